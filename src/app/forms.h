@@ -1,0 +1,26 @@
+#pragma once
+
+class TDataModule1;
+class TfrmPrincipal;
+class TfrmConfig;
+class TfrmFeedBack;
+class TfrmAbout;
+class TfrmUpdate;
+class TfrmImage;
+class TfrmQuiz;
+
+// The program's windows and data module, each created once by the start-up
+// and alive until the process ends; handlers reach one another through here.
+struct Forms
+{
+    TDataModule1* DataModule1 = nullptr;
+    TfrmPrincipal* frmPrincipal = nullptr;
+    TfrmConfig* frmConfig = nullptr;
+    TfrmFeedBack* frmFeedBack = nullptr;
+    TfrmAbout* frmAbout = nullptr;
+    TfrmUpdate* frmUpdate = nullptr;
+    TfrmImage* frmImage = nullptr;
+    TfrmQuiz* frmQuiz = nullptr;
+};
+
+Forms& forms();

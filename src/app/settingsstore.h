@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class QSettings;
+
+// One use of the per-user settings key: open it, read or write, close it.
+// Nothing is cached between uses, so a value written by one dialog is seen by
+// the next reader at once. On Windows the key lives in the registry under
+// HKEY_CURRENT_USER; elsewhere it is an INI file in the user's config folder.
+class SettingsStore
+{
+public:
+    static constexpr const char* keyPath = "\\SOFTWARE\\Obravix\\Dararozuru Obravix";
+
+    SettingsStore();
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    // Fails when the key does not exist; never creates it.
+    bool openRead();
+    // Creates the key when missing.
+    bool openWrite();
+    void close();
+    bool isOpen() const { return settings != nullptr; }
+
+    // Missing value reads as empty text.
+    QString readText(const QString& name) const;
+    // nullopt when missing or not 0/1-like integer data.
+    std::optional<bool> readBool(const QString& name) const;
+    bool readBool(const QString& name, bool fallback) const;
+    // nullopt when missing or not colour text.
+    std::optional<QColor> readColor(const QString& name) const;
+    bool hasValue(const QString& name) const;
+
+    void writeText(const QString& name, const QString& value);
+    void writeBool(const QString& name, bool value);
+
+    // Values that name outside parties (hosts, addresses, installer details):
+    // read from the same key, with the built-in value where absent.
+    QString outsideValue(const QString& name) const;
+    static QString builtInOutsideValue(const QString& name);
+
+    // Where the key lives on this machine (the INI file outside Windows).
+    static QString location();
+
+private:
+    std::unique_ptr<QSettings> settings;
+};
+
+namespace settings {
+// Opens the key, reads one outside-party value (or its built-in value), closes.
+QString outside(const QString& name);
+} // namespace settings

@@ -1,0 +1,221 @@
+#include "startup.h"
+
+#include "data/favoritesbackup.h"
+#include "data/undata.h"
+#include "dialogs/unabout.h"
+#include "dialogs/unconfig.h"
+#include "dialogs/unfeedback.h"
+#include "dialogs/unimage.h"
+#include "dialogs/unupdate.h"
+#include "mainwindow/unprincipal.h"
+#include "platform/platform.h"
+#include "quiz/unquiz.h"
+#include "settingsstore.h"
+#include "unsplash.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+
+namespace {
+
+Forms* registered = nullptr;
+
+const QString registryPathError = QStringLiteral(
+    "Ocorreu um erro ao tentar obter o path no registro do Windows, por favor reinstale o programa.");
+
+void error(const QString& text)
+{
+    platform::current().message(QStringLiteral("Erro"), text, platform::Icon::Error);
+}
+
+} // namespace
+
+Forms& forms()
+{
+    Q_ASSERT(registered);
+    return *registered;
+}
+
+Startup::Startup()
+{
+    registered = &created;
+}
+
+Startup::~Startup()
+{
+    // Windows before the data module their models watch.
+    delete created.frmQuiz;
+    delete created.frmImage;
+    delete created.frmUpdate;
+    delete created.frmAbout;
+    delete created.frmFeedBack;
+    delete created.frmConfig;
+    delete created.frmPrincipal;
+    delete created.DataModule1;
+    if (registered == &created)
+        registered = nullptr;
+}
+
+void Startup::loadFonts()
+{
+    const QString faces[] = {QStringLiteral("Regular"), QStringLiteral("Bold"),
+                             QStringLiteral("Italic"), QStringLiteral("BoldItalic"),
+                             QStringLiteral("Semibold")};
+    for (const QString& face : faces)
+        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/OpenSans-%1.ttf").arg(face));
+    QFont font(QStringLiteral("Open Sans"));
+    font.setPixelSize(13);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    QApplication::setFont(font);
+}
+
+QString Startup::manifestPath() const
+{
+    return QDir::toNativeSeparators(installPath + QStringLiteral("/update/update.xml"));
+}
+
+QString Startup::backupPath() const
+{
+    return QDir::toNativeSeparators(installPath + QStringLiteral("/update/backup.sql"));
+}
+
+void Startup::step(const QString& caption, int barWidth, int pauseMs)
+{
+    splash->setStep(caption, barWidth);
+    platform::current().processEvents();
+    if (pauseMs > 0)
+        platform::current().sleep(pauseMs);
+}
+
+void Startup::fail(int exitCode)
+{
+    showMain = false;
+    code = exitCode;
+    if (splash)
+        splash->hide();
+}
+
+bool Startup::createWindows()
+{
+    created.DataModule1 = new TDataModule1;
+    if (created.DataModule1->DataModuleCreate() != TDataModule1::CreateResult::Ok)
+        return false;
+    created.frmPrincipal = new TfrmPrincipal(created.DataModule1);
+    created.frmConfig = new TfrmConfig(created.frmPrincipal);
+    created.frmFeedBack = new TfrmFeedBack(created.frmPrincipal);
+    created.frmAbout = new TfrmAbout(created.frmPrincipal);
+    created.frmUpdate = new TfrmUpdate(created.frmPrincipal);
+    created.frmImage = new TfrmImage(created.frmPrincipal);
+    created.frmQuiz = new TfrmQuiz(created.frmPrincipal);
+    return true;
+}
+
+bool Startup::prepare()
+{
+    QApplication::setApplicationDisplayName(QString());
+    QApplication::setApplicationName(QStringLiteral("Dicionário Obravix Desktop"));
+
+    splash = std::make_unique<TfrmSplash>();
+    splash->show();
+    step(QString(), 0, 0);
+
+    if (platform::current().screenSize().width() < 1280) {
+        error(QStringLiteral(
+            "Este programa requer uma resolução de vídeo mínima de 1280x720 para ser executado."));
+        // The remaining steps still run; the main window is just never shown.
+        fail(1);
+    }
+    splash->repaint();
+    platform::current().processEvents();
+
+    step(QStringLiteral("Criando janelas..."), 90, 1000);
+    if (!createWindows()) {
+        fail(2);
+        return false;
+    }
+
+    step(QStringLiteral("Carregando banco de dados..."), 180, 1000);
+    switch (created.DataModule1->readDataVersion(&installedVersion)) {
+    case TDataModule1::VersionResult::Ok:
+        break;
+    case TDataModule1::VersionResult::QueryFailed:
+        fail(2);
+        return false;
+    case TDataModule1::VersionResult::NoRow:
+        error(QStringLiteral("O banco de dados do dicionário está incompleto: a tabela de "
+                             "configuração não tem nenhuma linha.\n\nPor favor reinstale o programa."));
+        fail(2);
+        return false;
+    case TDataModule1::VersionResult::NotInteger:
+        error(QStringLiteral("O banco de dados do dicionário está danificado: a versão dos dados "
+                             "(\"%1\") não é um número inteiro.\n\nPor favor reinstale o programa.")
+                  .arg(created.DataModule1->SQLQuery3->fieldByName(QStringLiteral("value"))));
+        fail(2);
+        return false;
+    }
+
+    step(QStringLiteral("Aplicando configurações..."), 280, 500);
+    {
+        SettingsStore store;
+        if (!store.openRead()) {
+            error(registryPathError);
+            fail(2);
+            return false;
+        }
+        installPath = store.readText(QStringLiteral("path"));
+        checkUpdate = store.readBool(QStringLiteral("checkupdate"), false);
+        showWhatsNew = store.readBool(QStringLiteral("infupdate"), false);
+    }
+
+    if (QFileInfo(backupPath()).isFile() && showWhatsNew) {
+        step(QStringLiteral("Restaurando backup..."), 300, 0);
+        restoreFavorites();
+    }
+
+    if (QFileInfo::exists(manifestPath()))
+        QFile::remove(manifestPath());
+
+    if (checkUpdate)
+        step(QStringLiteral("Verificando por atualizações..."), 380, 1000);
+    created.frmPrincipal->startupUpdateCheck(checkUpdate, installedVersion);
+
+    step(QStringLiteral("Pronto... : )"), 430, 1000);
+    splash.reset();
+    return showMain;
+}
+
+void Startup::restoreFavorites()
+{
+    QFile file(backupPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const favoritesbackup::Parsed parsed = favoritesbackup::parse(file.readAll());
+    file.close();
+    QList<SqlChange> inserts;
+    for (const favoritesbackup::Favorite& f : parsed.favorites)
+        inserts.append({QStringLiteral("INSERT OR IGNORE INTO favoritos VALUES (?, ?, ?);"),
+                        {f.nome, f.slug, f.significado}});
+    // The inserts are committed before the file goes, so a crash in between loses nothing.
+    const bool saved = created.DataModule1->changeFavorites(inserts);
+    created.frmPrincipal->update();
+    platform::current().sleep(500);
+    if (saved)
+        QFile::remove(backupPath());
+}
+
+void Startup::showMainWindow()
+{
+    created.frmPrincipal->show();
+}
+
+int Startup::run()
+{
+    if (!prepare())
+        return code;
+    showMainWindow();
+    return QApplication::exec();
+}

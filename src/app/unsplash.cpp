@@ -1,0 +1,34 @@
+#include "unsplash.h"
+
+#include "ui_unsplash.h"
+
+TfrmSplash::TfrmSplash(QWidget* parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      ui(std::make_unique<Ui::TfrmSplash>())
+{
+    ui->setupUi(this);
+    setFixedSize(485, 347);
+    setStep({}, 0);
+}
+
+TfrmSplash::~TfrmSplash() = default;
+
+void TfrmSplash::setStep(const QString& caption, int barWidth)
+{
+    if (!caption.isNull())
+        ui->Label2->setText(caption);
+    ui->Shape1->resize(barWidth, ui->Shape1->height());
+    ui->Shape1->setVisible(barWidth > 0);
+    // The marker travels with the end of the bar.
+    ui->Image3->move(ui->Shape1->x() + barWidth, ui->Image3->y());
+}
+
+QString TfrmSplash::caption() const
+{
+    return ui->Label2->text();
+}
+
+int TfrmSplash::barWidth() const
+{
+    return ui->Shape1->width();
+}

@@ -1,0 +1,200 @@
+#include "database.h"
+
+#include <QFileInfo>
+#include <sqlite3.h>
+
+Statement::Statement(sqlite3* db, const QString& sql) : db(db)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK) {
+        lastError = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
+    }
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(stmt);
+}
+
+bool Statement::bind(const QVariantList& values)
+{
+    // SQLite numbers bind parameters from 1.
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& v = values[i];
+        int rc = SQLITE_OK;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(stmt, i + 1);
+        } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+            rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+        } else {
+            const QByteArray utf8 = v.toString().toUtf8();
+            rc = sqlite3_bind_text(stmt, i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK) {
+            lastError = QString::fromUtf8(sqlite3_errmsg(db));
+            return false;
+        }
+    }
+    return true;
+}
+
+int Statement::step()
+{
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        lastError = QString::fromUtf8(sqlite3_errmsg(db));
+    return rc;
+}
+
+bool Statement::reset()
+{
+    return sqlite3_reset(stmt) == SQLITE_OK;
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(stmt);
+}
+
+QString Statement::columnName(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_name(stmt, column));
+}
+
+QString Statement::text(int column) const
+{
+    // Value first, then its length: SQLite's documented order.
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return p ? QString::fromUtf8(p, sqlite3_column_bytes(stmt, column)) : QString();
+}
+
+QByteArray Statement::bytes(int column) const
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return p ? QByteArray(p, sqlite3_column_bytes(stmt, column)) : QByteArray();
+}
+
+qint64 Statement::integer(int column) const
+{
+    return sqlite3_column_int64(stmt, column);
+}
+
+bool Statement::isNull(int column) const
+{
+    return sqlite3_column_type(stmt, column) == SQLITE_NULL;
+}
+
+Database::~Database()
+{
+    close();
+}
+
+bool Database::open(const QString& fileName)
+{
+    close();
+    path = fileName;
+    if (!QFileInfo(fileName).isFile()) {
+        lastError = QStringLiteral("arquivo não encontrado");
+        return false;
+    }
+    const QByteArray utf8 = fileName.toUtf8();
+    if (sqlite3_open_v2(utf8.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        lastError = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("sem memória");
+        close();
+        return false;
+    }
+    sqlite3_busy_timeout(db, 2000);
+    // Opening is lazy in SQLite; touch the schema so a file that is not a
+    // database fails here rather than at the first query.
+    if (!exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        const QString why = lastError;
+        close();
+        lastError = why;
+        return false;
+    }
+    return true;
+}
+
+bool Database::openMemory()
+{
+    close();
+    path = QStringLiteral(":memory:");
+    return sqlite3_open(":memory:", &db) == SQLITE_OK;
+}
+
+void Database::close()
+{
+    if (db)
+        sqlite3_close_v2(db);
+    db = nullptr;
+}
+
+bool Database::exec(const QString& sql, const QVariantList& values)
+{
+    if (!db) {
+        lastError = QStringLiteral("banco de dados fechado");
+        return false;
+    }
+    Statement st(db, sql);
+    if (!st.isValid() || !st.bind(values)) {
+        lastError = st.error();
+        return false;
+    }
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        lastError = st.error();
+        return false;
+    }
+    return true;
+}
+
+bool Database::execScript(const QString& sql)
+{
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        lastError = QString::fromUtf8(err);
+        sqlite3_free(err);
+        return false;
+    }
+    return true;
+}
+
+int Database::changes() const
+{
+    return db ? sqlite3_changes(db) : 0;
+}
+
+bool Transaction::start()
+{
+    if (active)
+        return true;
+    active = db.exec(QStringLiteral("BEGIN"));
+    return active;
+}
+
+bool Transaction::commit()
+{
+    if (!active)
+        return true;
+    if (!db.exec(QStringLiteral("COMMIT")))
+        return false;
+    active = false;
+    return true;
+}
+
+bool Transaction::commitRetaining()
+{
+    return commit() && start();
+}
+
+bool Transaction::rollback()
+{
+    if (!active)
+        return true;
+    active = false;
+    return db.exec(QStringLiteral("ROLLBACK"));
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <vector>
+
+class Database;
+
+// A named query of the data module: SQL text with bound values, opened into a
+// result that a current row walks through. It plays the part of a data-aware
+// query and its data source: dataChanged() fires on open (also with no rows)
+// and on every move of the current row, never on close.
+class Dataset : public QObject
+{
+    Q_OBJECT
+public:
+    Dataset(Database& db, const QString& name, QObject* parent = nullptr);
+
+    // Replaces the SQL text (the query must be closed, as with a real query).
+    void setSql(const QString& sql, const QVariantList& values = {});
+    QString sql() const { return text; }
+    QVariantList values() const { return bound; }
+
+    // Opening an open dataset does nothing. A failing statement is reported
+    // through the platform's error box and leaves the dataset closed.
+    bool open();
+    void close();
+    bool isOpen() const { return opened; }
+    // Runs the SQL text as a changing statement (no result).
+    bool exec();
+    QString error() const { return lastError; }
+
+    int recordCount() const { return rowCount; }
+    bool isEmpty() const { return rowCount == 0; }
+    int currentRow() const { return current; } // -1 when closed or empty
+    bool bof() const { return current <= 0; }
+    bool eof() const { return current < 0 || current >= rowCount - 1; }
+
+    void first();
+    void next();  // stays on the last row
+    void prior(); // stays on the first row
+    // Moves to row; false when out of range.
+    bool moveTo(int row);
+    // Moves to the first row whose field equals value exactly; false and no move otherwise.
+    bool locate(const QString& field, const QString& value);
+
+    QStringList fieldNames() const { return columns; }
+    int fieldIndex(const QString& field) const;
+    // The current row's field as text; empty when there is no row or no such field.
+    QString fieldByName(const QString& field) const;
+    QString value(int row, int column) const;
+
+Q_SIGNALS:
+    void dataChanged();
+    // The rows were replaced (opened) or dropped (closed); views reset.
+    void rowsReset();
+
+private:
+    void setCurrent(int row);
+
+    Database& db;
+    QString text;
+    QVariantList bound;
+    QString lastError;
+    bool opened = false;
+    QStringList columns;
+    std::vector<QString> cells; // row-major
+    int rowCount = 0;
+    int current = -1;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "database.h"
+#include "dataset.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+
+// A changing statement with its bound values.
+struct SqlChange
+{
+    QString sql;
+    QVariantList values;
+};
+
+// The data module: the connection to the dictionary, its one transaction and
+// the five named queries every window goes through.
+class TDataModule1 : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDataModule1(QObject* parent = nullptr);
+    ~TDataModule1() override;
+
+    enum class CreateResult { Ok, NoPath, DatabaseUnusable };
+    // Reads the install path from the settings and opens the database. On
+    // failure the user has already been told why.
+    CreateResult DataModuleCreate();
+
+    QString installPath() const { return path; }
+    // The database of an installation folder, joined with the platform's separator.
+    static QString databasePath(const QString& installPath);
+
+    // Closes the query, replaces its statement, reopens it.
+    bool rerun(Dataset* query, const QString& sql, const QVariantList& values = {});
+    // Runs changes to the favourites on SQLQuery2, commits them at once so
+    // nothing waits for a later commit, then shows the current favourites.
+    bool changeFavorites(const QList<SqlChange>& changes);
+
+    // Reads the installed data version from the config query (left open).
+    enum class VersionResult { Ok, NoRow, NotInteger, QueryFailed };
+    VersionResult readDataVersion(int* version);
+
+    static const QString favoritesListSql;
+
+    Database SQLite3Connection1;
+    Transaction SQLTransaction1{SQLite3Connection1};
+    Dataset* SQLQuery1;
+    Dataset* SQLQuery2;
+    Dataset* SQLQuery3;
+    Dataset* SQLQuery4;
+    Dataset* SQLQuery5;
+
+private:
+    QString path;
+};

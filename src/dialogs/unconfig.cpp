@@ -1,0 +1,7 @@
+#include "unconfig.h"
+
+TfrmConfig::TfrmConfig(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmConfig"));
+    setWindowTitle(QStringLiteral("Configurações"));
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QDialog>
+
+class TfrmImage : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmImage(QWidget* parent = nullptr);
+};

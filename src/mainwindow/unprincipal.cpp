@@ -1,0 +1,125 @@
+#include "unprincipal.h"
+
+#include "app/forms.h"
+#include "app/settingsstore.h"
+#include "data/datasetmodel.h"
+#include "data/undata.h"
+#include "dialogs/unupdate.h"
+#include "platform/platform.h"
+#include "ui_unprincipal.h"
+
+#include <QCloseEvent>
+#include <QShowEvent>
+
+TfrmPrincipal::TfrmPrincipal(TDataModule1* dataModule, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), ui(std::make_unique<Ui::TfrmPrincipal>()),
+      dm(dataModule)
+{
+    ui->setupUi(this);
+    FormCreate();
+}
+
+TfrmPrincipal::~TfrmPrincipal() = default;
+
+void TfrmPrincipal::FormCreate()
+{
+    entries = new DatasetColumnModel(dm->SQLQuery1, QStringLiteral("nome"), this);
+    ui->DBGrid1->setModel(entries);
+    ui->DBGrid1->setSelectionModel(entries->selectionModel());
+    favorites = new DatasetColumnModel(dm->SQLQuery2, QStringLiteral("nome"), this);
+    ui->DBGrid2->setModel(favorites);
+    ui->DBGrid2->setSelectionModel(favorites->selectionModel());
+    connect(dm->SQLQuery1, &Dataset::dataChanged, this, &TfrmPrincipal::DataSource1DataChange);
+    connect(dm->SQLQuery2, &Dataset::dataChanged, this, &TfrmPrincipal::DataSource2DataChange);
+}
+
+void TfrmPrincipal::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmPrincipal::FormShow()
+{
+    dm->SQLQuery4->open();
+    dm->SQLQuery2->open();
+    dm->SQLQuery1->open();
+    dm->SQLQuery1->first();
+    fillDidYouKnow();
+    ui->Panel6->raise();
+
+    SettingsStore store;
+    if (!store.openRead())
+        return;
+    const bool infupdate = store.readBool(QStringLiteral("infupdate"), false);
+    store.close();
+    if (infupdate) {
+        forms().frmUpdate->show();
+        forms().frmUpdate->activateWindow();
+    } else if (updateAvailable) {
+        platform::current().message(
+            QStringLiteral("Atualização disponível"),
+            QStringLiteral("Existem atualizações disponíveis para o programa, incluindo novas "
+                           "imagens, verbetes e melhorias.\r\nUtilize a ferramenta de atualização "
+                           "para instalar a nova versão."),
+            platform::Icon::Information);
+        QPalette p = ui->Label15->palette();
+        p.setColor(QPalette::WindowText, QColor(255, 0, 0));
+        ui->Label15->setPalette(p);
+    }
+}
+
+void TfrmPrincipal::fillDidYouKnow() {}
+
+void TfrmPrincipal::DataSource1DataChange()
+{
+    ui->Panel2->raise();
+}
+
+void TfrmPrincipal::DataSource2DataChange() {}
+
+void TfrmPrincipal::startupUpdateCheck(bool checkOn, int installedVersion)
+{
+    installedDataVersion = installedVersion;
+    availableDataVersion = 0;
+    if (!checkOn) {
+        ui->Label15->setText(QStringLiteral(
+            "Clique em \"Verificar\" para checar se existem atualizações do banco de dados do "
+            "Dicionário Obravix disponíveis."));
+        ui->SpeedButton50->setText(QStringLiteral("Verificar"));
+        ui->SpeedButton50->setEnabled(true);
+    }
+    // With the check on the manifest fetch belongs to the web service client;
+    // until it answers the panel keeps its design state, as after a failed fetch.
+    ui->Label14->setText(QStringLiteral("Versão instalada:  #%1\r\nVersão disponível:  #%2")
+                             .arg(installedDataVersion)
+                             .arg(availableDataVersion));
+}
+
+bool TfrmPrincipal::SaveChanges()
+{
+    if (!dm->SQLTransaction1.isActive() || dm->SQLTransaction1.commit())
+        return true;
+    platform::current().message(QStringLiteral("Error"),
+                                QStringLiteral("A database error has occurred. Technical error "
+                                               "message: ") +
+                                    dm->SQLTransaction1.error(),
+                                platform::Icon::Error);
+    return false;
+}
+
+void TfrmPrincipal::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    event->accept();
+}
+
+void TfrmPrincipal::FormClose()
+{
+    SaveChanges();
+    dm->SQLQuery1->close();
+    dm->SQLQuery2->close();
+    dm->SQLQuery3->close();
+    dm->SQLQuery4->close();
+}

@@ -1,0 +1,228 @@
+#include "controls.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QWindow>
+
+Shape::Shape(QWidget* parent) : QWidget(parent) {}
+
+void Shape::setBrushColor(const QColor& c)
+{
+    brush = c;
+    update();
+}
+
+void Shape::setPenColor(const QColor& c)
+{
+    pen = c;
+    update();
+}
+
+void Shape::setPenWidth(int w)
+{
+    outline = w;
+    update();
+}
+
+void Shape::setBrushClear(bool c)
+{
+    clear = c;
+    update();
+}
+
+void Shape::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (!clear)
+        p.fillRect(rect(), brush);
+    if (outline > 0) {
+        // The outline lies inside the control, as the component library draws it.
+        p.setPen(Qt::NoPen);
+        p.setBrush(pen);
+        const int w = outline;
+        const QRect r = rect();
+        if (r.height() <= w * 2 || r.width() <= w * 2) {
+            p.fillRect(r, pen);
+            return;
+        }
+        p.drawRect(QRect(r.left(), r.top(), r.width(), w));
+        p.drawRect(QRect(r.left(), r.bottom() - w + 1, r.width(), w));
+        p.drawRect(QRect(r.left(), r.top(), w, r.height()));
+        p.drawRect(QRect(r.right() - w + 1, r.top(), w, r.height()));
+    }
+}
+
+ImageBox::ImageBox(QWidget* parent) : QWidget(parent) {}
+
+void ImageBox::setPicture(const QPixmap& p)
+{
+    pixmap = p;
+    update();
+}
+
+bool ImageBox::loadFromFile(const QString& fileName)
+{
+    QImageReader reader(fileName);
+    reader.setDecideFormatFromContent(true);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        clear();
+        return false;
+    }
+    setPicture(QPixmap::fromImage(image));
+    return true;
+}
+
+void ImageBox::setStretch(bool s)
+{
+    stretched = s;
+    update();
+}
+
+void ImageBox::setProportional(bool p)
+{
+    keepAspect = p;
+    update();
+}
+
+void ImageBox::setCenter(bool c)
+{
+    centered = c;
+    update();
+}
+
+void ImageBox::setResourceName(const QString& name)
+{
+    resource = name;
+    setPicture(resourcePicture(name, size()));
+}
+
+void ImageBox::resizeEvent(QResizeEvent*)
+{
+    // SVG art is rendered again at the new size so it stays sharp.
+    if (!resource.isEmpty() && resource.endsWith(QStringLiteral(".svg")))
+        pixmap = resourcePicture(resource, size());
+}
+
+void ImageBox::paintEvent(QPaintEvent*)
+{
+    if (pixmap.isNull())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSize src = pixmap.size() / pixmap.devicePixelRatio();
+    QSize target = src;
+    if (stretched && !keepAspect)
+        target = size();
+    else if (stretched || (keepAspect && (src.width() > width() || src.height() > height())))
+        target = src.scaled(size(), Qt::KeepAspectRatio);
+    QPoint at(0, 0);
+    if (centered)
+        at = QPoint((width() - target.width()) / 2, (height() - target.height()) / 2);
+    p.drawPixmap(QRect(at, target), pixmap);
+}
+
+void ImageBox::enterEvent(QEnterEvent*)
+{
+    Q_EMIT mouseEntered();
+}
+
+void ImageBox::leaveEvent(QEvent*)
+{
+    Q_EMIT mouseLeft();
+}
+
+void ImageBox::mousePressEvent(QMouseEvent* e)
+{
+    Q_EMIT mousePressed(e->button());
+}
+
+void ImageBox::mouseReleaseEvent(QMouseEvent* e)
+{
+    Q_EMIT mouseReleased(e->button());
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        Q_EMIT clicked();
+}
+
+ClickLabel::ClickLabel(QWidget* parent) : QLabel(parent) {}
+
+void ClickLabel::mouseReleaseEvent(QMouseEvent* e)
+{
+    QLabel::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        Q_EMIT clicked();
+}
+
+WindowDragger::WindowDragger(QWidget* window, const QList<QWidget*>& list)
+    : QObject(window), window(window)
+{
+    window->installEventFilter(this);
+    for (QWidget* w : list) {
+        surfaces.append(w);
+        w->installEventFilter(this);
+    }
+}
+
+bool WindowDragger::isSurface(QWidget* w) const
+{
+    if (w == window)
+        return true;
+    for (const auto& s : surfaces)
+        if (s == w)
+            return true;
+    return false;
+}
+
+bool WindowDragger::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || !isSurface(w))
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (e->button() != Qt::LeftButton)
+            return false;
+        // The window system moves the window where it can; otherwise we follow the mouse.
+        if (window->windowHandle() && window->windowHandle()->startSystemMove())
+            return true;
+        dragging = true;
+        grab = e->globalPosition().toPoint() - window->frameGeometry().topLeft();
+        return true;
+    }
+    case QEvent::MouseMove:
+        if (dragging) {
+            auto* e = static_cast<QMouseEvent*>(event);
+            window->move(e->globalPosition().toPoint() - grab);
+            return true;
+        }
+        return false;
+    case QEvent::MouseButtonRelease:
+        if (dragging) {
+            dragging = false;
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+QPixmap resourcePicture(const QString& path, const QSize& size)
+{
+    if (path.endsWith(QStringLiteral(".svg"))) {
+        QSvgRenderer svg(path);
+        if (!svg.isValid() || size.isEmpty())
+            return {};
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        svg.render(&p);
+        p.end();
+        return QPixmap::fromImage(image);
+    }
+    return QPixmap(path);
+}

@@ -1,0 +1,120 @@
+#include "desktopplatform.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QThread>
+#include <QUrl>
+
+namespace platform {
+
+namespace {
+QMessageBox::Icon toQt(Icon icon)
+{
+    switch (icon) {
+    case Icon::Information:
+        return QMessageBox::Information;
+    case Icon::Warning:
+        return QMessageBox::Warning;
+    case Icon::Error:
+        return QMessageBox::Critical;
+    case Icon::Confirmation:
+        return QMessageBox::Question;
+    case Icon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+} // namespace
+
+DesktopPlatform::DesktopPlatform()
+{
+    clock.start();
+}
+
+void DesktopPlatform::message(const QString& caption, const QString& text, Icon icon)
+{
+    QMessageBox box(toQt(icon), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.exec();
+}
+
+bool DesktopPlatform::question(const QString& caption, const QString& text, Icon icon)
+{
+    QMessageBox box(toQt(icon), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+    QPushButton* yes = box.addButton(QStringLiteral("Sim"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("Não"), QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+QStringList qtFilters(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        out.append(parts[i] + QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')'));
+    return out;
+}
+
+SaveChoice DesktopPlatform::saveFileName(QWidget* parent, const QString& filter)
+{
+    const QStringList filters = qtFilters(filter);
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.setNameFilters(filters);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return {dialog.selectedFiles().first(),
+            static_cast<int>(filters.indexOf(dialog.selectedNameFilter()))};
+}
+
+void DesktopPlatform::sleep(int ms)
+{
+    QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+qint64 DesktopPlatform::tickCount()
+{
+    return clock.elapsed();
+}
+
+QSize DesktopPlatform::screenSize()
+{
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().size() : QSize();
+}
+
+QRect DesktopPlatform::workArea()
+{
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect();
+}
+
+void DesktopPlatform::shellOpen(const QString& target, const QString& parameters)
+{
+    if (parameters.isEmpty()) {
+        const bool isAddress = target.contains(QStringLiteral("://"));
+        QDesktopServices::openUrl(isAddress ? QUrl(target, QUrl::TolerantMode)
+                                            : QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath()));
+        return;
+    }
+    // A program with parameters; arguments are passed as a list, never through a shell.
+    QProcess::startDetached(target, QProcess::splitCommand(parameters));
+}
+
+void DesktopPlatform::processEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+} // namespace platform

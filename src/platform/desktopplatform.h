@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform.h"
+
+#include <QElapsedTimer>
+
+namespace platform {
+
+// The real desktop: Qt's message boxes and file dialog, the primary screen,
+// the desktop's default handlers for files and addresses.
+class DesktopPlatform final : public Platform
+{
+public:
+    DesktopPlatform();
+    void message(const QString& caption, const QString& text, Icon icon) override;
+    bool question(const QString& caption, const QString& text, Icon icon) override;
+    SaveChoice saveFileName(QWidget* parent, const QString& filter) override;
+    void sleep(int ms) override;
+    qint64 tickCount() override;
+    QSize screenSize() override;
+    QRect workArea() override;
+    void shellOpen(const QString& target, const QString& parameters) override;
+    void processEvents() override;
+
+private:
+    QElapsedTimer clock;
+};
+
+// "Name|*.ext|Name|*.ext" into Qt's "Name (*.ext);;Name (*.ext)".
+QStringList qtFilters(const QString& filter);
+
+} // namespace platform

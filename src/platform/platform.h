@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+class QWidget;
+
+namespace platform {
+
+enum class Icon { None, Information, Warning, Error, Confirmation };
+
+// What the user picked in a save dialog; an empty fileName means cancelled.
+struct SaveChoice
+{
+    QString fileName;
+    int filterIndex = 0; // 0-based index into the filter list
+};
+
+// The services the program needs from the desktop it runs on. Everything that
+// would block a test (modal boxes, sleeps) or depend on the machine (clock,
+// screen, shell) goes through here, so tests can script it.
+class Platform
+{
+public:
+    virtual ~Platform() = default;
+
+    // Modal box with one OK button.
+    virtual void message(const QString& caption, const QString& text, Icon icon) = 0;
+    // Modal box with the buttons "Sim" and "Não"; true only for "Sim".
+    virtual bool question(const QString& caption, const QString& text, Icon icon) = 0;
+    // filter uses the "Name|*.ext|Name|*.ext" notation.
+    virtual SaveChoice saveFileName(QWidget* parent, const QString& filter) = 0;
+
+    virtual void sleep(int ms) = 0;
+    virtual qint64 tickCount() = 0;
+
+    virtual QSize screenSize() = 0;
+    virtual QRect workArea() = 0;
+
+    // Shell "open" of a file or an address; the outcome is not reported.
+    virtual void shellOpen(const QString& target, const QString& parameters = {}) = 0;
+    virtual void processEvents() = 0;
+};
+
+// The platform in use. Defaults to none; the program installs the desktop one
+// at start, tests install a scripted one.
+Platform& current();
+void install(Platform* p);
+
+} // namespace platform

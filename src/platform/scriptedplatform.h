@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform.h"
+
+#include <QList>
+#include <QStringList>
+#include <functional>
+
+namespace platform {
+
+// A platform for tests: answers come from queues, every box, sleep and shell
+// call is recorded in order, and the screen is whatever the test sets.
+class ScriptedPlatform final : public Platform
+{
+public:
+    enum class Kind { Message, Question, Sleep, ShellOpen, SaveDialog };
+    struct Event
+    {
+        Kind kind;
+        QString caption; // message/question caption; shell target; save filter
+        QString text;    // message/question text; shell parameters
+        Icon icon = Icon::None;
+        int ms = 0;
+        bool answer = false;
+    };
+
+    ScriptedPlatform();
+    ~ScriptedPlatform() override;
+
+    void message(const QString& caption, const QString& text, Icon icon) override;
+    bool question(const QString& caption, const QString& text, Icon icon) override;
+    SaveChoice saveFileName(QWidget* parent, const QString& filter) override;
+    void sleep(int ms) override;
+    qint64 tickCount() override;
+    QSize screenSize() override;
+    QRect workArea() override;
+    void shellOpen(const QString& target, const QString& parameters) override;
+    void processEvents() override;
+
+    // Answers consumed in order; an empty queue answers "Não" / cancel.
+    QList<bool> answers;
+    QList<SaveChoice> saveChoices;
+
+    QList<Event> events;
+    QList<Event> eventsOf(Kind kind) const;
+    QStringList messageTexts() const;
+
+    QSize screen{1920, 1080};
+    QRect work{0, 0, 1920, 1040};
+    qint64 tick = 1000;
+    int processEventsCalls = 0;
+    // Called at every processEvents, e.g. to read what a window shows at that moment.
+    std::function<void()> onProcessEvents;
+    // Called when a box opens, e.g. to look at the windows behind it.
+    std::function<void(const Event&)> onBox;
+
+private:
+    Platform* previous = nullptr;
+};
+
+} // namespace platform

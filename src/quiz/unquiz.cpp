@@ -1,0 +1,7 @@
+#include "unquiz.h"
+
+TfrmQuiz::TfrmQuiz(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmQuiz"));
+    setWindowTitle(QStringLiteral("Quiz"));
+}

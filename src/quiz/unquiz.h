@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QDialog>
+
+class TfrmQuiz : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmQuiz(QWidget* parent = nullptr);
+};
