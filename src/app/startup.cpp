@@ -7,6 +7,7 @@
 #include "dialogs/unfeedback.h"
 #include "dialogs/unimage.h"
 #include "dialogs/unupdate.h"
+#include "mainwindow/captionpictures.h"
 #include "mainwindow/unprincipal.h"
 #include "platform/platform.h"
 #include "quiz/unquiz.h"
@@ -101,6 +102,7 @@ void Startup::fail(int exitCode)
 
 bool Startup::createWindows()
 {
+    captionpictures::registerAll();
     created.DataModule1 = new TDataModule1;
     if (created.DataModule1->DataModuleCreate() != TDataModule1::CreateResult::Ok)
         return false;

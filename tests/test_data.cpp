@@ -1,0 +1,262 @@
+#include "data/database.h"
+#include "data/dataset.h"
+#include "data/datasetmodel.h"
+#include "data/favoritesbackup.h"
+#include "data/undata.h"
+#include "app/settingsstore.h"
+#include "platform/scriptedplatform.h"
+#include "support/fixture.h"
+
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTest>
+#include <cstdlib>
+
+using favoritesbackup::Favorite;
+
+namespace {
+
+// Child mode: change the favourites through the data module and end the
+// process at once, without closing anything.
+int childMain(const QString& action, const QString& installPath)
+{
+    platform::ScriptedPlatform scripted;
+    SettingsStore store;
+    store.openWrite();
+    store.writeText(QStringLiteral("path"), installPath);
+    store.close();
+    TDataModule1 dm;
+    if (dm.DataModuleCreate() != TDataModule1::CreateResult::Ok)
+        return 3;
+    QList<SqlChange> changes;
+    if (action == QLatin1String("add"))
+        changes = {{QStringLiteral("INSERT OR IGNORE INTO favoritos VALUES (?, ?, ?);"),
+                    {QStringLiteral("Viga"), QStringLiteral("viga"), QStringLiteral("Peça")}}};
+    else if (action == QLatin1String("delete"))
+        changes = {{QStringLiteral("DELETE FROM favoritos WHERE nome = ?"), {QStringLiteral("Telha")}}};
+    else
+        changes = {{QStringLiteral("DELETE FROM favoritos"), {}}};
+    if (!dm.changeFavorites(changes))
+        return 4;
+    std::_Exit(0);
+}
+
+} // namespace
+
+class TestData : public QObject
+{
+    Q_OBJECT
+    platform::ScriptedPlatform scripted;
+
+    static void fill(Database& db)
+    {
+        QVERIFY(db.openMemory());
+        QVERIFY(db.execScript(QStringLiteral(
+            "CREATE TABLE t (slug TEXT, nome TEXT);"
+            "INSERT INTO t VALUES ('a','A'),('b','B'),('c','C');")));
+    }
+
+private Q_SLOTS:
+    void doubleQuotedEmptyTextIsALiteral()
+    {
+        Database db;
+        fill(db);
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO t VALUES ('', 'vazio')")));
+        Dataset q(db, QStringLiteral("q"));
+        q.setSql(QStringLiteral("SELECT * FROM t WHERE slug <> \"\" ORDER BY slug"));
+        QVERIFY(q.open());
+        QCOMPARE(q.recordCount(), 3);
+    }
+
+    void boundValuesNeverBecomeSql()
+    {
+        Database db;
+        fill(db);
+        Dataset q(db, QStringLiteral("q"));
+        q.setSql(QStringLiteral("SELECT * FROM t WHERE nome LIKE ? ORDER BY slug"),
+                 {QStringLiteral("x' OR 1=1; DROP TABLE t; --")});
+        QVERIFY(q.open());
+        QCOMPARE(q.recordCount(), 0);
+        QVERIFY(db.exec(QStringLiteral("SELECT count(*) FROM t")));
+    }
+
+    void walkingRowsAndSignals()
+    {
+        Database db;
+        fill(db);
+        Dataset q(db, QStringLiteral("q"));
+        QSignalSpy changed(&q, &Dataset::dataChanged);
+        q.setSql(QStringLiteral("SELECT * FROM t ORDER BY slug"));
+        QVERIFY(q.open());
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(q.fieldByName(QStringLiteral("nome")), QStringLiteral("A"));
+        q.open(); // already open: nothing happens
+        QCOMPARE(changed.count(), 1);
+        q.prior(); // at the first row
+        QCOMPARE(changed.count(), 1);
+        q.next();
+        q.next();
+        QCOMPARE(q.fieldByName(QStringLiteral("slug")), QStringLiteral("c"));
+        QCOMPARE(changed.count(), 3);
+        q.next(); // at the last row
+        QCOMPARE(changed.count(), 3);
+        QVERIFY(q.eof());
+        QVERIFY(q.locate(QStringLiteral("slug"), QStringLiteral("b")));
+        QCOMPARE(q.currentRow(), 1);
+        QCOMPARE(changed.count(), 4);
+        QVERIFY(!q.locate(QStringLiteral("slug"), QStringLiteral("B"))); // exact match only
+        QCOMPARE(q.currentRow(), 1);
+        QCOMPARE(changed.count(), 4);
+        q.close();
+        QCOMPARE(changed.count(), 4);
+        QCOMPARE(q.fieldByName(QStringLiteral("slug")), QString());
+    }
+
+    void emptyResultStillSignalsAndReadsEmpty()
+    {
+        Database db;
+        fill(db);
+        Dataset q(db, QStringLiteral("q"));
+        QSignalSpy changed(&q, &Dataset::dataChanged);
+        q.setSql(QStringLiteral("SELECT * FROM t WHERE slug = 'z'"));
+        QVERIFY(q.open());
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(q.recordCount(), 0);
+        QCOMPARE(q.currentRow(), -1);
+        QCOMPARE(q.fieldByName(QStringLiteral("nome")), QString());
+        q.next();
+        q.prior();
+        q.first();
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void failingStatementIsReported()
+    {
+        Database db;
+        fill(db);
+        Dataset q(db, QStringLiteral("q"));
+        q.setSql(QStringLiteral("SELECT * FROM nada"));
+        scripted.events.clear();
+        QVERIFY(!q.open());
+        QVERIFY(!q.isOpen());
+        QCOMPARE(scripted.eventsOf(platform::ScriptedPlatform::Kind::Message).size(), 1);
+    }
+
+    void listModelFollowsBothWays()
+    {
+        Database db;
+        fill(db);
+        Dataset q(db, QStringLiteral("q"));
+        DatasetColumnModel model(&q, QStringLiteral("nome"));
+        q.setSql(QStringLiteral("SELECT * FROM t ORDER BY slug"));
+        q.open();
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(model.selectionModel()->currentIndex().row(), 0);
+        q.next();
+        QCOMPARE(model.selectionModel()->currentIndex().row(), 1);
+        model.selectionModel()->setCurrentIndex(model.index(2), QItemSelectionModel::ClearAndSelect);
+        QCOMPARE(q.currentRow(), 2);
+        model.setField(QStringLiteral("slug"));
+        QCOMPARE(model.data(model.index(0), Qt::DisplayRole).toString(), QStringLiteral("a"));
+        q.close();
+        QCOMPARE(model.rowCount(), 0);
+    }
+
+    void backupRoundTrip()
+    {
+        const QList<Favorite> favs = {
+            {QStringLiteral("Caixa d'água"), QStringLiteral("caixa-dagua"),
+             QStringLiteral("Diz-se \"reservatório\".\r\nSegunda linha; com ponto e vírgula")},
+            {QStringLiteral("Açaí \"x\""), QStringLiteral("acai"), QString()},
+        };
+        QByteArray file;
+        for (const Favorite& f : favs)
+            file += favoritesbackup::line(f);
+        QVERIFY(file.startsWith("INSERT OR IGNORE INTO favoritos VALUES (\"Caixa d'água\", "));
+        QVERIFY(file.endsWith("\"\");\r\n"));
+        const auto parsed = favoritesbackup::parse(file);
+        QCOMPARE(parsed.skipped, 0);
+        QCOMPARE(parsed.favorites, favs);
+    }
+
+    void backupReaderSkipsEverythingElse_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("kept");
+        QTest::addColumn<int>("skipped");
+        const QByteArray good = favoritesbackup::line({"Viga", "viga", "Peça"});
+        QTest::newRow("drop") << QByteArray("DROP TABLE verbetes;\r\n") + good << 1 << 1;
+        QTest::newRow("attach") << QByteArray("ATTACH DATABASE 'x' AS y;\r\n") << 0 << 1;
+        QTest::newRow("chained") << QByteArray(
+            "INSERT OR IGNORE INTO favoritos VALUES (\"a\", \"b\", \"c\"); DELETE FROM verbetes;\r\n")
+                                 << 0 << 1;
+        QTest::newRow("single quotes") << QByteArray(
+            "INSERT OR IGNORE INTO favoritos VALUES ('a', 'b', 'c');\r\n") << 0 << 1;
+        QTest::newRow("unterminated") << QByteArray(
+            "INSERT OR IGNORE INTO favoritos VALUES (\"a\", \"b") << 0 << 1;
+        QTest::newRow("empty") << QByteArray() << 0 << 0;
+        QTest::newRow("blank lines") << QByteArray("\r\n\r\n") + good + "\n\n" << 1 << 0;
+    }
+
+    void backupReaderSkipsEverythingElse()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, kept);
+        QFETCH(int, skipped);
+        const auto parsed = favoritesbackup::parse(file);
+        QCOMPARE(parsed.favorites.size(), kept);
+        QCOMPARE(parsed.skipped, skipped);
+    }
+
+    void backupReaderSurvivesRandomBytes()
+    {
+        QRandomGenerator rng(42);
+        for (int i = 0; i < 300; ++i) {
+            QByteArray bytes(int(rng.bounded(400)), '\0');
+            for (auto& b : bytes)
+                b = char(rng.bounded(256));
+            if (i % 3 == 0) // mutate a valid line too
+                bytes = favoritesbackup::line({"a\"b", "c", "d"}).left(int(rng.bounded(60))) + bytes;
+            const auto parsed = favoritesbackup::parse(bytes);
+            QVERIFY(parsed.favorites.size() <= bytes.count('\n') + 1);
+        }
+    }
+
+    void favouriteChangesAreDurableAtOnce_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("add") << "add" << QStringList{"Telha", "Viga"};
+        QTest::newRow("delete") << "delete" << QStringList{};
+        QTest::newRow("clear") << "clear" << QStringList{};
+    }
+
+    void favouriteChangesAreDurableAtOnce()
+    {
+        QFETCH(QString, action);
+        QFETCH(QStringList, expected);
+        Installation inst;
+        QVERIFY(inst.createDatabase(sampleEntries(), 1, {{"Telha", "telha", "Peça"}}));
+        QProcess child;
+        child.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), action, inst.path()});
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitCode(), 0);
+        QStringList names;
+        for (const auto& f : dictionary::favorites(inst.databaseFile()))
+            names.append(f.nome);
+        QCOMPARE(names, expected);
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    useTestSettingsLocation();
+    if (argc == 4 && QByteArray(argv[1]) == "--child")
+        return childMain(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    TestData t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "test_data.moc"
