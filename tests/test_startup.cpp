@@ -1,14 +1,235 @@
+#include "app/settingsstore.h"
 #include "app/startup.h"
+#include "app/unsplash.h"
+#include "data/undata.h"
+#include "data/favoritesbackup.h"
+#include "mainwindow/unprincipal.h"
 #include "platform/scriptedplatform.h"
+#include "support/fixture.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTest>
+
+using Kind = platform::ScriptedPlatform::Kind;
+
+namespace {
+
+struct Step
+{
+    QString caption;
+    int width;
+    bool operator==(const Step&) const = default;
+};
+
+char* toString(const Step& s)
+{
+    return QTest::toString(QStringLiteral("(%1, %2)").arg(s.caption).arg(s.width));
+}
+
+QList<int> sleeps(const platform::ScriptedPlatform& scripted)
+{
+    QList<int> out;
+    for (const auto& e : scripted.eventsOf(Kind::Sleep))
+        out.append(e.ms);
+    return out;
+}
+
+const QString registryError = QStringLiteral(
+    "Ocorreu um erro ao tentar obter o path no registro do Windows, por favor reinstale o programa.");
+
+} // namespace
 
 class TestStartup : public QObject
 {
     Q_OBJECT
+
+    std::shared_ptr<QList<Step>> steps;
+
+    void watch(platform::ScriptedPlatform& scripted)
+    {
+        steps = std::make_shared<QList<Step>>();
+        auto s = steps;
+        scripted.onProcessEvents = [s] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* splash = qobject_cast<TfrmSplash*>(w);
+                if (!splash || !splash->isVisible())
+                    continue;
+                const Step step{splash->caption(), splash->barWidth()};
+                if (s->isEmpty() || s->last() != step)
+                    s->append(step);
+            }
+        };
+    }
+
 private Q_SLOTS:
-    void placeholder() {}
+    void splashSteps_data()
+    {
+        QTest::addColumn<bool>("checkupdate");
+        QTest::addColumn<bool>("infupdate");
+        QTest::addColumn<bool>("backup");
+        QTest::addColumn<QList<Step>>("expected");
+        QTest::addColumn<QList<int>>("pauses");
+        const Step s0{"...", 0}, s1{"Criando janelas...", 90},
+            s2{"Carregando banco de dados...", 180}, s3{"Aplicando configurações...", 280},
+            s4{"Restaurando backup...", 300}, s5{"Verificando por atualizações...", 380},
+            s6{"Pronto... : )", 430};
+        QTest::newRow("plain") << false << false << false << QList<Step>{s0, s1, s2, s3, s6}
+                               << QList<int>{1000, 1000, 500, 1000};
+        QTest::newRow("check on") << true << false << false
+                                  << QList<Step>{s0, s1, s2, s3, s5, s6}
+                                  << QList<int>{1000, 1000, 500, 1000, 1000};
+        QTest::newRow("backup, whats-new off") << false << false << true
+                                               << QList<Step>{s0, s1, s2, s3, s6}
+                                               << QList<int>{1000, 1000, 500, 1000};
+        QTest::newRow("backup, whats-new on") << false << true << true
+                                              << QList<Step>{s0, s1, s2, s3, s4, s6}
+                                              << QList<int>{1000, 1000, 500, 500, 1000};
+        QTest::newRow("everything") << true << true << true
+                                    << QList<Step>{s0, s1, s2, s3, s4, s5, s6}
+                                    << QList<int>{1000, 1000, 500, 500, 1000, 1000};
+    }
+
+    void splashSteps()
+    {
+        QFETCH(bool, checkupdate);
+        QFETCH(bool, infupdate);
+        QFETCH(bool, backup);
+        QFETCH(QList<Step>, expected);
+        QFETCH(QList<int>, pauses);
+
+        platform::ScriptedPlatform scripted;
+        watch(scripted);
+        Installation inst;
+        QVERIFY(inst.createDatabase(sampleEntries(), 4, {{"Telha", "telha", "Peça"}}));
+        inst.writeSettings({checkupdate, infupdate});
+        const QByteArray backupFile =
+            favoritesbackup::line({"Viga", "viga", "Peça \"estrutural\""}) +
+            "DROP TABLE verbetes;\r\n" +
+            favoritesbackup::line({"Caixa d'água", "caixa-dagua", "Linha 1\r\nLinha 2"});
+        if (backup)
+            inst.writeFile(QStringLiteral("update/backup.sql"), backupFile);
+        inst.writeFile(QStringLiteral("update/update.xml"), "<CONFIG/>");
+
+        Startup startup;
+        QVERIFY(startup.prepare());
+        QCOMPARE(*steps, expected);
+        QCOMPARE(sleeps(scripted), pauses);
+        QVERIFY(scripted.eventsOf(Kind::Message).isEmpty());
+        // A manifest from an earlier run never survives the start.
+        QVERIFY(!QFile::exists(inst.file(QStringLiteral("update/update.xml"))));
+
+        const bool restored = backup && infupdate;
+        QCOMPARE(QFile::exists(inst.file(QStringLiteral("update/backup.sql"))), backup && !restored);
+        QStringList names;
+        for (const auto& f : dictionary::favorites(inst.databaseFile()))
+            names.append(f.nome + QLatin1Char('|') + f.significado);
+        QStringList want{QStringLiteral("Telha|Peça")};
+        if (restored)
+            want = QStringList{QStringLiteral("Caixa d'água|Linha 1\r\nLinha 2"),
+                               QStringLiteral("Telha|Peça"),
+                               QStringLiteral("Viga|Peça \"estrutural\"")};
+        QCOMPARE(names, want);
+        QCOMPARE(startup.windows().frmPrincipal->installedDataVersion, 4);
+    }
+
+    void screenWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("1279") << 1279 << false;
+        QTest::newRow("1280 by 600") << 1280 << true;
+    }
+
+    void screenWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, shown);
+        platform::ScriptedPlatform scripted;
+        scripted.screen = QSize(width, 600);
+        scripted.work = QRect(0, 0, width, 570);
+        Installation inst;
+        QVERIFY(inst.createDatabase(sampleEntries()));
+        inst.writeSettings();
+        Startup startup;
+        QCOMPARE(startup.prepare(), shown);
+        const auto messages = scripted.eventsOf(Kind::Message);
+        if (shown) {
+            QVERIFY(messages.isEmpty());
+            startup.showMainWindow();
+            QVERIFY(startup.windows().frmPrincipal->isVisible());
+        } else {
+            QCOMPARE(messages.size(), 1);
+            QCOMPARE(messages[0].caption, QStringLiteral("Erro"));
+            QCOMPARE(messages[0].text, QStringLiteral("Este programa requer uma resolução de vídeo "
+                                                      "mínima de 1280x720 para ser executado."));
+            QCOMPARE(messages[0].icon, platform::Icon::Error);
+            QVERIFY(startup.exitCode() != 0);
+            // The remaining steps still ran: the windows exist, none is shown.
+            QVERIFY(startup.windows().frmPrincipal);
+            QVERIFY(!startup.windows().frmPrincipal->isVisible());
+        }
+    }
+
+    void fatalProblemsEndWithAMessage_data()
+    {
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<QString>("expectedText");
+        QTest::newRow("no settings key") << "nokey" << registryError;
+        QTest::newRow("empty path") << "emptypath" << registryError;
+        QTest::newRow("no database") << "nodb" << "Não foi possível abrir o banco de dados";
+        QTest::newRow("not sqlite") << "garbage" << "Não foi possível abrir o banco de dados";
+        QTest::newRow("config without rows") << "noconfig" << "não tem nenhuma linha";
+        QTest::newRow("version not a number") << "badversion" << "não é um número inteiro";
+        QTest::newRow("no config table") << "noconfigtable" << "Erro no banco de dados";
+    }
+
+    void fatalProblemsEndWithAMessage()
+    {
+        QFETCH(QString, problem);
+        QFETCH(QString, expectedText);
+        platform::ScriptedPlatform scripted;
+        Installation inst;
+        QVERIFY(inst.createDatabase(sampleEntries()));
+        inst.writeSettings();
+        if (problem == QLatin1String("nokey")) {
+            Installation::removeSettings();
+        } else if (problem == QLatin1String("emptypath")) {
+            SettingsStore store;
+            store.openWrite();
+            store.writeText(QStringLiteral("path"), QString());
+        } else if (problem == QLatin1String("nodb")) {
+            QFile::remove(inst.databaseFile());
+        } else if (problem == QLatin1String("garbage")) {
+            QFile::remove(inst.databaseFile());
+            inst.writeFile(QStringLiteral("data/dobravix.data"), QByteArray(4096, 'x'));
+        } else {
+            Database db;
+            QVERIFY(db.open(inst.databaseFile()));
+            const char* sql = problem == QLatin1String("noconfig") ? "DELETE FROM config"
+                              : problem == QLatin1String("badversion")
+                                  ? "UPDATE config SET value = 'sete'"
+                                  : "DROP TABLE config";
+            QVERIFY(db.exec(QString::fromLatin1(sql)));
+        }
+        const QByteArray before = [&] {
+            QFile f(inst.databaseFile());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+
+        Startup startup;
+        QVERIFY(!startup.prepare());
+        QVERIFY(startup.exitCode() != 0);
+        const auto messages = scripted.eventsOf(Kind::Message);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].icon, platform::Icon::Error);
+        QVERIFY2(messages[0].text.contains(expectedText), qPrintable(messages[0].text));
+        QVERIFY(!startup.windows().frmPrincipal || !startup.windows().frmPrincipal->isVisible());
+        // Nothing the program did touched the dictionary file.
+        QFile f(inst.databaseFile());
+        if (f.open(QIODevice::ReadOnly))
+            QCOMPARE(f.readAll(), before);
+    }
 };
 
 QTEST_MAIN(TestStartup)

@@ -1,0 +1,140 @@
+// Builds the demo installation from the sources in demo/: the dictionary
+// file, the entry pictures (extension-less files in media/), the manual as
+// PDF and an empty update folder, laid out as the installer would.
+#include "support/dictionary.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSvgRenderer>
+#include <QTextDocument>
+#include <QTextStream>
+#include <cstdio>
+
+namespace {
+
+int fail(const QString& why)
+{
+    std::fprintf(stderr, "makedemo: %s\n", qPrintable(why));
+    return 1;
+}
+
+bool readEntries(const QString& file, QList<dictionary::Entry>* out, QString* error)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = file + QStringLiteral(": ") + f.errorString();
+        return false;
+    }
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    for (int i = 1; i < lines.size(); ++i) {
+        QString line = QString::fromUtf8(lines[i]);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        const QStringList c = line.split(QLatin1Char('\t'));
+        if (c.size() != 8) {
+            *error = QStringLiteral("%1:%2: %3 campos em vez de 8").arg(file).arg(i + 1).arg(c.size());
+            return false;
+        }
+        out->append({c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]});
+    }
+    return true;
+}
+
+// The picture of an SVG at a size that keeps its proportions.
+QImage render(const QString& svgFile, int width)
+{
+    QSvgRenderer svg(svgFile);
+    if (!svg.isValid())
+        return {};
+    const QSizeF view = svg.viewBoxF().size();
+    const int height = view.width() > 0 ? int(width * view.height() / view.width()) : width;
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    svg.render(&p);
+    return image;
+}
+
+bool writePdf(const QString& html, const QString& pdf)
+{
+    QPdfWriter writer(pdf);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(96);
+    writer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
+    writer.setTitle(QStringLiteral("Dicionário Obravix Desktop — Manual do usuário"));
+    writer.setCreator(QStringLiteral("Dicionário Obravix Desktop"));
+    QTextDocument doc;
+    QFont font(QStringLiteral("Open Sans"));
+    font.setPointSize(11);
+    doc.setDefaultFont(font);
+    doc.setHtml(html);
+    doc.print(&writer);
+    return QFileInfo(pdf).size() > 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QGuiApplication app(argc, argv);
+    if (argc != 3)
+        return fail(QStringLiteral("uso: makedemo PASTA-DAS-FONTES PASTA-DA-INSTALACAO"));
+    const QDir src(QString::fromLocal8Bit(argv[1]));
+    const QDir out(QString::fromLocal8Bit(argv[2]));
+    for (const char* face : {"Regular", "Bold", "Italic", "BoldItalic"})
+        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/OpenSans-%1.ttf").arg(QLatin1String(face)));
+
+    QList<dictionary::Entry> entries;
+    QString error;
+    if (!readEntries(src.filePath(QStringLiteral("entries.tsv")), &entries, &error))
+        return fail(error);
+
+    for (const char* sub : {"data", "media", "docs", "update"})
+        if (!out.mkpath(QString::fromLatin1(sub)))
+            return fail(QStringLiteral("não foi possível criar ") + out.filePath(QString::fromLatin1(sub)));
+
+    // Pictures: each SVG becomes media/<stem>; JPEG where an entry names it so.
+    QHash<QString, QByteArray> formatOf;
+    for (const auto& e : entries)
+        if (e.imagem.size() > 4)
+            formatOf.insert(e.imagem.left(e.imagem.size() - 4),
+                            e.imagem.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive) ? "JPEG"
+                                                                                            : "PNG");
+    const QDir pictures(src.filePath(QStringLiteral("pictures")));
+    int written = 0;
+    for (const QFileInfo& svg : pictures.entryInfoList({QStringLiteral("*.svg")}, QDir::Files)) {
+        const QString stem = svg.completeBaseName();
+        const QImage image = render(svg.filePath(), 640);
+        if (image.isNull())
+            return fail(svg.filePath() + QStringLiteral(": SVG inválido"));
+        const QByteArray format = formatOf.value(stem, "PNG");
+        if (!image.save(out.filePath(QStringLiteral("media/") + stem), format.constData(), 90))
+            return fail(QStringLiteral("não foi possível gravar a imagem ") + stem);
+        ++written;
+    }
+    if (!QFileInfo(out.filePath(QStringLiteral("media/sem-imagem"))).isFile())
+        return fail(QStringLiteral("falta pictures/sem-imagem.svg"));
+
+    if (!dictionary::create(out.filePath(QStringLiteral("data/dobravix.data")), entries, 1, {}, &error))
+        return fail(QStringLiteral("banco de dados: ") + error);
+
+    QFile manual(src.filePath(QStringLiteral("manual/manual.html")));
+    if (!manual.open(QIODevice::ReadOnly))
+        return fail(manual.fileName() + QStringLiteral(": ") + manual.errorString());
+    if (!writePdf(QString::fromUtf8(manual.readAll()), out.filePath(QStringLiteral("docs/manual.pdf"))))
+        return fail(QStringLiteral("não foi possível gerar o manual em PDF"));
+
+    std::printf("Instalação de demonstração: %lld verbetes, %d imagens.\n",
+                static_cast<long long>(entries.size()), written);
+    return 0;
+}

@@ -1,0 +1,104 @@
+// Renders every window of the program on an installation to PNG files,
+// offscreen, so anyone can look at them without clicking through.
+// Usage: obravix-screenshots INSTALL-FOLDER OUTPUT-FOLDER
+#include "app/forms.h"
+#include "app/settingsstore.h"
+#include "app/startup.h"
+#include "data/undata.h"
+#include "dialogs/unabout.h"
+#include "dialogs/unconfig.h"
+#include "dialogs/unfeedback.h"
+#include "dialogs/unimage.h"
+#include "dialogs/unupdate.h"
+#include "mainwindow/unprincipal.h"
+#include "quiz/unquiz.h"
+#include "platform/scriptedplatform.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+void save(QWidget* w, const QDir& out, const QString& name)
+{
+    const QString file = out.filePath(name + QStringLiteral(".png"));
+    w->grab().save(file, "PNG");
+    std::printf("%s\n", qPrintable(file));
+}
+
+void shootDialog(QDialog* dialog, const QDir& out, const QString& name)
+{
+    if (!dialog)
+        return;
+    // A modal dialog is shown, grabbed and closed from inside its own loop.
+    QTimer::singleShot(200, dialog, [dialog, &out, name] {
+        save(dialog, out, name);
+        dialog->reject();
+    });
+    dialog->exec();
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "uso: obravix-screenshots PASTA-DA-INSTALACAO PASTA-DE-SAIDA\n");
+        return 2;
+    }
+    const QString install = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    const QDir out(QDir(QString::fromLocal8Bit(argv[2])).absolutePath());
+    out.mkpath(QStringLiteral("."));
+
+    // Settings of our own, never the user's.
+    QStandardPaths::setTestModeEnabled(true);
+    {
+        SettingsStore store;
+        store.openWrite();
+        store.writeText(QStringLiteral("path"), install);
+        store.writeBool(QStringLiteral("checkupdate"), false);
+        store.writeBool(QStringLiteral("infupdate"), false);
+        store.writeText(QStringLiteral("color1"), QStringLiteral("$00CECECE"));
+        store.writeText(QStringLiteral("color2"), QStringLiteral("$00AEAFAF"));
+    }
+    QDir::setCurrent(install);
+
+    platform::ScriptedPlatform scripted; // no real pauses, no boxes
+    Startup::loadFonts();
+    Startup startup;
+    if (!startup.prepare()) {
+        std::fprintf(stderr, "a inicialização falhou: %s\n",
+                     qPrintable(scripted.messageTexts().join(QStringLiteral(" | "))));
+        return 1;
+    }
+    startup.showMainWindow();
+    QApplication::processEvents();
+    Forms& f = startup.windows();
+    save(f.frmPrincipal, out, QStringLiteral("principal-inicio"));
+
+    // The entry panel with the first entry that has a picture.
+    Dataset* entries = f.DataModule1->SQLQuery1;
+    for (int row = 0; row < entries->recordCount(); ++row) {
+        if (!entries->value(row, entries->fieldIndex(QStringLiteral("imagem"))).isEmpty()) {
+            entries->moveTo(row);
+            break;
+        }
+    }
+    QApplication::processEvents();
+    save(f.frmPrincipal, out, QStringLiteral("principal-verbete"));
+
+    const std::pair<const char*, QDialog*> dialogs[] = {
+        {"configuracoes", f.frmConfig}, {"reportar-erro", f.frmFeedBack}, {"sobre", f.frmAbout},
+        {"atualizacao", f.frmUpdate},   {"imagem", f.frmImage},           {"quiz", f.frmQuiz},
+    };
+    for (const auto& [name, dialog] : dialogs)
+        shootDialog(dialog, out, QString::fromLatin1(name));
+    return 0;
+}
