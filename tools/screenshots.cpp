@@ -4,6 +4,7 @@
 #include "app/forms.h"
 #include "app/settingsstore.h"
 #include "app/startup.h"
+#include "app/unsplash.h"
 #include "data/undata.h"
 #include "dialogs/unabout.h"
 #include "dialogs/unconfig.h"
@@ -72,6 +73,13 @@ int main(int argc, char* argv[])
 
     platform::ScriptedPlatform scripted; // no real pauses, no boxes
     Startup::loadFonts();
+    {
+        TfrmSplash splash;
+        splash.setStep(QStringLiteral("Carregando banco de dados..."), 180);
+        splash.show();
+        QApplication::processEvents();
+        save(&splash, out, QStringLiteral("splash"));
+    }
     Startup startup;
     if (!startup.prepare()) {
         std::fprintf(stderr, "a inicialização falhou: %s\n",
