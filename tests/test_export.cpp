@@ -1,0 +1,359 @@
+#include "mainwindow/favoritesexport.h"
+#include "platform/scriptedplatform.h"
+#include "support/fixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+#include <cctype>
+
+using favoritesexport::Format;
+
+Q_DECLARE_METATYPE(favoritesexport::Format)
+
+namespace {
+
+struct Fav
+{
+    QString nome, significado;
+};
+
+const QList<Fav> twoFavorites = {
+    {QStringLiteral("Caixa d'água"), QStringLiteral("Reservatório que guarda a água.")},
+    {QStringLiteral("Viga"), QStringLiteral("Peça estrutural.")},
+};
+
+// The same two favourites in each format, byte for byte.
+QByteArray expectedBytes(Format format)
+{
+    switch (format) {
+    case Format::Text:
+        return QStringLiteral("Caixa d'água\r\nReservatório que guarda a água.\r\n \r\n"
+                              "Viga\r\nPeça estrutural.\r\n \r\n")
+            .toUtf8();
+    case Format::Rtf:
+        return QByteArrayLiteral(
+            "{\\rtf1\\ansi\\deff0 {\\fonttbl {\\f0 Times New Roman;}}\r\n"
+            "\\f0\\fs24\\b Caixa d'\\u225?gua\\line\r\n"
+            "\\f0\\fs24\\b0 Reservat\\u243?rio que guarda a \\u225?gua.\\line\\line\r\n"
+            "\\f0\\fs24\\b Viga\\line\r\n"
+            "\\f0\\fs24\\b0 Pe\\u231?a estrutural.\\line\\line\r\n"
+            "}\r\n");
+    case Format::Html:
+        return QStringLiteral("<html>\r\n<head>\r\n  <meta charset=\"UTF-8\">\r\n"
+                              "  <meta name=\"title\" content=\"Dicionário Obravix Desktop\">\r\n"
+                              "  <title>Dicionário Obravix Desktop</title>\r\n</head>\r\n<body>\r\n"
+                              "<h1>Caixa d'água</h1>\r\n<p>Reservatório que guarda a água.</p>\r\n"
+                              "<h1>Viga</h1>\r\n<p>Peça estrutural.</p>\r\n"
+                              "</body>\r\n</html>\r\n")
+            .toUtf8();
+    }
+    return {};
+}
+
+// A term and a definition with everything that could break a format.
+const QString trickyNome = QStringLiteral("Tijolo <maciço> & \"cerâmico\" {10\\20}");
+const QString trickySignificado =
+    QStringLiteral("Bloco < 5 kg & {leve} \\ fácil de assentar 🧱.\r\nSegunda linha: ação.");
+
+QByteArray readFile(const QString& name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool write(const QString& file, Format format, const QList<Fav>& favs)
+{
+    favoritesexport::ExportFile out;
+    if (!out.open(file, format)) return false;
+    for (const Fav& f : favs)
+        if (!out.add(f.nome, f.significado)) return false;
+    return out.commit();
+}
+
+// A small RTF reader: enough of the language to take back what the export
+// writes (groups, destinations, escapes, \line, \par, \tab, \uN with one
+// fall-back character) and nothing that would hide a fault in it.
+QString rtfToText(const QByteArray& rtf)
+{
+    QString out;
+    int skipDepth = -1; // inside a destination group such as the font table
+    int depth = 0;
+    int skipFallback = 0;
+    qsizetype i = 0;
+    const auto put = [&](QChar c) {
+        if (skipDepth >= 0) return;
+        if (skipFallback > 0) {
+            --skipFallback;
+            return;
+        }
+        out += c;
+    };
+    while (i < rtf.size()) {
+        const char c = rtf.at(i);
+        if (c == '{') {
+            ++depth;
+            ++i;
+            if (skipDepth < 0 &&
+                (rtf.mid(i).startsWith("\\fonttbl") || rtf.mid(i).startsWith("\\*")))
+                skipDepth = depth;
+        } else if (c == '}') {
+            if (depth == skipDepth) skipDepth = -1;
+            --depth;
+            ++i;
+        } else if (c == '\r' || c == '\n') {
+            ++i; // plain line ends mean nothing in RTF
+        } else if (c == '\\') {
+            ++i;
+            const char n = i < rtf.size() ? rtf.at(i) : '\0';
+            if (!std::isalpha(static_cast<unsigned char>(n))) {
+                put(QLatin1Char(n));
+                ++i;
+                continue;
+            }
+            QByteArray word;
+            while (i < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf.at(i))))
+                word += rtf.at(i++);
+            QByteArray number;
+            if (i < rtf.size() &&
+                (rtf.at(i) == '-' || std::isdigit(static_cast<unsigned char>(rtf.at(i)))))
+                number += rtf.at(i++);
+            while (i < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf.at(i))))
+                number += rtf.at(i++);
+            if (i < rtf.size() && rtf.at(i) == ' ')
+                ++i; // the delimiter belongs to the control word
+            if (word == "line" || word == "par") {
+                put(QLatin1Char('\n'));
+            } else if (word == "tab") {
+                put(QLatin1Char('\t'));
+            } else if (word == "u") {
+                int v = number.toInt();
+                if (v < 0) v += 65536;
+                put(QChar(char16_t(v)));
+                skipFallback = 1;
+            }
+        } else {
+            put(QLatin1Char(c)); // the export writes only ASCII outside \u
+            ++i;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+class TestExport : public QObject
+{
+    Q_OBJECT
+    platform::ScriptedPlatform scripted;
+
+private Q_SLOTS:
+    void formatsByteForByte_data()
+    {
+        QTest::addColumn<Format>("format");
+        QTest::newRow("text") << Format::Text;
+        QTest::newRow("rtf") << Format::Rtf;
+        QTest::newRow("html") << Format::Html;
+    }
+
+    void formatsByteForByte()
+    {
+        QFETCH(Format, format);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("lista"));
+        QVERIFY(write(file, format, twoFavorites));
+        QCOMPARE(readFile(file), expectedBytes(format));
+    }
+
+    void oneFavouriteAsRtfIsFourLines()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("um.rtf"));
+        QVERIFY(write(file, Format::Rtf, {twoFavorites.last()}));
+        const QByteArray bytes = readFile(file);
+        QCOMPARE(bytes.count("\r\n"), 4);
+        QVERIFY(bytes.endsWith("\\line\\line\r\n}\r\n"));
+    }
+
+    void rtfEscapes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("rtf");
+        QTest::newRow("plain") << "Viga"
+                               << "Viga";
+        QTest::newRow("backslash and braces") << "a\\b{c}"
+                                              << "a\\\\b\\{c\\}";
+        QTest::newRow("accent") << "ação"
+                                << "a\\u231?\\u227?o";
+        QTest::newRow("upper half is negative") << QStringLiteral("\uFFFD") << "\\u-3?";
+        QTest::newRow("emoji as two surrogates") << "🧱"
+                                                 << "\\u-10178?\\u-8719?";
+        QTest::newRow("CR LF is one line") << "a\r\nb"
+                                           << "a\\line b";
+        QTest::newRow("LF and CR alone") << "a\nb\rc"
+                                         << "a\\line b\\line c";
+        QTest::newRow("tab") << "a\tb"
+                             << "a\\tab b";
+        QTest::newRow("other controls dropped") << QStringLiteral("a\u0001b\u007f") << "ab";
+    }
+
+    void rtfEscapes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, rtf);
+        QCOMPARE(favoritesexport::rtfText(text), rtf);
+    }
+
+    void htmlEscapes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("html");
+        QTest::newRow("entities") << "a<b & \"c\" > d"
+                                  << "a&lt;b &amp; &quot;c&quot; &gt; d";
+        QTest::newRow("apostrophe and accents stay") << "Caixa d'água"
+                                                     << "Caixa d'água";
+        QTest::newRow("entity text is not decoded") << "&amp;"
+                                                    << "&amp;amp;";
+        QTest::newRow("line breaks") << "a\r\nb\nc\rd"
+                                     << "a<br>b<br>c<br>d";
+    }
+
+    void htmlEscapes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, html);
+        QCOMPARE(favoritesexport::htmlText(text), html);
+    }
+
+    void htmlReadBackByQt()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("x.html"));
+        QVERIFY(write(file, Format::Html, {{trickyNome, trickySignificado}}));
+        QTextDocument doc;
+        doc.setHtml(QString::fromUtf8(readFile(file)));
+        QString shown = doc.toPlainText();
+        shown.replace(QChar::LineSeparator, QLatin1Char('\n'));
+        // The line ends between tags are white space to any HTML reader,
+        // which keeps them as one trailing space of the block.
+        shown.replace(QLatin1String(" \n"), QLatin1String("\n"));
+        if (shown.endsWith(QLatin1Char(' '))) shown.chop(1);
+        QString original = trickyNome + QLatin1Char('\n') + trickySignificado;
+        original.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        QCOMPARE(shown, original);
+        QCOMPARE(doc.metaInformation(QTextDocument::DocumentTitle),
+                 QStringLiteral("Dicionário Obravix Desktop"));
+    }
+
+    void rtfReadBack()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("x.rtf"));
+        QVERIFY(write(file, Format::Rtf, {{trickyNome, trickySignificado}, twoFavorites.last()}));
+        const QByteArray bytes = readFile(file);
+        for (const char b : bytes)
+            QVERIFY2(uchar(b) < 0x80, "RTF must be plain ASCII");
+        QString original = trickyNome + QLatin1Char('\n') + trickySignificado +
+                           QLatin1String("\n\n") + twoFavorites.last().nome + QLatin1Char('\n') +
+                           twoFavorites.last().significado + QLatin1String("\n\n");
+        original.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        QCOMPARE(rtfToText(bytes), original);
+    }
+
+    void rtfReadBackByLibreOffice()
+    {
+        const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (office.isEmpty()) QSKIP("LibreOffice is not installed; the reader above covers RTF");
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("x.rtf"));
+        QVERIFY(write(file, Format::Rtf, {{trickyNome, trickySignificado}}));
+        QProcess convert;
+        convert.start(office, {QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                               QStringLiteral("txt:Text (encoded):UTF8"),
+                               QStringLiteral("--outdir"), dir.path(), file});
+        QVERIFY(convert.waitForFinished(120000));
+        const QString text = QString::fromUtf8(readFile(dir.filePath(QStringLiteral("x.txt"))));
+        QVERIFY2(text.contains(trickyNome), qPrintable(text));
+        for (const QString& line : trickySignificado.split(QStringLiteral("\r\n")))
+            QVERIFY2(text.contains(line), qPrintable(text));
+    }
+
+    void extensionRules_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<int>("filterIndex");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<Format>("format");
+        QTest::newRow("txt") << "/a/lista.txt" << 2 << "/a/lista.txt" << Format::Text;
+        QTest::newRow("rtf") << "/a/lista.rtf" << 0 << "/a/lista.rtf" << Format::Rtf;
+        QTest::newRow("html") << "/a/lista.html" << 0 << "/a/lista.html" << Format::Html;
+        QTest::newRow("none, text filter") << "/a/lista" << 0 << "/a/lista.txt" << Format::Text;
+        QTest::newRow("none, rtf filter") << "/a/lista" << 1 << "/a/lista.rtf" << Format::Rtf;
+        QTest::newRow("none, html filter") << "/a/lista" << 2 << "/a/lista.html" << Format::Html;
+        QTest::newRow("capitals follow the filter")
+            << "/a/lista.TXT" << 2 << "/a/lista.TXT" << Format::Html;
+        QTest::newRow("htm follows the filter")
+            << "/a/lista.htm" << 2 << "/a/lista.htm" << Format::Html;
+        QTest::newRow("other extension kept")
+            << "/a/lista.doc" << 1 << "/a/lista.doc" << Format::Rtf;
+        QTest::newRow("dot in a folder only")
+            << "/a.b/lista" << 1 << "/a.b/lista.rtf" << Format::Rtf;
+        QTest::newRow("windows folder")
+            << "C:\\a.b\\lista" << 2 << "C:\\a.b\\lista.html" << Format::Html;
+        QTest::newRow("trailing dot") << "/a/lista." << 1 << "/a/lista.rtf" << Format::Rtf;
+        QTest::newRow("double extension")
+            << "/a/lista.txt.html" << 0 << "/a/lista.txt.html" << Format::Html;
+        QTest::newRow("filter out of range") << "/a/lista" << 7 << "/a/lista.html" << Format::Html;
+    }
+
+    void extensionRules()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(int, filterIndex);
+        QFETCH(QString, fileName);
+        QFETCH(Format, format);
+        const auto t = favoritesexport::target(chosen, filterIndex);
+        QCOMPARE(t.fileName, fileName);
+        QCOMPARE(t.format, format);
+    }
+
+    void unwritableFolderLeavesNothing()
+    {
+        QTemporaryDir dir;
+        const QString notAFolder = dir.filePath(QStringLiteral("arquivo"));
+        QFile f(notAFolder);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        favoritesexport::ExportFile out;
+        QVERIFY(!out.open(notAFolder + QStringLiteral("/lista.txt"), Format::Text));
+        QVERIFY(!out.errorString().isEmpty());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList{QStringLiteral("arquivo")});
+    }
+
+    void replacedOnlyWhenComplete()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("lista.txt"));
+        QVERIFY(write(file, Format::Text, {twoFavorites.first()}));
+        const QByteArray before = readFile(file);
+        {
+            favoritesexport::ExportFile out;
+            QVERIFY(out.open(file, Format::Text));
+            QVERIFY(out.add(QStringLiteral("Meio"), QStringLiteral("caminho")));
+            QCOMPARE(readFile(file), before); // still the old file while writing
+            out.cancel();
+        }
+        QCOMPARE(readFile(file), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList{QStringLiteral("lista.txt")});
+    }
+};
+
+QTEST_MAIN(TestExport)
+#include "test_export.moc"
