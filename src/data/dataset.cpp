@@ -2,13 +2,43 @@
 
 #include "database.h"
 #include "platform/platform.h"
+#include "searchindex.h"
 
+#include <QRegularExpression>
 #include <sqlite3.h>
+#include <unordered_set>
+
+namespace {
+
+const QString fetchSql = QStringLiteral("SELECT * FROM verbetes WHERE rowid = ?");
+
+// "SELECT * FROM verbetes" with only WHERE, ORDER BY and LIMIT after it reads
+// the same rows as "SELECT rowid FROM verbetes ..." in the same order; the
+// entries never change while the program runs, so a row can be read later.
+// Anything that could bring other tables or columns in is left alone.
+QString rowidStatement(const QString& sql)
+{
+    static const QRegularExpression shape(
+        QStringLiteral(R"(^(\s*SELECT\s+)\*(\s+FROM\s+verbetes)(\s+(WHERE|ORDER|LIMIT)\b.*)?$)"),
+        QRegularExpression::CaseInsensitiveOption |
+            QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression other(
+        QStringLiteral(R"(\b(UNION|INTERSECT|EXCEPT|GROUP|HAVING|JOIN|WINDOW|DISTINCT)\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = shape.match(sql);
+    if (!m.hasMatch() || other.match(sql).hasMatch())
+        return {};
+    return m.captured(1) + QStringLiteral("rowid") + m.captured(2) + m.captured(3);
+}
+
+} // namespace
 
 Dataset::Dataset(Database& db, const QString& name, QObject* parent) : QObject(parent), db(db)
 {
     setObjectName(name);
 }
+
+Dataset::~Dataset() = default;
 
 void Dataset::setSql(const QString& sql, const QVariantList& values)
 {
@@ -21,30 +51,18 @@ bool Dataset::open()
     if (opened)
         return true;
     lastError.clear();
-    Statement st(db.handle(), text);
-    if (!st.isValid() || !st.bind(bound)) {
-        lastError = st.error();
-    } else {
-        columns.clear();
-        cells.clear();
-        const int n = st.columnCount();
-        for (int c = 0; c < n; ++c)
-            columns.append(st.columnName(c));
-        int rc;
-        int rows = 0;
-        while ((rc = st.step()) == SQLITE_ROW) {
-            for (int c = 0; c < n; ++c)
-                cells.push_back(st.text(c));
-            ++rows;
+    bool done = false;
+    if (sqlite3* h = db.handle()) {
+        if (SearchIndex::recognises(text, bound)) {
+            std::vector<qint64> rows;
+            const SearchIndex* index = SearchIndex::of(h);
+            if (index && index->run(h, text, bound, &rows))
+                done = useRowids(std::move(rows));
         }
-        if (rc != SQLITE_DONE) {
-            lastError = st.error();
-            cells.clear();
-        } else {
-            rowCount = rows;
-        }
+        if (!done)
+            done = readRowids();
     }
-    if (!lastError.isEmpty()) {
+    if (!done && !readAll()) {
         platform::current().message(QStringLiteral("Erro"),
                                     QStringLiteral("Erro no banco de dados: ") + lastError,
                                     platform::Icon::Error);
@@ -57,6 +75,86 @@ bool Dataset::open()
     return true;
 }
 
+bool Dataset::readAll()
+{
+    Statement st(db.handle(), text);
+    if (!st.isValid() || !st.bind(bound)) {
+        lastError = st.error();
+        return false;
+    }
+    columns.clear();
+    cells.clear();
+    const int n = st.columnCount();
+    for (int c = 0; c < n; ++c)
+        columns.append(st.columnName(c));
+    int rc;
+    int rows = 0;
+    while ((rc = st.step()) == SQLITE_ROW) {
+        for (int c = 0; c < n; ++c)
+            cells.push_back(st.text(c));
+        ++rows;
+    }
+    if (rc != SQLITE_DONE) {
+        lastError = st.error();
+        cells.clear();
+        return false;
+    }
+    byRowid = false;
+    rowCount = rows;
+    return true;
+}
+
+// Any failure here leaves the statement to readAll(), which says what went wrong.
+bool Dataset::readRowids()
+{
+    const QString sql = rowidStatement(text);
+    if (sql.isEmpty() || !SearchIndex::rowidsUsable(db.handle()))
+        return false;
+    Statement st(db.handle(), sql);
+    if (!st.isValid() || !st.bind(bound) || st.columnCount() != 1)
+        return false;
+    std::vector<qint64> rows;
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW)
+        rows.push_back(st.integer(0));
+    return rc == SQLITE_DONE && useRowids(std::move(rows));
+}
+
+bool Dataset::useRowids(std::vector<qint64>&& rows)
+{
+    auto st = std::make_unique<Statement>(db.handle(), fetchSql);
+    if (!st->isValid())
+        return false;
+    columns.clear();
+    for (int c = 0; c < st->columnCount(); ++c)
+        columns.append(st->columnName(c));
+    fetch = std::move(st);
+    rowids = std::move(rows);
+    rowCount = int(rowids.size());
+    byRowid = true;
+    for (CachedRow& r : cache)
+        r.row = -1;
+    return true;
+}
+
+const std::vector<QString>& Dataset::rowAt(int row) const
+{
+    CachedRow& slot = cache[size_t(row) % cache.size()];
+    if (slot.row == row)
+        return slot.cells;
+    slot.row = row;
+    slot.cells.assign(size_t(columns.size()), QString());
+    fetch->reset();
+    if (fetch->bind({QVariant::fromValue<qlonglong>(rowids[size_t(row)])}) &&
+        fetch->step() == SQLITE_ROW) {
+        for (int c = 0; c < columns.size(); ++c)
+            slot.cells[size_t(c)] = fetch->text(c);
+    }
+    // A finished statement holds no read lock on the file.
+    fetch->reset();
+    return slot.cells;
+}
+
 void Dataset::close()
 {
     if (!opened)
@@ -65,6 +163,14 @@ void Dataset::close()
     columns.clear();
     cells.clear();
     cells.shrink_to_fit();
+    rowids.clear();
+    rowids.shrink_to_fit();
+    fetch.reset();
+    for (CachedRow& r : cache) {
+        r.row = -1;
+        r.cells.clear();
+    }
+    byRowid = false;
     rowCount = 0;
     current = -1;
     Q_EMIT rowsReset();
@@ -119,8 +225,34 @@ bool Dataset::locate(const QString& field, const QString& value)
     const int c = fieldIndex(field);
     if (c < 0)
         return false;
+    if (byRowid)
+        return locateByRowid(c, value);
     for (int r = 0; r < rowCount; ++r) {
         if (cells[size_t(r) * size_t(columns.size()) + size_t(c)] == value) {
+            moveTo(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Asks SQLite which entries hold the value (compared as the text a row reads
+// as, NULL reading as empty) instead of reading every row of the result.
+bool Dataset::locateByRowid(int column, const QString& value)
+{
+    QString name = columns.at(column);
+    name.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    Statement st(db.handle(), QStringLiteral("SELECT rowid FROM verbetes WHERE coalesce(CAST(\"") +
+                                  name + QStringLiteral("\" AS TEXT), '') = ? COLLATE BINARY"));
+    if (!st.isValid() || !st.bind({value}))
+        return false;
+    std::unordered_set<qint64> holding;
+    while (st.step() == SQLITE_ROW)
+        holding.insert(st.integer(0));
+    if (holding.empty())
+        return false;
+    for (int r = 0; r < rowCount; ++r) {
+        if (holding.count(rowids[size_t(r)])) {
             moveTo(r);
             return true;
         }
@@ -143,5 +275,7 @@ QString Dataset::value(int row, int column) const
 {
     if (row < 0 || row >= rowCount || column < 0 || column >= columns.size())
         return {};
+    if (byRowid)
+        return rowAt(row)[size_t(column)];
     return cells[size_t(row) * size_t(columns.size()) + size_t(column)];
 }

@@ -4,19 +4,28 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <array>
+#include <memory>
 #include <vector>
 
 class Database;
+class Statement;
 
 // A named query of the data module: SQL text with bound values, opened into a
 // result that a current row walks through. It plays the part of a data-aware
 // query and its data source: dataChanged() fires on open (also with no rows)
 // and on every move of the current row, never on close.
+//
+// A result over the entries table keeps only the rowids of its rows, in order,
+// and reads a row when someone asks for one of its fields (a list shows a few
+// rows at a time). The lookup statements do not even run in SQLite: the
+// search index answers them from memory. Other results are read whole at open.
 class Dataset : public QObject
 {
     Q_OBJECT
 public:
     Dataset(Database& db, const QString& name, QObject* parent = nullptr);
+    ~Dataset() override;
 
     // Replaces the SQL text (the query must be closed, as with a real query).
     void setSql(const QString& sql, const QVariantList& values = {});
@@ -59,6 +68,11 @@ Q_SIGNALS:
 
 private:
     void setCurrent(int row);
+    bool readAll();
+    bool readRowids();
+    bool useRowids(std::vector<qint64>&& rows);
+    const std::vector<QString>& rowAt(int row) const;
+    bool locateByRowid(int column, const QString& value);
 
     Database& db;
     QString text;
@@ -66,7 +80,19 @@ private:
     QString lastError;
     bool opened = false;
     QStringList columns;
-    std::vector<QString> cells; // row-major
+    std::vector<QString> cells; // row-major, when the result was read whole
     int rowCount = 0;
     int current = -1;
+
+    // Results kept as rowids of the entries table.
+    bool byRowid = false;
+    std::vector<qint64> rowids;
+    std::unique_ptr<Statement> fetch; // reads one row by its rowid
+    struct CachedRow
+    {
+        int row = -1;
+        std::vector<QString> cells;
+    };
+    // Direct-mapped by row: the rows a list shows at once never collide.
+    mutable std::array<CachedRow, 64> cache;
 };

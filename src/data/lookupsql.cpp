@@ -1,0 +1,103 @@
+#include "lookupsql.h"
+
+#include <iterator>
+#include <utility>
+
+namespace lookup {
+
+QString trimControls(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 32)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 32)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+bool searchShowsEnglish(const SearchOptions& options)
+{
+    return options.panelShown && options.english;
+}
+
+Statement searchStatement(const QString& typed, const SearchOptions& options)
+{
+    const QString& t = typed;
+    const QString u = trimControls(typed);
+    const QString pct = QStringLiteral("%");
+    if (options.panelShown) {
+        if (options.english)
+            return {englishSql, {pct + t + pct}};
+        if (options.synonyms && options.contains)
+            return {synonymsContainsSql, {pct + t + pct, pct + t + pct, pct + u + pct}};
+        if (options.synonyms)
+            return {synonymsSql, {pct + t + pct}};
+        if (options.contains)
+            return {prefixSql, {pct + t + pct, pct + u + pct}};
+    }
+    return {prefixSql, {t + pct, u + pct}};
+}
+
+Statement letterStatement(const QString& letter)
+{
+    return {letterSql, {letter + QStringLiteral("%")}};
+}
+
+const QStringList& themeItems()
+{
+    static const QStringList items = {
+        QStringLiteral("Todos"),
+        QStringLiteral("Arquitetura eclesiástica"),
+        QStringLiteral("Concreto"),
+        QStringLiteral("Escadas"),
+        QStringLiteral("Ferramentas da construção civil"),
+        QStringLiteral("Instalações hidráulicas"),
+        QStringLiteral("Máquinas da construção civil"),
+        QStringLiteral("Segurança do trabalho"),
+        QStringLiteral("Telhado"),
+    };
+    return items;
+}
+
+QString allThemesItem()
+{
+    return themeItems().first();
+}
+
+Statement themeStatement(const QString& item)
+{
+    if (item == allThemesItem())
+        return {allThemesSql, {}};
+    return {themeSql, {TextToSlug(item)}};
+}
+
+QString TextToSlug(const QString& label)
+{
+    static const std::pair<QString, QString> replacements[] = {
+        {QStringLiteral("á"), QStringLiteral("a")}, {QStringLiteral("à"), QStringLiteral("a")},
+        {QStringLiteral("ã"), QStringLiteral("a")}, {QStringLiteral("â"), QStringLiteral("a")},
+        {QStringLiteral("ä"), QStringLiteral("a")}, {QStringLiteral("é"), QStringLiteral("e")},
+        {QStringLiteral("è"), QStringLiteral("e")}, {QStringLiteral("ê"), QStringLiteral("e")},
+        {QStringLiteral("ë"), QStringLiteral("e")}, {QStringLiteral("í"), QStringLiteral("i")},
+        {QStringLiteral("ì"), QStringLiteral("i")}, {QStringLiteral("ï"), QStringLiteral("i")},
+        {QStringLiteral("î"), QStringLiteral("i")}, {QStringLiteral("ó"), QStringLiteral("o")},
+        {QStringLiteral("ò"), QStringLiteral("o")}, {QStringLiteral("õ"), QStringLiteral("o")},
+        {QStringLiteral("ô"), QStringLiteral("o")}, {QStringLiteral("ö"), QStringLiteral("o")},
+        {QStringLiteral("ú"), QStringLiteral("u")}, {QStringLiteral("ù"), QStringLiteral("u")},
+        {QStringLiteral("ü"), QStringLiteral("u")}, {QStringLiteral("û"), QStringLiteral("u")},
+        {QStringLiteral("ç"), QStringLiteral("c")}, {QStringLiteral("ñ"), QStringLiteral("n")},
+        {QStringLiteral("ý"), QStringLiteral("y")}, {QStringLiteral("ÿ"), QStringLiteral("y")},
+        {QStringLiteral(" "), QStringLiteral("-")},
+    };
+    static_assert(std::size(replacements) == 27);
+    QString slug = label;
+    for (const auto& [from, to] : replacements)
+        slug.replace(from, to);
+    for (QChar& ch : slug)
+        if (ch >= u'A' && ch <= u'Z')
+            ch = QChar(ch.unicode() + (u'a' - u'A'));
+    return trimControls(slug);
+}
+
+} // namespace lookup

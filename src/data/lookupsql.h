@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+// The statements of the lookup (search box, letters, themes, "Você sabia?")
+// and the small text rules around them. Values are always bound; the texts
+// below are the whole statements, so the search index can recognise them.
+namespace lookup {
+
+struct Statement
+{
+    QString sql;
+    QVariantList values;
+    bool operator==(const Statement&) const = default;
+};
+
+// The search box statements.
+inline const QString prefixSql =
+    QStringLiteral("Select * FROM verbetes WHERE (nome LIKE ? OR slug LIKE ?) ORDER BY slug");
+inline const QString synonymsSql =
+    QStringLiteral("Select * FROM verbetes WHERE (sinonimos LIKE ?) ORDER BY sinonimos");
+// SQLite reads "?OR" as a parameter followed by OR.
+inline const QString synonymsContainsSql = QStringLiteral(
+    "Select * FROM verbetes WHERE (sinonimos LIKE ?OR nome LIKE ? OR slug LIKE ?) ORDER BY slug");
+inline const QString englishSql =
+    QStringLiteral("Select * FROM verbetes WHERE (ingles LIKE ?) ORDER BY ingles");
+
+// Browsing.
+inline const QString letterSql =
+    QStringLiteral("Select * FROM verbetes WHERE slug LIKE ? ORDER BY slug ASC");
+inline const QString themeSql = QStringLiteral("SELECT * FROM verbetes WHERE tema = ? ORDER BY slug");
+inline const QString allThemesSql =
+    QStringLiteral("SELECT * FROM verbetes WHERE slug <> \"\" ORDER by slug ASC");
+inline const QString randomPictureSql =
+    QStringLiteral("SELECT * FROM verbetes WHERE imagem <> \"\" ORDER BY RANDOM() LIMIT 1");
+
+// Whole-dictionary lists opened by the main window and the favourites.
+inline const QString wholeListSql = QStringLiteral("SELECT * FROM verbetes ORDER by slug ASC");
+inline const QString wholeListPlainSql = QStringLiteral("SELECT * FROM verbetes ORDER BY slug");
+inline const QString randomPictureDesignSql =
+    QStringLiteral("SELECT * FROM verbetes WHERE imagem <> '' ORDER BY RANDOM() LIMIT 1");
+
+struct SearchOptions
+{
+    bool panelShown = false; // the advanced panel
+    bool synonyms = false;
+    bool contains = false;
+    bool english = false;
+};
+
+// The statement for the text typed in the search box (T) under the options in
+// force. The term is matched with T as typed, the slug with T trimmed.
+Statement searchStatement(const QString& typed, const SearchOptions& options);
+// True when the search lists the English translations instead of the terms.
+bool searchShowsEnglish(const SearchOptions& options);
+
+// Text with leading and trailing characters of code 32 or below removed.
+QString trimControls(const QString& text);
+
+// Letter button: L is its caption (one capital letter).
+Statement letterStatement(const QString& letter);
+
+// Theme chooser: "Todos" then the eight theme labels, in this order.
+const QStringList& themeItems();
+QString allThemesItem();
+Statement themeStatement(const QString& item);
+
+// A theme label turned into its slug: small accented letters lose their
+// accent, blanks become hyphens, ASCII capitals become small, the ends are
+// trimmed. Capital accented letters pass through unchanged.
+QString TextToSlug(const QString& label);
+
+} // namespace lookup

@@ -1,0 +1,557 @@
+#include "searchindex.h"
+
+#include "lookupsql.h"
+
+#include <QRandomGenerator>
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <numeric>
+#include <sqlite3.h>
+#include <string_view>
+
+namespace sqlitelike {
+
+namespace {
+
+using u8 = unsigned char;
+
+enum class Outcome { Match, NoMatch, NoWildcardMatch };
+
+// One character as SQLite decodes it: a lead byte of 0xC0 or more takes every
+// continuation byte after it; overlong forms, surrogates and U+FFFE/U+FFFF
+// read as U+FFFD. Any other byte is a character by itself.
+inline uint32_t readChar(const u8*& z)
+{
+    uint32_t c = *z++;
+    if (c < 0xC0)
+        return c;
+    c = c < 0xE0 ? c & 0x1F : c < 0xF0 ? c & 0x0F : c < 0xF8 ? c & 0x07 : c < 0xFC ? c & 0x03
+        : c < 0xFE                                                          ? c & 0x01
+                                                                            : 0;
+    while ((*z & 0xC0) == 0x80)
+        c = (c << 6) + (0x3F & *z++);
+    if (c < 0x80 || (c & 0xFFFFF800) == 0xD800 || (c & 0xFFFFFFFE) == 0xFFFE)
+        c = 0xFFFD;
+    return c;
+}
+
+inline uint32_t lower(uint32_t c)
+{
+    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
+
+inline uint32_t upper(uint32_t c)
+{
+    return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c;
+}
+
+// NoWildcardMatch says that no later start of the text can match either, so
+// the callers stop trying (the engine's own shortcut, kept for its speed).
+Outcome compare(const u8* pattern, const u8* text)
+{
+    uint32_t c;
+    while ((c = readChar(pattern)) != 0) {
+        if (c == '%') {
+            // A run of '%' and '_' after it: each '_' takes one character.
+            while ((c = readChar(pattern)) == '%' || c == '_') {
+                if (c == '_' && readChar(text) == 0)
+                    return Outcome::NoWildcardMatch;
+            }
+            if (c == 0)
+                return Outcome::Match;
+            if (c < 0x80) {
+                const char stop[3] = {char(upper(c)), char(lower(c)), 0};
+                for (;;) {
+                    text += std::strcspn(reinterpret_cast<const char*>(text), stop);
+                    if (*text == 0)
+                        break;
+                    ++text;
+                    const Outcome o = compare(pattern, text);
+                    if (o != Outcome::NoMatch)
+                        return o;
+                }
+            } else {
+                uint32_t c2;
+                while ((c2 = readChar(text)) != 0) {
+                    if (c2 != c)
+                        continue;
+                    const Outcome o = compare(pattern, text);
+                    if (o != Outcome::NoMatch)
+                        return o;
+                }
+            }
+            return Outcome::NoWildcardMatch;
+        }
+        const uint32_t c2 = readChar(text);
+        if (c == c2)
+            continue;
+        if (c < 0x80 && c2 < 0x80 && lower(c) == lower(c2))
+            continue;
+        if (c == '_' && c2 != 0)
+            continue;
+        return Outcome::NoMatch;
+    }
+    return *text == 0 ? Outcome::Match : Outcome::NoMatch;
+}
+
+} // namespace
+
+bool match(const char* pattern, const char* text)
+{
+    return compare(reinterpret_cast<const u8*>(pattern), reinterpret_cast<const u8*>(text)) ==
+           Outcome::Match;
+}
+
+} // namespace sqlitelike
+
+namespace {
+
+// What the index knows about one connection; dropped with the connection.
+struct Connection
+{
+    std::unique_ptr<SearchIndex> index;
+    bool checked = false; // the fields below are current
+    bool tableUsable = false;
+    bool indexDeclined = false;
+    bool entriesChanged = false;
+    qint64 dataVersion = -1;
+    qint64 schemaVersion = -1;
+};
+
+std::unordered_map<sqlite3*, Connection>& connections()
+{
+    static std::unordered_map<sqlite3*, Connection> map;
+    return map;
+}
+
+qint64 pragmaNumber(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* st = nullptr;
+    qint64 value = -1;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        value = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return value;
+}
+
+bool sameName(const char* a, const char* b)
+{
+    return a && sqlite3_stricmp(a, b) == 0;
+}
+
+void onUpdate(void* db, int, const char* schema, const char* table, sqlite3_int64)
+{
+    if (!sameName(schema, "main") || !sameName(table, "verbetes"))
+        return;
+    auto it = connections().find(static_cast<sqlite3*>(db));
+    if (it != connections().end())
+        it->second.entriesChanged = true;
+}
+
+void forget(void* db)
+{
+    connections().erase(static_cast<sqlite3*>(db));
+}
+
+void noop(sqlite3_context* context, int, sqlite3_value**)
+{
+    sqlite3_result_null(context);
+}
+
+// The entries table as the statements see it: main's own table (no temporary
+// one hiding it), a rowid table, no declared collations, and no column named
+// like the rowid.
+bool checkTable(sqlite3* db)
+{
+    sqlite3_stmt* st = nullptr;
+    bool ok = false;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT type, sql FROM main.sqlite_master WHERE name = 'verbetes' "
+                           "COLLATE NOCASE",
+                           -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW) {
+        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        const QString create = QString::fromUtf8(text ? text : "");
+        ok = sameName(type, "table") && !create.contains(QLatin1String("COLLATE"), Qt::CaseInsensitive) &&
+             !create.contains(QLatin1String("WITHOUT"), Qt::CaseInsensitive) &&
+             sqlite3_step(st) == SQLITE_DONE;
+    }
+    sqlite3_finalize(st);
+    if (!ok)
+        return false;
+    if (pragmaNumber(db, "SELECT count(*) FROM temp.sqlite_master WHERE name = 'verbetes' "
+                         "COLLATE NOCASE") != 0)
+        return false;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('verbetes', 'main')", -1, &st,
+                           nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return false;
+    }
+    int columns = 0;
+    while (ok && sqlite3_step(st) == SQLITE_ROW) {
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        ok = !sameName(name, "rowid") && !sameName(name, "oid") && !sameName(name, "_rowid_");
+        ++columns;
+    }
+    sqlite3_finalize(st);
+    return ok && columns > 0;
+}
+
+// Brings the connection's record up to date: registered on first sight, and
+// everything recomputed after a change to the file or to the entries table.
+Connection* refresh(sqlite3* db)
+{
+    auto& map = connections();
+    auto it = map.find(db);
+    if (it == map.end()) {
+        map.emplace(db, Connection{});
+        // The function's destructor runs when the connection really closes,
+        // which ends the record with it; on failure it runs at once.
+        if (sqlite3_create_function_v2(db, "obravix_lookup_index", 0, SQLITE_UTF8, db, noop,
+                                       nullptr, nullptr, forget) != SQLITE_OK)
+            return nullptr;
+        sqlite3_update_hook(db, onUpdate, db);
+        it = map.find(db);
+        if (it == map.end())
+            return nullptr;
+    }
+    Connection& c = it->second;
+    const qint64 data = pragmaNumber(db, "PRAGMA main.data_version");
+    const qint64 schema = pragmaNumber(db, "PRAGMA main.schema_version");
+    if (!c.checked || c.entriesChanged || data != c.dataVersion || schema != c.schemaVersion) {
+        c.index.reset();
+        c.indexDeclined = false;
+        c.entriesChanged = false;
+        c.dataVersion = data;
+        c.schemaVersion = schema;
+        c.tableUsable = checkTable(db);
+        c.checked = true;
+    }
+    return &c;
+}
+
+enum class Kind { NameOrSlug, Synonyms, SynonymsNameOrSlug, English, Letter, Theme, All, Whole, RandomPicture };
+
+struct Recognised
+{
+    Kind kind;
+    int values;
+};
+
+const std::vector<std::pair<QString, Recognised>>& statements()
+{
+    static const std::vector<std::pair<QString, Recognised>> table = {
+        {lookup::prefixSql, {Kind::NameOrSlug, 2}},
+        {lookup::synonymsSql, {Kind::Synonyms, 1}},
+        {lookup::synonymsContainsSql, {Kind::SynonymsNameOrSlug, 3}},
+        {lookup::englishSql, {Kind::English, 1}},
+        {lookup::letterSql, {Kind::Letter, 1}},
+        {lookup::themeSql, {Kind::Theme, 1}},
+        {lookup::allThemesSql, {Kind::All, 0}},
+        {lookup::wholeListSql, {Kind::Whole, 0}},
+        {lookup::wholeListPlainSql, {Kind::Whole, 0}},
+        {lookup::randomPictureSql, {Kind::RandomPicture, 0}},
+        {lookup::randomPictureDesignSql, {Kind::RandomPicture, 0}},
+    };
+    return table;
+}
+
+const Recognised* recognise(const QString& sql, const QVariantList& values)
+{
+    for (const auto& [text, what] : statements()) {
+        if (text != sql)
+            continue;
+        if (values.size() != what.values)
+            return nullptr;
+        // Only texts bind as texts; anything else keeps its own comparison rules.
+        for (const QVariant& v : values)
+            if (v.isNull() || v.typeId() != QMetaType::QString)
+                return nullptr;
+        return &what;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// Reads the entries table once and lays it out in slug order.
+struct SearchIndexBuilder
+{
+    static std::unique_ptr<SearchIndex> build(sqlite3* db);
+};
+
+std::unique_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db)
+{
+    // ORDER BY compares the stored bytes; in a UTF-16 file those are not the
+    // UTF-8 bytes held here.
+    {
+        sqlite3_stmt* st = nullptr;
+        bool utf8 = false;
+        if (sqlite3_prepare_v2(db, "PRAGMA main.encoding", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            utf8 = sameName(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "UTF-8");
+        sqlite3_finalize(st);
+        if (!utf8)
+            return nullptr;
+    }
+
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT rowid, slug, nome, sinonimos, ingles, tema, imagem FROM "
+                           "main.verbetes ORDER BY rowid",
+                           -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+
+    // First pass into scratch storage in rowid order; values are kept with
+    // their full length (ORDER BY and = look past a NUL, LIKE stops at it).
+    struct Scratch
+    {
+        qint64 rowid;
+        uint32_t offset[SearchIndex::textColumns];
+        uint32_t length[SearchIndex::textColumns]; // null for NULL
+    };
+    std::vector<Scratch> rows;
+    std::string scratchText;
+    auto index = std::make_unique<SearchIndex>();
+    bool ok = true;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        for (int c = 1; c <= 6; ++c) {
+            const int type = sqlite3_column_type(st, c);
+            if (type != SQLITE_TEXT && type != SQLITE_NULL)
+                ok = false;
+        }
+        if (!ok)
+            break;
+        Scratch row{};
+        row.rowid = sqlite3_column_int64(st, 0);
+        for (int c = 0; c < SearchIndex::textColumns; ++c) {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c + 1));
+            if (!p) {
+                row.offset[c] = 0;
+                row.length[c] = SearchIndex::null;
+                continue;
+            }
+            const int n = sqlite3_column_bytes(st, c + 1);
+            row.offset[c] = uint32_t(scratchText.size());
+            row.length[c] = uint32_t(n);
+            scratchText.append(p, size_t(n));
+        }
+        const auto* tema = reinterpret_cast<const char*>(sqlite3_column_text(st, 5));
+        if (tema) {
+            const std::string value(tema, size_t(sqlite3_column_bytes(st, 5)));
+            const auto [it, added] =
+                index->temaValues.emplace(value, uint32_t(index->temaValues.size()));
+            index->tema.push_back(it->second);
+        } else {
+            index->tema.push_back(SearchIndex::null);
+        }
+        uint8_t flags = 0;
+        if (row.length[SearchIndex::Slug] != SearchIndex::null && row.length[SearchIndex::Slug] > 0)
+            flags |= SearchIndex::SlugNotEmpty;
+        if (sqlite3_column_type(st, 6) == SQLITE_TEXT && sqlite3_column_bytes(st, 6) > 0)
+            flags |= SearchIndex::ImagemNotEmpty;
+        index->flags.push_back(flags);
+        rows.push_back(row);
+        if (scratchText.size() > 0x7FFFFFFFu) // offsets are 32-bit
+            ok = false;
+    }
+    sqlite3_finalize(st);
+    if (!ok || rc != SQLITE_DONE)
+        return nullptr;
+
+    const size_t n = rows.size();
+    auto view = [&](size_t r, int c) {
+        return std::string_view(scratchText.data() + rows[r].offset[c], rows[r].length[c]);
+    };
+    // SQLite's ORDER BY with BINARY collation: NULL first, then memcmp with
+    // the shorter text first on a common prefix (string_view's order). The
+    // stable sort over rowid order puts ties in rowid order.
+    auto orderBy = [&](int c) {
+        std::vector<uint32_t> order(n);
+        std::iota(order.begin(), order.end(), 0u);
+        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+            const bool aNull = rows[a].length[c] == SearchIndex::null;
+            const bool bNull = rows[b].length[c] == SearchIndex::null;
+            if (aNull || bNull)
+                return aNull && !bNull;
+            return view(a, c) < view(b, c);
+        });
+        return order;
+    };
+    const std::vector<uint32_t> bySlug = orderBy(SearchIndex::Slug);
+    std::vector<uint32_t> position(n); // rowid order -> slug order
+    for (size_t i = 0; i < n; ++i)
+        position[bySlug[i]] = uint32_t(i);
+    for (int c : {SearchIndex::Sinonimos, SearchIndex::Ingles}) {
+        std::vector<uint32_t> order = orderBy(c);
+        for (uint32_t& r : order)
+            r = position[r];
+        (c == SearchIndex::Sinonimos ? index->bySinonimos : index->byIngles) = std::move(order);
+    }
+
+    // Final layout: every array in slug order, each column's texts together
+    // so a scan reads memory straight through. Empty texts share offset 0.
+    std::vector<qint64> rowid(n);
+    std::vector<uint32_t> tema(n);
+    std::vector<uint8_t> flags(n);
+    for (size_t i = 0; i < n; ++i) {
+        rowid[i] = rows[bySlug[i]].rowid;
+        tema[i] = index->tema[bySlug[i]];
+        flags[i] = index->flags[bySlug[i]];
+    }
+    index->rowid = std::move(rowid);
+    index->tema = std::move(tema);
+    index->flags = std::move(flags);
+    size_t bytes = 1;
+    for (const Scratch& r : rows)
+        for (int c = 0; c < SearchIndex::textColumns; ++c)
+            if (r.length[c] != SearchIndex::null && r.length[c] > 0)
+                bytes += r.length[c] + 1;
+    if (bytes > 0xFFFFFFF0u)
+        return nullptr;
+    index->text.reserve(bytes);
+    index->text.push_back('\0');
+    for (int c = 0; c < SearchIndex::textColumns; ++c) {
+        index->offsets[c].resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            const Scratch& r = rows[bySlug[i]];
+            if (r.length[c] == SearchIndex::null) {
+                index->offsets[c][i] = SearchIndex::null;
+            } else if (r.length[c] == 0) {
+                index->offsets[c][i] = 0;
+            } else {
+                index->offsets[c][i] = uint32_t(index->text.size());
+                const std::string_view v = view(bySlug[i], c);
+                index->text.insert(index->text.end(), v.begin(), v.end());
+                index->text.push_back('\0');
+            }
+        }
+    }
+    return index;
+}
+
+bool SearchIndex::recognises(const QString& sql, const QVariantList& values)
+{
+    return recognise(sql, values) != nullptr;
+}
+
+const SearchIndex* SearchIndex::of(sqlite3* db)
+{
+    Connection* c = refresh(db);
+    if (!c || !c->tableUsable)
+        return nullptr;
+    if (!c->index && !c->indexDeclined) {
+        c->index = SearchIndexBuilder::build(db);
+        c->indexDeclined = !c->index;
+    }
+    return c->index.get();
+}
+
+bool SearchIndex::rowidsUsable(sqlite3* db)
+{
+    const Connection* c = refresh(db);
+    return c && c->tableUsable;
+}
+
+size_t SearchIndex::memoryBytes() const
+{
+    size_t bytes = rowid.capacity() * sizeof(qint64) + tema.capacity() * sizeof(uint32_t) +
+                   flags.capacity() + (bySinonimos.capacity() + byIngles.capacity()) * sizeof(uint32_t) +
+                   text.capacity();
+    for (const auto& o : offsets)
+        bytes += o.capacity() * sizeof(uint32_t);
+    for (const auto& [value, id] : temaValues)
+        bytes += value.capacity() + sizeof(id) + 32;
+    return bytes;
+}
+
+bool SearchIndex::run(sqlite3* db, const QString& sql, const QVariantList& values,
+                      std::vector<qint64>* out) const
+{
+    const Recognised* what = recognise(sql, values);
+    if (!what)
+        return false;
+    std::vector<QByteArray> v;
+    for (const QVariant& value : values)
+        v.push_back(value.toString().toUtf8());
+    // A pattern over the engine's limit is an error there; let it say so.
+    if (what->kind != Kind::Theme) {
+        const int limit = sqlite3_limit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
+        for (const QByteArray& p : v)
+            if (p.size() > limit)
+                return false;
+    }
+
+    const size_t n = rowid.size();
+    std::vector<qint64> rows;
+    auto inSlugOrder = [&](auto keep) {
+        for (size_t i = 0; i < n; ++i)
+            if (keep(i))
+                rows.push_back(rowid[i]);
+    };
+    // Matches are found in one straight pass, then read out in the other order.
+    auto inOrderOf = [&](const std::vector<uint32_t>& order, auto keep) {
+        std::vector<bool> hit(n);
+        for (size_t i = 0; i < n; ++i)
+            hit[i] = keep(i);
+        for (uint32_t i : order)
+            if (hit[i])
+                rows.push_back(rowid[i]);
+    };
+
+    switch (what->kind) {
+    case Kind::NameOrSlug:
+        inSlugOrder([&](size_t i) { return like(v[0], Nome, i) || like(v[1], Slug, i); });
+        break;
+    case Kind::Synonyms:
+        inOrderOf(bySinonimos, [&](size_t i) { return like(v[0], Sinonimos, i); });
+        break;
+    case Kind::SynonymsNameOrSlug:
+        inSlugOrder([&](size_t i) {
+            return like(v[0], Sinonimos, i) || like(v[1], Nome, i) || like(v[2], Slug, i);
+        });
+        break;
+    case Kind::English:
+        inOrderOf(byIngles, [&](size_t i) { return like(v[0], Ingles, i); });
+        break;
+    case Kind::Letter:
+        inSlugOrder([&](size_t i) { return like(v[0], Slug, i); });
+        break;
+    case Kind::Theme: {
+        const auto it = temaValues.find(std::string(v[0].constData(), size_t(v[0].size())));
+        if (it != temaValues.end()) {
+            const uint32_t id = it->second;
+            inSlugOrder([&](size_t i) { return tema[i] == id; });
+        }
+        break;
+    }
+    case Kind::All:
+        inSlugOrder([&](size_t i) { return (flags[i] & SlugNotEmpty) != 0; });
+        break;
+    case Kind::Whole:
+        rows = rowid;
+        break;
+    case Kind::RandomPicture: {
+        size_t count = 0;
+        for (uint8_t f : flags)
+            count += (f & ImagemNotEmpty) != 0;
+        if (count == 0)
+            break;
+        size_t pick = size_t(QRandomGenerator::global()->bounded(quint64(count)));
+        for (size_t i = 0; i < n; ++i) {
+            if ((flags[i] & ImagemNotEmpty) && pick-- == 0) {
+                rows.push_back(rowid[i]);
+                break;
+            }
+        }
+        break;
+    }
+    }
+    *out = std::move(rows);
+    return true;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+
+// SQLite's LIKE operator as the engine runs it without an ESCAPE clause:
+// '%' matches any run of characters, '_' exactly one UTF-8 character, other
+// characters match themselves with ASCII letters folded (and only those).
+// Both texts end at their first NUL byte, as SQLite reads them.
+namespace sqlitelike {
+bool match(const char* pattern, const char* text);
+}
+
+// The entries table held in memory for the lookup statements, so that a
+// keystroke costs a scan of a few compact arrays instead of a run of SQLite
+// over the whole table. It answers exactly the rows and the order SQLite
+// would give (rows with equal sort keys may come in another order) and it
+// declines when it cannot promise that (column collations, values that are
+// not text, a UTF-16 file); the statement then runs in SQLite as usual.
+//
+// One index per connection, built at the first lookup statement and dropped
+// when the connection closes. It is rebuilt when the entries table changes
+// (through this connection, another one, or a schema change); the program
+// itself never writes that table.
+class SearchIndex
+{
+public:
+    // True when the statement is one of those the index answers; building the
+    // index is not needed to tell.
+    static bool recognises(const QString& sql, const QVariantList& values);
+    // The connection's index, built or rebuilt when needed; null when the
+    // entries table cannot be answered from memory.
+    static const SearchIndex* of(sqlite3* db);
+    // True when "SELECT * FROM verbetes ..." may run as "SELECT rowid FROM
+    // verbetes ..." with each row read later by its rowid: a plain rowid table
+    // with no column of its own named like the rowid.
+    static bool rowidsUsable(sqlite3* db);
+
+    // Runs a recognised statement: the rowids of its rows in its order.
+    // False (and nothing written) when the statement is not answered here.
+    bool run(sqlite3* db, const QString& sql, const QVariantList& values,
+             std::vector<qint64>* rowids) const;
+
+    int size() const { return int(rowid.size()); }
+    // Heap bytes held, for the benchmark's account.
+    size_t memoryBytes() const;
+
+private:
+    static constexpr uint32_t null = 0xFFFFFFFFu;
+    enum Column { Slug, Nome, Sinonimos, Ingles, textColumns };
+    enum Flag : uint8_t { SlugNotEmpty = 1, ImagemNotEmpty = 2 };
+
+    friend struct SearchIndexBuilder;
+    const char* at(Column c, size_t row) const
+    {
+        const uint32_t o = offsets[c][row];
+        return o == null ? nullptr : text.data() + o;
+    }
+    bool like(const QByteArray& pattern, Column c, size_t row) const
+    {
+        const char* t = at(c, row);
+        return t && sqlitelike::match(pattern.constData(), t);
+    }
+
+    // Rows are held in slug order (SQLite's ORDER BY slug: NULL first, then
+    // bytes compared as memcmp, ties by rowid), so the slug-ordered lists are
+    // a straight scan.
+    std::vector<qint64> rowid;
+    std::vector<uint32_t> offsets[textColumns]; // into text; null for NULL
+    std::vector<uint32_t> tema;                 // into temaValues; null for NULL
+    std::vector<uint8_t> flags;
+    std::vector<uint32_t> bySinonimos, byIngles; // rows in that column's order
+    std::vector<char> text;                      // NUL-terminated values, column by column
+    std::unordered_map<std::string, uint32_t> temaValues;
+};

@@ -1,0 +1,486 @@
+// The lookup statements answered from memory must give what SQLite gives for
+// the same statement on the same file: the same rows, in the same order (rows
+// with equal sort keys in any order), the same current entry and its fields.
+
+#include "data/database.h"
+#include "data/dataset.h"
+#include "data/lookupsql.h"
+#include "data/searchindex.h"
+#include "platform/scriptedplatform.h"
+
+#include <QMap>
+#include <QRandomGenerator>
+#include <QTest>
+#include <sqlite3.h>
+
+namespace {
+
+// One row as SQLite returned it: the entry's own number (kept in copyright)
+// and the sort key of the statement, NULL apart from the empty text.
+struct Row
+{
+    QString id;
+    bool keyNull = false;
+    QByteArray key;
+    QStringList fields;
+};
+
+QString orderColumn(const QString& sql)
+{
+    if (sql.contains(QLatin1String("ORDER BY sinonimos")))
+        return QStringLiteral("sinonimos");
+    if (sql.contains(QLatin1String("ORDER BY ingles")))
+        return QStringLiteral("ingles");
+    return QStringLiteral("slug");
+}
+
+QList<Row> runBare(Database& db, const lookup::Statement& s, QStringList* columns)
+{
+    QList<Row> rows;
+    Statement st(db.handle(), s.sql);
+    if (!st.isValid() || !st.bind(s.values))
+        return rows;
+    int id = -1, key = -1;
+    columns->clear();
+    for (int c = 0; c < st.columnCount(); ++c) {
+        columns->append(st.columnName(c));
+        if (st.columnName(c) == QLatin1String("copyright"))
+            id = c;
+        if (st.columnName(c) == orderColumn(s.sql))
+            key = c;
+    }
+    while (st.step() == SQLITE_ROW) {
+        Row r{st.text(id), st.isNull(key), st.bytes(key), {}};
+        for (int c = 0; c < st.columnCount(); ++c)
+            r.fields.append(st.text(c));
+        rows.append(r);
+    }
+    return rows;
+}
+
+// Pieces of terms: plain and accented letters (small and capital), the two
+// wildcards, apostrophes, blanks and a few characters of more than two bytes.
+const QStringList pieces = {
+    "a", "b", "c", "viga", "Viga", "VIGA", "ç", "Ç", "ção", "ÇÃO", "á", "Á", "é", "É", "ã", "õ",
+    "ü", "ñ", "d'", "'", "%", "_", "x", "z", "ab", "ba", "água", "Água", "telha", "€", "😀", "ß",
+    "ı", "K", "k", "1", "-"};
+
+QString word(QRandomGenerator& rng, int maxPieces)
+{
+    QString w;
+    const int n = 1 + int(rng.bounded(maxPieces));
+    for (int i = 0; i < n; ++i)
+        w += pieces.at(int(rng.bounded(int(pieces.size()))));
+    return w;
+}
+
+QString slugOf(const QString& nome)
+{
+    QString s = nome.toLower();
+    s.replace(QLatin1Char(' '), QLatin1Char('-'));
+    s.remove(QLatin1Char('\''));
+    return s;
+}
+
+const QStringList themeSlugs = {
+    "arquitetura-eclesiastica", "concreto", "escadas", "ferramentas-da-construcao-civil",
+    "instalacoes-hidraulicas", "maquinas-da-construcao-civil", "seguranca-do-trabalho", "telhado"};
+
+// A dictionary with everything that could tell two LIKE implementations or
+// two sorts apart; value() picks NULL or a text for each column.
+void fillEntries(Database& db, int count, quint32 seed)
+{
+    QVERIFY(db.execScript(QStringLiteral(
+        "CREATE TABLE verbetes (slug TEXT, nome TEXT, significado TEXT, sinonimos TEXT,"
+        " ingles TEXT, tema TEXT, imagem TEXT, copyright TEXT);"
+        "CREATE TABLE favoritos (nome TEXT, slug TEXT UNIQUE, significado TEXT);"
+        "CREATE TABLE config (value TEXT);")));
+    QVERIFY(db.execScript(QStringLiteral("BEGIN")));
+    QRandomGenerator rng(seed);
+    auto chance = [&](int percent) { return int(rng.bounded(100)) < percent; };
+    for (int i = 0; i < count; ++i) {
+        QString nome = word(rng, 3);
+        if (chance(30))
+            nome += QLatin1Char(' ') + word(rng, 2);
+        if (chance(8))
+            nome += chance(50) ? QStringLiteral(" ") : QStringLiteral("  ");
+        if (chance(3))
+            nome.prepend(QLatin1Char(' '));
+        QVariant slug = slugOf(nome.trimmed());
+        if (chance(4))
+            slug = nome; // capitals and accents in the slug
+        if (chance(3))
+            slug = QString(QLatin1String(""));
+        if (chance(3))
+            slug = QVariant();
+        QVariant nomeValue = nome;
+        if (chance(2))
+            nomeValue = QVariant();
+        QVariant sinonimos = QString(QLatin1String(""));
+        if (chance(40))
+            sinonimos = word(rng, 3) + QStringLiteral(", ") + word(rng, 2);
+        else if (chance(10))
+            sinonimos = QVariant();
+        QVariant ingles = QString(QLatin1String(""));
+        if (chance(60))
+            ingles = word(rng, 2);
+        else if (chance(10))
+            ingles = QVariant();
+        QVariant tema = themeSlugs.at(int(rng.bounded(int(themeSlugs.size()))));
+        if (chance(10))
+            tema = QString(QLatin1String(""));
+        else if (chance(5))
+            tema = QVariant();
+        else if (chance(5))
+            tema = QStringLiteral("concreto ");
+        else if (chance(5))
+            tema = QStringLiteral("Concreto");
+        QVariant imagem = QString(QLatin1String(""));
+        if (chance(20))
+            imagem = slugOf(nome.trimmed()) + QStringLiteral(".jpg");
+        else if (chance(3))
+            imagem = QVariant();
+        else if (chance(3))
+            imagem = QStringLiteral(" ");
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO verbetes VALUES (?,?,?,?,?,?,?,?)"),
+                        {slug, nomeValue, QStringLiteral("Definição de %1.").arg(nome), sinonimos,
+                         ingles, tema, imagem, QString::number(i)}));
+        // Equal slugs and equal synonyms make groups of rows with one sort key.
+        if (chance(5))
+            QVERIFY(db.exec(QStringLiteral("INSERT INTO verbetes VALUES (?,?,?,?,?,?,?,?)"),
+                            {slug, word(rng, 2), QStringLiteral("Outra definição."), sinonimos,
+                             ingles, tema, imagem, QStringLiteral("%1b").arg(i)}));
+    }
+    QVERIFY(db.execScript(QStringLiteral("COMMIT")));
+}
+
+// Compares a Dataset opened on the statement with the statement run bare.
+void compareWithSqlite(Database& db, const lookup::Statement& s)
+{
+    QStringList columns;
+    const QList<Row> bare = runBare(db, s, &columns);
+    Dataset q(db, QStringLiteral("q"));
+    q.setSql(s.sql, s.values);
+    QVERIFY(q.open());
+    QCOMPARE(q.fieldNames(), columns);
+    QCOMPARE(q.recordCount(), int(bare.size()));
+
+    QMap<QString, const Row*> byId;
+    for (const Row& r : bare)
+        byId.insert(r.id, &r);
+    QSet<QString> seen;
+    const int idColumn = q.fieldIndex(QStringLiteral("copyright"));
+    for (int i = 0; i < q.recordCount(); ++i) {
+        const QString id = q.value(i, idColumn);
+        const Row* r = byId.value(id);
+        QVERIFY2(r, qPrintable(QStringLiteral("row %1 (%2) is not in SQLite's result").arg(i).arg(id)));
+        QVERIFY2(!seen.contains(id), qPrintable(QStringLiteral("row %1 twice").arg(id)));
+        seen.insert(id);
+        // Same key at each position: the groups of equal keys hold the same rows.
+        QVERIFY2(r->keyNull == bare.at(i).keyNull && r->key == bare.at(i).key,
+                 qPrintable(QStringLiteral("position %1: key \"%2\" where SQLite has \"%3\"")
+                                .arg(i)
+                                .arg(QString::fromUtf8(r->key), QString::fromUtf8(bare.at(i).key))));
+    }
+    if (bare.isEmpty()) {
+        QCOMPARE(q.currentRow(), -1);
+        QCOMPARE(q.fieldByName(QStringLiteral("nome")), QString());
+        return;
+    }
+    // The current entry is the first row, and it reads as SQLite reads it.
+    QCOMPARE(q.currentRow(), 0);
+    const Row* current = byId.value(q.fieldByName(QStringLiteral("copyright")));
+    QVERIFY(current);
+    QCOMPARE(current->key, bare.first().key);
+    QCOMPARE(current->keyNull, bare.first().keyNull);
+    for (int c = 0; c < columns.size(); ++c)
+        QCOMPARE(q.fieldByName(columns.at(c)), current->fields.at(c));
+}
+
+const QList<std::pair<const char*, lookup::SearchOptions>> optionSets = {
+    {"panel hidden", {false, false, false, false}},
+    {"panel shown, no option", {true, false, false, false}},
+    {"synonyms", {true, true, false, false}},
+    {"contains", {true, false, true, false}},
+    {"synonyms and contains", {true, true, true, false}},
+    {"english", {true, false, false, true}},
+    // The panel hidden overrides whatever is ticked.
+    {"hidden, english ticked", {false, false, false, true}},
+};
+
+const QStringList typedTexts = {
+    "", "a", "A", "ab", "AB", "viga", "Viga", "VIGA", "vi", "ç", "Ç", "ção", "ÇÃO", "á", "Á", "é",
+    "É", "água", "Água", "d'", "d'água", "'", "''", "%", "%%", "_", "__", "a_a", "_a", "a_", "%a",
+    "a%b", "_%_", "é%", "%é", "ã_", "100%", "b ", "b  ", " b", "  ", "\t", "viga ", " viga",
+    "€", "😀", "_😀", "ß", "SS", "ı", "I", "k", "K", "-", "z", "zz", "telha viga", "x y"};
+
+} // namespace
+
+class TestSearchEquivalence : public QObject
+{
+    Q_OBJECT
+    platform::ScriptedPlatform scripted;
+    Database db;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(db.openMemory());
+        fillEntries(db, 3000, 20240611);
+        QVERIFY(SearchIndex::of(db.handle()));
+    }
+
+    void searchBox_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("options");
+        for (const QString& t : typedTexts)
+            for (int o = 0; o < optionSets.size(); ++o)
+                QTest::addRow("\"%s\", %s", qPrintable(t), optionSets.at(o).first) << t << o;
+    }
+
+    void searchBox()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, options);
+        const lookup::Statement s = lookup::searchStatement(typed, optionSets.at(options).second);
+        QVERIFY(SearchIndex::recognises(s.sql, s.values));
+        compareWithSqlite(db, s);
+    }
+
+    void letters_data()
+    {
+        QTest::addColumn<QString>("letter");
+        for (char c = 'A'; c <= 'Z'; ++c)
+            QTest::newRow(QByteArray(1, c).constData()) << QString(QLatin1Char(c));
+    }
+
+    void letters()
+    {
+        QFETCH(QString, letter);
+        const lookup::Statement s = lookup::letterStatement(letter);
+        QVERIFY(SearchIndex::recognises(s.sql, s.values));
+        compareWithSqlite(db, s);
+    }
+
+    void themes_data()
+    {
+        QTest::addColumn<QString>("item");
+        for (const QString& item : lookup::themeItems())
+            QTest::newRow(qPrintable(item)) << item;
+        // Values the chooser never sends but the table holds.
+        QTest::newRow("unknown label") << QStringLiteral("Concreto ");
+    }
+
+    void themes()
+    {
+        QFETCH(QString, item);
+        compareWithSqlite(db, lookup::themeStatement(item));
+    }
+
+    void themeValuesAsStored_data()
+    {
+        QTest::addColumn<QString>("tema");
+        QTest::newRow("blank after") << QStringLiteral("concreto ");
+        QTest::newRow("capital") << QStringLiteral("Concreto");
+        QTest::newRow("empty") << QString();
+    }
+
+    void themeValuesAsStored()
+    {
+        QFETCH(QString, tema);
+        compareWithSqlite(db, {lookup::themeSql, {tema}});
+    }
+
+    void wholeLists_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("start") << lookup::wholeListSql;
+        QTest::newRow("favourites") << lookup::wholeListPlainSql;
+        QTest::newRow("all themes") << lookup::allThemesSql;
+    }
+
+    void wholeLists()
+    {
+        QFETCH(QString, sql);
+        QVERIFY(SearchIndex::recognises(sql, {}));
+        compareWithSqlite(db, {sql, {}});
+    }
+
+    void randomPicture_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("double quotes") << lookup::randomPictureSql;
+        QTest::newRow("single quotes") << lookup::randomPictureDesignSql;
+    }
+
+    void randomPicture()
+    {
+        QFETCH(QString, sql);
+        QVERIFY(SearchIndex::recognises(sql, {}));
+        QSet<QString> picked;
+        for (int i = 0; i < 40; ++i) {
+            Dataset q(db, QStringLiteral("q"));
+            q.setSql(sql);
+            QVERIFY(q.open());
+            QCOMPARE(q.recordCount(), 1);
+            const QString imagem = q.fieldByName(QStringLiteral("imagem"));
+            QVERIFY(!imagem.isEmpty());
+            picked.insert(q.fieldByName(QStringLiteral("copyright")));
+            // SQLite agrees the row has a picture.
+            Statement st(db.handle(), QStringLiteral("SELECT count(*) FROM verbetes WHERE "
+                                                     "copyright = ? AND imagem <> ''"));
+            st.bind({q.fieldByName(QStringLiteral("copyright"))});
+            QCOMPARE(st.step(), SQLITE_ROW);
+            QCOMPARE(st.integer(0), 1);
+        }
+        QVERIFY(picked.size() > 20); // a new pick each time
+    }
+
+    // Other statements over the entries keep only rowids too; they run in
+    // SQLite and must read exactly as a result read whole.
+    void otherStatementsReadByRowid_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("values");
+        QTest::newRow("order by nome") << QStringLiteral("SELECT * FROM verbetes WHERE tema = ? ORDER BY nome, copyright")
+                                       << QVariantList{QStringLiteral("concreto")};
+        QTest::newRow("limit") << QStringLiteral("SELECT * FROM verbetes WHERE slug <> ? ORDER BY copyright LIMIT 7")
+                               << QVariantList{QStringLiteral("a")};
+        QTest::newRow("lower case") << QStringLiteral("select * from verbetes where ingles like ? order by copyright")
+                                    << QVariantList{QStringLiteral("%k%")};
+    }
+
+    void otherStatementsReadByRowid()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, values);
+        QVERIFY(!SearchIndex::recognises(sql, values));
+        Statement st(db.handle(), sql);
+        QVERIFY(st.bind(values));
+        QList<QStringList> bare;
+        while (st.step() == SQLITE_ROW) {
+            QStringList row;
+            for (int c = 0; c < st.columnCount(); ++c)
+                row.append(st.text(c));
+            bare.append(row);
+        }
+        Dataset q(db, QStringLiteral("q"));
+        q.setSql(sql, values);
+        QVERIFY(q.open());
+        QCOMPARE(q.recordCount(), int(bare.size()));
+        for (int r = 0; r < q.recordCount(); ++r)
+            for (int c = 0; c < q.fieldNames().size(); ++c)
+                QCOMPARE(q.value(r, c), bare.at(r).at(c));
+    }
+
+    // Locating a slug in a long list finds the first row holding it, exactly.
+    void locateInAList()
+    {
+        Dataset q(db, QStringLiteral("q"));
+        q.setSql(lookup::wholeListPlainSql);
+        QVERIFY(q.open());
+        const int last = q.recordCount() - 1;
+        const QString slug = q.value(last, q.fieldIndex(QStringLiteral("slug")));
+        QVERIFY(q.locate(QStringLiteral("slug"), slug));
+        QCOMPARE(q.fieldByName(QStringLiteral("slug")), slug);
+        QVERIFY(q.currentRow() <= last);
+        QVERIFY(q.currentRow() == 0 || q.value(q.currentRow() - 1, q.fieldIndex(QStringLiteral("slug"))) != slug);
+        const int before = q.currentRow();
+        QVERIFY(!q.locate(QStringLiteral("slug"), slug.toUpper() + QStringLiteral("#")));
+        QCOMPARE(q.currentRow(), before);
+    }
+
+    // The table as a whole changes: the index follows.
+    void followsChangesToTheEntries()
+    {
+        Database other;
+        QVERIFY(other.openMemory());
+        fillEntries(other, 50, 7);
+        const lookup::Statement s = lookup::searchStatement(QStringLiteral("novo"), {});
+        compareWithSqlite(other, s);
+        QVERIFY(other.exec(QStringLiteral("INSERT INTO verbetes (slug, nome, copyright) VALUES "
+                                          "('novo-termo', 'Novo termo', 'n')")));
+        compareWithSqlite(other, s);
+        Dataset q(other, QStringLiteral("q"));
+        q.setSql(s.sql, s.values);
+        QVERIFY(q.open());
+        QCOMPARE(q.fieldByName(QStringLiteral("nome")), QStringLiteral("Novo termo"));
+    }
+
+    // Where memory cannot give SQLite's answer the statements run in SQLite.
+    void declinesWhatItCannotPromise_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::newRow("collation") << QStringLiteral(
+            "CREATE TABLE verbetes (slug TEXT COLLATE NOCASE, nome, significado, sinonimos, ingles,"
+            " tema, imagem, copyright);");
+        QTest::newRow("numbers") << QStringLiteral(
+            "CREATE TABLE verbetes (slug, nome, significado, sinonimos, ingles, tema, imagem,"
+            " copyright); INSERT INTO verbetes VALUES (10, 'Dez', '', '', '', '', '', 'n');");
+        QTest::newRow("without rowid") << QStringLiteral(
+            "CREATE TABLE verbetes (slug TEXT PRIMARY KEY, nome, significado, sinonimos, ingles,"
+            " tema, imagem, copyright) WITHOUT ROWID;");
+    }
+
+    void declinesWhatItCannotPromise()
+    {
+        QFETCH(QString, script);
+        Database other;
+        QVERIFY(other.openMemory());
+        QVERIFY(other.execScript(script));
+        QVERIFY(other.execScript(QStringLiteral(
+            "INSERT INTO verbetes VALUES ('b', 'Bê', '', '', '', 'concreto', 'b.jpg', 'b'),"
+            " ('A', 'A', '', '', '', 'concreto', '', 'a'), ('a', 'a', '', '', '', '', '', 'c'),"
+            " ('B2', 'b2', '', '', '', '', '', 'd');")));
+        QVERIFY(!SearchIndex::of(other.handle()));
+        for (const QString& t : {QString(), QStringLiteral("a"), QStringLiteral("B")})
+            compareWithSqlite(other, lookup::searchStatement(t, {}));
+        compareWithSqlite(other, lookup::themeStatement(QStringLiteral("Concreto")));
+    }
+
+    // The LIKE of memory against SQLite's own, text by text, including bytes
+    // that are not valid UTF-8 (a file may hold anything).
+    void likeAgreesWithSqlite()
+    {
+        const QList<QByteArray> alphabet = {
+            "a", "A", "b", "Z", "z", "%", "_", "'", " ", "\xc3\xa7", "\xc3\x87", "\xc3\xa1",
+            "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\xef\xbf\xbd", "\xef\xbf\xbe", "\xed\xa0\x80",
+            "\xc0\x80", "\x80", "\xc3", "\xff", "\xfe\x80\x80"};
+        QRandomGenerator rng(99);
+        auto randomText = [&](int max) {
+            QByteArray t;
+            const int n = int(rng.bounded(max + 1));
+            for (int i = 0; i < n; ++i)
+                t += alphabet.at(int(rng.bounded(int(alphabet.size()))));
+            return t;
+        };
+        sqlite3_stmt* st = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(db.handle(), "SELECT ?1 LIKE ?2", -1, &st, nullptr), SQLITE_OK);
+        int matches = 0;
+        for (int i = 0; i < 40000; ++i) {
+            const QByteArray text = randomText(8);
+            QByteArray pattern = randomText(5);
+            if (i % 3 == 0) // derive patterns from the text so many of them match
+                pattern = text.left(int(rng.bounded(text.size() + 1))) + "%";
+            sqlite3_reset(st);
+            sqlite3_bind_text(st, 1, text.constData(), int(text.size()), SQLITE_STATIC);
+            sqlite3_bind_text(st, 2, pattern.constData(), int(pattern.size()), SQLITE_STATIC);
+            QCOMPARE(sqlite3_step(st), SQLITE_ROW);
+            const bool expected = sqlite3_column_int(st, 0) == 1;
+            matches += expected;
+            if (sqlitelike::match(pattern.constData(), text.constData()) != expected) {
+                sqlite3_finalize(st);
+                QFAIL(qPrintable(QStringLiteral("'%1' LIKE '%2' should be %3")
+                                     .arg(QString::fromLatin1(text.toHex(' ')),
+                                          QString::fromLatin1(pattern.toHex(' ')))
+                                     .arg(expected)));
+            }
+        }
+        sqlite3_finalize(st);
+        QVERIFY(matches > 4000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSearchEquivalence)
+#include "test_searchequivalence.moc"
