@@ -1,7 +1,69 @@
 #include "unimage.h"
 
-TfrmImage::TfrmImage(QWidget* parent) : QDialog(parent)
+#include "platform/controls.h"
+#include "platform/platform.h"
+#include "ui_unimage.h"
+
+#include <QShowEvent>
+
+TfrmImage::TfrmImage(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ui(std::make_unique<Ui::TfrmImage>())
 {
-    setObjectName(QStringLiteral("frmImage"));
-    setWindowTitle(QStringLiteral("Dicionário Obravix Desktop"));
+    ui->setupUi(this);
+    setFixedSize(size());
+    // The 5-pixel frame is the window's own colour around the background shape.
+    QPalette frame = palette();
+    frame.setColor(QPalette::Window, QColor(84, 87, 90));
+    setPalette(frame);
+    setAutoFillBackground(true);
+
+    QPalette text = ui->Label1->palette();
+    text.setColor(QPalette::WindowText, Qt::white);
+    ui->Label1->setPalette(text);
+    ui->Label2->setPalette(text);
+    QFont term = ui->Label1->font();
+    term.setPixelSize(16);
+    ui->Label1->setFont(term);
+    QFont credit = ui->Label2->font();
+    credit.setPixelSize(11);
+    ui->Label2->setFont(credit);
+
+    new WindowDragger(this, {ui->Shape1, ui->Image1, ui->Label1, ui->Label2});
+    connect(ui->Button1, &QPushButton::clicked, this, &TfrmImage::Button1Click);
+}
+
+TfrmImage::~TfrmImage() = default;
+
+void TfrmImage::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    const QSize screen = platform::current().screenSize();
+    move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+}
+
+bool TfrmImage::loadPicture(const QString& fileName)
+{
+    return ui->Image1->loadFromFile(fileName);
+}
+
+void TfrmImage::setTerm(const QString& term)
+{
+    ui->Label1->setText(term);
+}
+
+void TfrmImage::setCredit(const QString& credit)
+{
+    ui->Label2->setText(credit);
+}
+
+void TfrmImage::setBackground(const QColor& color)
+{
+    ui->Shape1->setBrushColor(color);
+}
+
+void TfrmImage::Button1Click()
+{
+    close();
 }

@@ -23,6 +23,7 @@ TfrmPrincipal::~TfrmPrincipal() = default;
 
 void TfrmPrincipal::FormCreate()
 {
+    setupFrame();
     entries = new DatasetColumnModel(dm->SQLQuery1, QStringLiteral("nome"), this);
     ui->DBGrid1->setModel(entries);
     ui->DBGrid1->setSelectionModel(entries->selectionModel());
@@ -31,13 +32,18 @@ void TfrmPrincipal::FormCreate()
     ui->DBGrid2->setSelectionModel(favorites->selectionModel());
     connect(dm->SQLQuery1, &Dataset::dataChanged, this, &TfrmPrincipal::DataSource1DataChange);
     connect(dm->SQLQuery2, &Dataset::dataChanged, this, &TfrmPrincipal::DataSource2DataChange);
+    setupEntryDisplay();
+    applyAccentColors();
 }
 
 void TfrmPrincipal::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         FormShow();
+        // The first "Você sabia?" picture arrives after the window took its size.
+        FormResize();
+    }
 }
 
 void TfrmPrincipal::FormShow()
@@ -71,11 +77,6 @@ void TfrmPrincipal::FormShow()
 }
 
 void TfrmPrincipal::fillDidYouKnow() {}
-
-void TfrmPrincipal::DataSource1DataChange()
-{
-    ui->Panel2->raise();
-}
 
 void TfrmPrincipal::DataSource2DataChange() {}
 

@@ -6,9 +6,12 @@
 namespace Ui {
 class TfrmPrincipal;
 }
+namespace formlook {
+class Anchors;
+}
 class TDataModule1;
 class DatasetColumnModel;
-class TfrmSplash;
+class ImageBox;
 
 // The main window. Its handlers are split by concern over several files of
 // this folder; this one class holds the controls and the state they share.
@@ -37,19 +40,87 @@ public:
     DatasetColumnModel* entryListModel() const { return entries; }
     DatasetColumnModel* favoritesListModel() const { return favorites; }
 
+    // ---- Frame (frame.cpp)
+    static constexpr int designWidth = 1214;
+    static constexpr int designHeight = 725;
+    // Maximized is only a geometry: the window reaches the work area's bottom.
+    bool isMaximizedGeometry() const;
+    // Whether the caption shows the active look's pictures ("-lf" otherwise).
+    bool isActiveForCaption() const;
+    // The stored accent colours, or the design colours when the settings
+    // cannot be read; then the contrast of headings, lines and list texts.
+    void applyAccentColors();
+    // Dark headings, lines and list texts on the two light accents, white otherwise.
+    void ApplyContrast();
+    // Lays out the caption bar's neighbours and the four regions below it.
+    void alignRegions();
+
+    // ---- Entry display (entrydisplay.cpp)
+    static constexpr int definitionDefaultSize = 11; // points
+    int definitionFontSize() const;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+#ifdef Q_OS_WIN
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+#endif
 
 private:
     void FormCreate();
     void FormShow();
     void FormClose();
     void fillDidYouKnow();
-    void DataSource1DataChange();
     void DataSource2DataChange();
+
+    // ---- Frame (frame.cpp)
+    void setupFrame();
+    void FormActivate();
+    void FormDeactivate();
+    void FormResize();
+    // The picture name of a caption button in its resting state.
+    QString restingCaptionPicture(const QString& button) const;
+    QString middleCaptionButton() const; // "restore" or "maximize"
+    void setCaptionPicture(ImageBox* box, const QString& name);
+    void Image2MouseEnter();
+    void Image2MouseDown();
+    void Image2MouseUp();
+    void Image2MouseLeave();
+    void Image2Click();
+    void Image7MouseEnter();
+    void Image7MouseDown();
+    void Image7MouseUp();
+    void Image7MouseLeave();
+    void Image7Click();
+    void Image8MouseEnter();
+    void Image8MouseDown();
+    void Image8MouseUp();
+    void Image8MouseLeave();
+    void Image8Click();
+    void SpeedButton28Click();
+    void SpeedButton30Click();
+    void SpeedButton31Click();
+    void SpeedButton51Click();
+    void SpeedButton52Click();
+    void SpeedButton53Click();
+
+    // ---- Entry display (entrydisplay.cpp)
+    void setupEntryDisplay();
+    void DataSource1DataChange();
+    // The data-aware labels follow the current row of the entries query.
+    void refreshEntryLabels();
+    void showEntryPicture(const QString& imagem, const QString& slug);
+    void Image1Click();
+    void SpeedButton45Click();
+    void SpeedButton47Click();
+    void SpeedButton48Click();
+    void setDefinitionFontSize(int points);
 
     TDataModule1* dm;
     DatasetColumnModel* entries = nullptr;
     DatasetColumnModel* favorites = nullptr;
+    formlook::Anchors* anchors = nullptr;
 };

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+// Rules of the entry display that need no window.
+namespace entryrules {
+
+// The text without its leading and trailing characters of code 32 or below.
+QString trimmed(const QString& text);
+
+// The picture file name an entry's imagem points to: imagem less its last
+// four characters (its extension); empty when imagem is four or shorter.
+QString pictureStem(const QString& imagem);
+
+// The credit line under a picture: empty when copyright holds only blanks.
+QString creditLine(const QString& copyright);
+
+struct Theme
+{
+    QString slug;
+    QString label;
+};
+// The eight themes in their fixed order.
+const QList<Theme>& themes();
+// The label of a theme slug, matched exactly; nullopt when none matches.
+std::optional<QString> themeLabel(const QString& slug);
+
+} // namespace entryrules

@@ -1,0 +1,433 @@
+// The main window's frame: borderless geometry, caption bar and its buttons,
+// activation look, moving, the proportion rule, list painting, tool bar.
+
+#include "unprincipal.h"
+
+#include "app/colortext.h"
+#include "app/forms.h"
+#include "app/settingsstore.h"
+#include "captionpictures.h"
+#include "dialogs/unabout.h"
+#include "dialogs/unconfig.h"
+#include "dialogs/unfeedback.h"
+#include "formlook.h"
+#include "platform/controls.h"
+#include "platform/platform.h"
+#include "quiz/unquiz.h"
+#include "selectedrowdelegate.h"
+#include "ui_unprincipal.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QListView>
+#include <QMenu>
+#include <QResizeEvent>
+#include <QToolButton>
+
+#include <cmath>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace {
+
+const QColor activeFrame(48, 50, 52);
+const QColor inactiveFrame(101, 106, 109);
+const QColor activeCaption(68, 71, 73);
+
+constexpr int statusBarHeight = 23;
+constexpr int toolBarHeight = 50;
+
+// Rounds halves to the even neighbour, as the proportion rule wants.
+int roundHalfEven(double value)
+{
+    return static_cast<int>(std::nearbyint(value));
+}
+
+} // namespace
+
+void TfrmPrincipal::setupFrame()
+{
+    setAttribute(Qt::WA_StyledBackground, false);
+    formlook::applyDesignProperties(this);
+    anchors = new formlook::Anchors(this);
+
+    setMinimumSize(1200, 720);
+    setMaximumSize(1920, 1080);
+    resize(designWidth, designHeight);
+    const QSize screen = platform::current().screenSize();
+    move((screen.width() - designWidth) / 2, (screen.height() - designHeight) / 2);
+
+    ui->Panel8->installEventFilter(this);
+    ui->Panel7->installEventFilter(this);
+    ui->Splitter1->setStretchFactor(0, 0);
+    ui->Splitter1->setStretchFactor(1, 1);
+    ui->Splitter1->setSizes({ui->Panel23->height(), ui->Panel24->height()});
+
+    auto* rows = new SelectedRowDelegate(this);
+    for (QListView* list : {ui->DBGrid1, ui->DBGrid2}) {
+        list->setItemDelegate(rows);
+        // The lists show their column's colour, the accent behind them.
+        formlook::setColor(list, Qt::transparent);
+    }
+
+    ui->Label5->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui->Label5, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { ui->PopupMenu1->popup(ui->Label5->mapToGlobal(at)); });
+
+    // Caption buttons: each mouse event shows its picture; a click acts.
+    connect(ui->Image2, &ImageBox::mouseEntered, this, &TfrmPrincipal::Image2MouseEnter);
+    connect(ui->Image2, &ImageBox::mousePressed, this, &TfrmPrincipal::Image2MouseDown);
+    connect(ui->Image2, &ImageBox::mouseReleased, this, &TfrmPrincipal::Image2MouseUp);
+    connect(ui->Image2, &ImageBox::mouseLeft, this, &TfrmPrincipal::Image2MouseLeave);
+    connect(ui->Image2, &ImageBox::clicked, this, &TfrmPrincipal::Image2Click);
+    connect(ui->Image7, &ImageBox::mouseEntered, this, &TfrmPrincipal::Image7MouseEnter);
+    connect(ui->Image7, &ImageBox::mousePressed, this, &TfrmPrincipal::Image7MouseDown);
+    connect(ui->Image7, &ImageBox::mouseReleased, this, &TfrmPrincipal::Image7MouseUp);
+    connect(ui->Image7, &ImageBox::mouseLeft, this, &TfrmPrincipal::Image7MouseLeave);
+    connect(ui->Image7, &ImageBox::clicked, this, &TfrmPrincipal::Image7Click);
+    connect(ui->Image8, &ImageBox::mouseEntered, this, &TfrmPrincipal::Image8MouseEnter);
+    connect(ui->Image8, &ImageBox::mousePressed, this, &TfrmPrincipal::Image8MouseDown);
+    connect(ui->Image8, &ImageBox::mouseReleased, this, &TfrmPrincipal::Image8MouseUp);
+    connect(ui->Image8, &ImageBox::mouseLeft, this, &TfrmPrincipal::Image8MouseLeave);
+    connect(ui->Image8, &ImageBox::clicked, this, &TfrmPrincipal::Image8Click);
+
+    connect(ui->SpeedButton28, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton28Click);
+    connect(ui->SpeedButton30, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton30Click);
+    connect(ui->SpeedButton31, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton31Click);
+    connect(ui->SpeedButton51, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton51Click);
+    connect(ui->SpeedButton52, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton52Click);
+    connect(ui->SpeedButton53, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton53Click);
+    connect(ui->Button1, &QPushButton::clicked, this, &TfrmPrincipal::SpeedButton53Click);
+
+    // The application's own activation changes the caption too, not only the window's.
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive)
+                    FormActivate();
+                else
+                    FormDeactivate();
+            });
+
+#ifndef Q_OS_WIN
+    // Windows moves the window through the hit test (nativeEvent); elsewhere
+    // the caption text, the logo and the frame start a system move.
+    new WindowDragger(this, {ui->Label20, ui->Image6});
+#endif
+
+    setCaptionPicture(ui->Image2, QStringLiteral("close"));
+    setCaptionPicture(ui->Image7, middleCaptionButton());
+    setCaptionPicture(ui->Image8, QStringLiteral("minimize"));
+    alignRegions();
+    anchors->applyAll();
+}
+
+// ---- Geometry
+
+void TfrmPrincipal::alignRegions()
+{
+    QWidget* area = ui->Panel8;
+    const int w = area->width();
+    const int h = area->height();
+    const int left = ui->Panel1->width();
+    const int below = h - statusBarHeight;
+    ui->StatusBar1->setGeometry(0, below, w, statusBarHeight);
+    ui->Panel1->setGeometry(0, 0, left, below);
+    ui->Panel4->setGeometry(left, 0, w - left, toolBarHeight);
+    int right = w;
+    if (ui->Panel7->isVisibleTo(area)) {
+        right = w - ui->Panel7->width();
+        ui->Panel7->setGeometry(right, toolBarHeight, ui->Panel7->width(), below - toolBarHeight);
+    }
+    // The entry panel and the home panel share one place.
+    const QRect client(left, toolBarHeight, right - left, below - toolBarHeight);
+    ui->Panel2->setGeometry(client);
+    ui->Panel6->setGeometry(client);
+}
+
+void TfrmPrincipal::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    anchors->applyAll();
+    alignRegions();
+    anchors->applyAll();
+    FormResize();
+}
+
+bool TfrmPrincipal::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->Panel8 && event->type() == QEvent::Resize)
+        alignRegions();
+    else if (watched == ui->Panel7 &&
+             (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)) {
+        alignRegions();
+        anchors->applyAll();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TfrmPrincipal::isMaximizedGeometry() const
+{
+    const QRect work = platform::current().workArea();
+    return height() == work.y() + work.height();
+}
+
+void TfrmPrincipal::FormResize()
+{
+    ImageBox* picture = ui->Image3;
+    const QPixmap shown = picture->picture();
+    if (shown.isNull() || shown.height() == 0)
+        return;
+    const double ratio = double(shown.width()) / double(shown.height());
+    QWidget* text = ui->Panel9;
+    const int boxWidth = ui->Panel11->width();
+    if (picture->width() > picture->height() * ratio) {
+        const int fitted = roundHalfEven(picture->height() * ratio);
+        picture->resize(fitted, picture->height());
+        text->setGeometry(picture->x() + fitted + 10, text->y(), boxWidth - fitted - 30,
+                          text->height());
+    } else if (text->width() <= 411) {
+        picture->resize(roundHalfEven(picture->height() * ratio), picture->height());
+        text->setGeometry(picture->x() + picture->width() + 10, text->y(),
+                          boxWidth - picture->width() - 30, text->height());
+    }
+}
+
+// ---- Caption look
+
+bool TfrmPrincipal::isActiveForCaption() const
+{
+    return isActiveWindow();
+}
+
+QString TfrmPrincipal::middleCaptionButton() const
+{
+    return isMaximizedGeometry() ? QStringLiteral("restore") : QStringLiteral("maximize");
+}
+
+QString TfrmPrincipal::restingCaptionPicture(const QString& button) const
+{
+    return isActiveForCaption() ? button : button + QStringLiteral("-lf");
+}
+
+void TfrmPrincipal::setCaptionPicture(ImageBox* box, const QString& name)
+{
+    box->setPicture(captionpictures::picture(name));
+}
+
+void TfrmPrincipal::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow())
+            FormActivate();
+        else
+            FormDeactivate();
+    }
+}
+
+void TfrmPrincipal::FormActivate()
+{
+    formlook::setColor(this, activeFrame);
+    formlook::setColor(ui->Label20, activeCaption);
+    formlook::setColor(ui->Panel20, formlook::color(ui->Label20));
+    setCaptionPicture(ui->Image2, QStringLiteral("close"));
+    setCaptionPicture(ui->Image7, middleCaptionButton());
+    setCaptionPicture(ui->Image8, QStringLiteral("minimize"));
+    platform::current().processEvents();
+}
+
+void TfrmPrincipal::FormDeactivate()
+{
+    formlook::setColor(this, inactiveFrame);
+    formlook::setColor(ui->Label20, inactiveFrame);
+    formlook::setColor(ui->Panel20, formlook::color(ui->Label20));
+    setCaptionPicture(ui->Image2, QStringLiteral("close-lf"));
+    setCaptionPicture(ui->Image7, middleCaptionButton() + QStringLiteral("-lf"));
+    setCaptionPicture(ui->Image8, QStringLiteral("minimize-lf"));
+    platform::current().processEvents();
+}
+
+// ---- Caption buttons
+
+void TfrmPrincipal::Image2MouseEnter()
+{
+    setCaptionPicture(ui->Image2, QStringLiteral("close-mo"));
+}
+
+void TfrmPrincipal::Image2MouseDown()
+{
+    setCaptionPicture(ui->Image2, QStringLiteral("close-mc"));
+}
+
+void TfrmPrincipal::Image2MouseUp()
+{
+    setCaptionPicture(ui->Image2, restingCaptionPicture(QStringLiteral("close")));
+}
+
+void TfrmPrincipal::Image2MouseLeave()
+{
+    Image2MouseUp();
+}
+
+void TfrmPrincipal::Image2Click()
+{
+    close();
+}
+
+void TfrmPrincipal::Image7MouseEnter()
+{
+    setCaptionPicture(ui->Image7, middleCaptionButton() + QStringLiteral("-mo"));
+}
+
+void TfrmPrincipal::Image7MouseDown()
+{
+    setCaptionPicture(ui->Image7, middleCaptionButton() + QStringLiteral("-mc"));
+}
+
+void TfrmPrincipal::Image7MouseUp()
+{
+    setCaptionPicture(ui->Image7, restingCaptionPicture(middleCaptionButton()));
+}
+
+void TfrmPrincipal::Image7MouseLeave()
+{
+    Image7MouseUp();
+}
+
+void TfrmPrincipal::Image7Click()
+{
+    const QSize screen = platform::current().screenSize();
+    if (isMaximizedGeometry()) {
+        resize(minimumWidth(), minimumHeight());
+        move(screen.width() / 2 - width() / 2, screen.height() / 2 - height() / 2);
+        setCaptionPicture(ui->Image7, QStringLiteral("maximize"));
+    } else {
+        const QRect work = platform::current().workArea();
+        // The size limits cut both; on a work area taller than the limit the
+        // window stops short of its bottom and never counts as maximized.
+        setGeometry(0, 0, qBound(minimumWidth(), screen.width(), maximumWidth()),
+                    qBound(minimumHeight(), work.y() + work.height(), maximumHeight()));
+        setCaptionPicture(ui->Image7, QStringLiteral("restore"));
+    }
+}
+
+void TfrmPrincipal::Image8MouseEnter()
+{
+    setCaptionPicture(ui->Image8, QStringLiteral("minimize-mo"));
+}
+
+void TfrmPrincipal::Image8MouseDown()
+{
+    setCaptionPicture(ui->Image8, QStringLiteral("minimize-mc"));
+}
+
+void TfrmPrincipal::Image8MouseUp()
+{
+    setCaptionPicture(ui->Image8, restingCaptionPicture(QStringLiteral("minimize")));
+}
+
+void TfrmPrincipal::Image8MouseLeave()
+{
+    Image8MouseUp();
+}
+
+void TfrmPrincipal::Image8Click()
+{
+    showMinimized();
+}
+
+#ifdef Q_OS_WIN
+bool TfrmPrincipal::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
+{
+    auto* msg = static_cast<MSG*>(message);
+    if (eventType == "windows_generic_MSG" && msg->message == WM_NCHITTEST) {
+        const LRESULT hit = DefWindowProcW(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+        if (hit != HTCLIENT)
+            return false;
+        // Only the window's own surface drags: the frame, the caption text and
+        // the logo. Every other control keeps its mouse.
+        const QPoint at = mapFromGlobal(QCursor::pos());
+        QWidget* under = childAt(at);
+        if (under == nullptr || under == ui->Label20 || under == ui->Image6) {
+            *result = HTCAPTION;
+            return true;
+        }
+    }
+    return QWidget::nativeEvent(eventType, message, result);
+}
+#endif
+
+// ---- Accent colours
+
+void TfrmPrincipal::applyAccentColors()
+{
+    SettingsStore store;
+    if (!store.openRead())
+        return;
+    if (const auto c = store.readColor(QStringLiteral("color1"))) {
+        formlook::setColor(ui->Panel1, *c);
+        formlook::setColor(ui->Panel7, *c);
+    }
+    const auto c2 = store.readColor(QStringLiteral("color2"));
+    if (c2)
+        formlook::setColor(ui->Panel4, *c2);
+    ApplyContrast();
+    if (c2)
+        for (QToolButton* b : findChildren<QToolButton*>())
+            formlook::setColor(b, *c2);
+}
+
+void TfrmPrincipal::ApplyContrast()
+{
+    const QString text = colorToText(formlook::color(ui->Panel1));
+    const bool light = text.compare(QStringLiteral("$00CECECE"), Qt::CaseInsensitive) == 0 ||
+                       text.compare(QStringLiteral("$00FFD5B9"), Qt::CaseInsensitive) == 0;
+    const QColor heading = light ? QColor(0, 0, 0) : QColor(255, 255, 255);
+    const QColor line = light ? QColor(175, 175, 174) : QColor(255, 255, 255);
+    const QColor list = light ? QColor(60, 60, 60) : QColor(255, 255, 255);
+    for (QWidget* w : {static_cast<QWidget*>(ui->Label1), static_cast<QWidget*>(ui->Label2),
+                       static_cast<QWidget*>(ui->Label8), static_cast<QWidget*>(ui->Label18),
+                       static_cast<QWidget*>(ui->Label6)})
+        formlook::setFontColor(w, heading);
+    for (Shape* s : {ui->Shape4, ui->Shape1, ui->Shape2}) {
+        s->setPenColor(line);
+        s->setBrushColor(line);
+    }
+    formlook::setFontColor(ui->DBGrid1, list);
+    formlook::setFontColor(ui->DBGrid2, list);
+}
+
+// ---- Tool bar
+
+void TfrmPrincipal::SpeedButton28Click()
+{
+    forms().frmConfig->exec();
+}
+
+void TfrmPrincipal::SpeedButton30Click()
+{
+    ui->Panel7->setVisible(!ui->Panel7->isVisibleTo(this));
+}
+
+void TfrmPrincipal::SpeedButton31Click()
+{
+    // The manual sits beside the program, relative to the current folder.
+    platform::current().shellOpen(QDir::toNativeSeparators(QStringLiteral("./docs/manual.pdf")));
+}
+
+void TfrmPrincipal::SpeedButton51Click()
+{
+    forms().frmFeedBack->exec();
+}
+
+void TfrmPrincipal::SpeedButton52Click()
+{
+    forms().frmAbout->exec();
+}
+
+void TfrmPrincipal::SpeedButton53Click()
+{
+    forms().frmQuiz->exec();
+}
