@@ -60,6 +60,7 @@ void TfrmPrincipal::setupFrame()
     move((screen.width() - designWidth) / 2, (screen.height() - designHeight) / 2);
 
     ui->Panel8->installEventFilter(this);
+    ui->Panel20->installEventFilter(this);
     ui->Panel7->installEventFilter(this);
     ui->Splitter1->setStretchFactor(0, 0);
     ui->Splitter1->setStretchFactor(1, 1);
@@ -157,6 +158,20 @@ void TfrmPrincipal::resizeEvent(QResizeEvent* event)
 
 bool TfrmPrincipal::eventFilter(QObject* watched, QEvent* event)
 {
+    // The caption button box and the area below the caption are controls of
+    // their own: a press there that no control takes ends there, and never
+    // reaches the window to move it.
+    if (watched == ui->Panel8 || watched == ui->Panel20) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            return true;
+        default:
+            break;
+        }
+    }
     if (watched == ui->Panel8 && event->type() == QEvent::Resize)
         alignRegions();
     else if (watched == ui->Panel7 &&
