@@ -1,3 +1,4 @@
+#include "favoritesprogram.h"
 #include "mainwindow/favoritesexport.h"
 #include "platform/scriptedplatform.h"
 #include "support/fixture.h"
@@ -11,6 +12,10 @@
 #include <QTest>
 #include <QTextDocument>
 #include <cctype>
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
 
 using favoritesexport::Format;
 
@@ -143,6 +148,36 @@ QString rtfToText(const QByteArray& rtf)
         }
     }
     return out;
+}
+
+// The two favourites above as rows of the table, stored out of slug order.
+const QList<dictionary::Favorite> storedFavorites = {
+    {QStringLiteral("Viga"), QStringLiteral("viga"), QStringLiteral("Peça estrutural.")},
+    {QStringLiteral("Caixa d'água"), QStringLiteral("caixa-dagua"),
+     QStringLiteral("Reservatório que guarda a água.")},
+};
+
+const QString exportFilter =
+    QStringLiteral("Arquivo de texto|*.txt|Arquivo RTF|*.rtf|Arquivo HTML|*.html");
+
+QString doneQuestion(const QString& file)
+{
+    return QStringLiteral("O arquivo ") + file +
+           QStringLiteral(" foi gerado com sucesso.\r\nDeseja abri-lo agora?");
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
+}
+
+// Remembers whether the favourites were being walked when a box opened.
+void watchScanning(Program& p, QList<bool>* scanning)
+{
+    TfrmPrincipal* window = p.window;
+    p.scripted.onBox = [window, scanning](const platform::ScriptedPlatform::Event&) {
+        scanning->append(window->FavoritesScanning);
+    };
 }
 
 } // namespace
@@ -353,6 +388,182 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
                  QStringList{QStringLiteral("lista.txt")});
     }
+
+    // Through the window: "Exportar", the save dialog, the file, the question.
+
+    void exportButton_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<int>("filterIndex");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<Format>("format");
+        QTest::newRow("txt") << "lista.txt" << 0 << "lista.txt" << Format::Text;
+        QTest::newRow("rtf") << "lista.rtf" << 0 << "lista.rtf" << Format::Rtf;
+        QTest::newRow("html") << "lista.html" << 0 << "lista.html" << Format::Html;
+        QTest::newRow("no extension, rtf filter") << "lista" << 1 << "lista.rtf" << Format::Rtf;
+        QTest::newRow("capitals, html filter") << "lista.TXT" << 2 << "lista.TXT" << Format::Html;
+    }
+
+    void exportButton()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(int, filterIndex);
+        QFETCH(QString, written);
+        QFETCH(Format, format);
+        Program p;
+        QVERIFY(p.start(storedFavorites));
+        QTemporaryDir out;
+        const QString file = out.filePath(written);
+        p.scripted.saveChoices = {{out.filePath(chosen), filterIndex}};
+        p.scripted.answers = {false};
+        p.click("SpeedButton36");
+
+        QCOMPARE(readFile(file), expectedBytes(format));
+        QCOMPARE(filesIn(out.path()), QStringList{written}); // no temporary left behind
+        const auto& events = p.scripted.events;
+        QCOMPARE(events.size(), 2);
+        QCOMPARE(events[0].kind, platform::ScriptedPlatform::Kind::SaveDialog);
+        QCOMPARE(events[0].caption, exportFilter);
+        QCOMPARE(events[1].kind, platform::ScriptedPlatform::Kind::Question);
+        QCOMPARE(events[1].caption, QStringLiteral("Concluído"));
+        QCOMPARE(events[1].text, doneQuestion(file));
+        QCOMPARE(events[1].icon, platform::Icon::Confirmation);
+        QVERIFY(!p.window->FavoritesScanning);
+    }
+
+    void simOpensTheFile()
+    {
+        Program p;
+        QVERIFY(p.start(storedFavorites));
+        QTemporaryDir out;
+        const QString file = out.filePath(QStringLiteral("lista.html"));
+        p.scripted.saveChoices = {{file, 0}};
+        p.scripted.answers = {true};
+        p.click("SpeedButton36");
+        const auto opened = p.scripted.eventsOf(platform::ScriptedPlatform::Kind::ShellOpen);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened[0].caption, file);
+        QCOMPARE(p.scripted.events.last().kind, platform::ScriptedPlatform::Kind::ShellOpen);
+    }
+
+    void cancelledDialogWritesNothing()
+    {
+        Program p;
+        QVERIFY(p.start(storedFavorites));
+        QTemporaryDir out;
+        p.click("SpeedButton36"); // no choice scripted: the dialog is cancelled
+        QCOMPARE(p.scripted.events.size(), 1);
+        QCOMPARE(p.scripted.events[0].kind, platform::ScriptedPlatform::Kind::SaveDialog);
+        QCOMPARE(filesIn(out.path()), QStringList{});
+        QCOMPARE(filesIn(p.own->path()), (QStringList{"data", "docs", "media", "update"}));
+    }
+
+    void entryListStaysAndFirstFavouriteIsSelected()
+    {
+        Program p;
+        QVERIFY(p.start(storedFavorites + QList<dictionary::Favorite>{
+                                              {QStringLiteral("Telha"), QStringLiteral("telha"),
+                                               QStringLiteral("Peça que cobre o telhado.")}}));
+        p.clickRow("DBGrid2", 2); // the entry list follows Viga
+        Dataset* entries = p.dm->SQLQuery1;
+        p.dm->rerun(entries,
+                    QStringLiteral("SELECT * FROM verbetes WHERE nome LIKE ? ORDER BY slug"),
+                    {QStringLiteral("%a%")});
+        entries->moveTo(2);
+        const QString sql = entries->sql();
+        const QVariantList values = entries->values();
+        const QString slug = entries->fieldByName(QStringLiteral("slug"));
+        int moved = 0;
+        connect(entries, &Dataset::dataChanged, this, [&moved] { ++moved; });
+        connect(entries, &Dataset::rowsReset, this, [&moved] { ++moved; });
+        QList<bool> scanning;
+        watchScanning(p, &scanning);
+
+        QTemporaryDir out;
+        p.scripted.saveChoices = {{out.filePath(QStringLiteral("lista.txt")), 0}};
+        p.click("SpeedButton36");
+
+        QCOMPARE(moved, 0);
+        QCOMPARE(entries->sql(), sql);
+        QCOMPARE(entries->values(), values);
+        QCOMPARE(entries->fieldByName(QStringLiteral("slug")), slug);
+        QCOMPARE(p.dm->SQLQuery2->currentRow(), 0);
+        QCOMPARE(p.child<QListView>("DBGrid2")->currentIndex().row(), 0);
+        QCOMPARE(scanning, QList<bool>{true}); // walking while the question was open
+        QVERIFY(!p.window->FavoritesScanning);
+    }
+
+    void unwritableFolderReportsClearly()
+    {
+        Program p;
+        QVERIFY(p.start(storedFavorites));
+        QTemporaryDir out;
+        const QString notAFolder = out.filePath(QStringLiteral("arquivo"));
+        QFile plain(notAFolder);
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.write("conteúdo");
+        plain.close();
+        const QString file = notAFolder + QStringLiteral("/lista.txt");
+        QList<bool> scanning;
+        watchScanning(p, &scanning);
+        p.scripted.saveChoices = {{file, 0}};
+        p.scripted.answers = {true};
+        p.click("SpeedButton36");
+
+        const auto messages = p.scripted.eventsOf(platform::ScriptedPlatform::Kind::Message);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].caption, QStringLiteral("Erro"));
+        QCOMPARE(messages[0].icon, platform::Icon::Error);
+        QVERIFY2(messages[0].text.startsWith(QStringLiteral("Não foi possível gravar o arquivo ") +
+                                             file + QLatin1Char('.')),
+                 qPrintable(messages[0].text));
+        QVERIFY(p.scripted.eventsOf(platform::ScriptedPlatform::Kind::Question).isEmpty());
+        QCOMPARE(filesIn(out.path()), QStringList{"arquivo"});
+        QCOMPARE(readFile(notAFolder), QByteArray("conteúdo"));
+        QCOMPARE(scanning, QList<bool>{false});
+        QVERIFY(!p.window->FavoritesScanning);
+        QCOMPARE(p.dm->SQLQuery2->currentRow(), 0);
+    }
+
+#ifdef Q_OS_UNIX
+    void failedWriteKeepsTheOldFile()
+    {
+        Program p;
+        const QString longText = QString(QStringLiteral("Definição longa. ")).repeated(4000);
+        QVERIFY(p.start({{QStringLiteral("Viga"), QStringLiteral("viga"), longText},
+                         {QStringLiteral("Telha"), QStringLiteral("telha"), longText}}));
+        QTemporaryDir out;
+        const QString file = out.filePath(QStringLiteral("lista.txt"));
+        QVERIFY(write(file, Format::Text, {twoFavorites.first()}));
+        const QByteArray before = readFile(file);
+        QList<bool> scanning;
+        watchScanning(p, &scanning);
+        p.scripted.saveChoices = {{file, 0}};
+        p.scripted.answers = {true};
+
+        // A disk that fills up half way: files may not grow past 16 KB.
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 16 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        p.click("SpeedButton36");
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+
+        const auto messages = p.scripted.eventsOf(platform::ScriptedPlatform::Kind::Message);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].caption, QStringLiteral("Erro"));
+        QVERIFY(p.scripted.eventsOf(platform::ScriptedPlatform::Kind::Question).isEmpty());
+        QVERIFY(p.scripted.eventsOf(platform::ScriptedPlatform::Kind::ShellOpen).isEmpty());
+        QCOMPARE(readFile(file), before);
+        QCOMPARE(filesIn(out.path()), QStringList{"lista.txt"});
+        QCOMPARE(scanning, QList<bool>{false});
+        QVERIFY(!p.window->FavoritesScanning);
+        QCOMPARE(p.dm->SQLQuery2->currentRow(), 0);
+    }
+#endif
 };
 
 QTEST_MAIN(TestExport)

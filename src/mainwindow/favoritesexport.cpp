@@ -175,6 +175,7 @@ bool ExportFile::commit()
 
 void ExportFile::cancel()
 {
+    if (!file.isOpen()) return; // a failed commit has already removed it
     file.cancelWriting();
     file.commit(); // with writing cancelled this only removes the temporary file
 }

@@ -33,6 +33,7 @@ void TfrmPrincipal::FormCreate()
     connect(dm->SQLQuery1, &Dataset::dataChanged, this, &TfrmPrincipal::DataSource1DataChange);
     connect(dm->SQLQuery2, &Dataset::dataChanged, this, &TfrmPrincipal::DataSource2DataChange);
     setupEntryDisplay();
+    setupFavorites();
     applyAccentColors();
 }
 
@@ -77,8 +78,6 @@ void TfrmPrincipal::FormShow()
 }
 
 void TfrmPrincipal::fillDidYouKnow() {}
-
-void TfrmPrincipal::DataSource2DataChange() {}
 
 void TfrmPrincipal::startupUpdateCheck(bool checkOn, int installedVersion)
 {

@@ -74,7 +74,15 @@ private:
     void FormShow();
     void FormClose();
     void fillDidYouKnow();
+
+    // Favourites: add, delete, clear, follow, export
+    // (favorites.cpp, export.cpp)
+    void setupFavorites();
+    void SpeedButton34Click();
+    void SpeedButton33Click();
+    void SpeedButton35Click();
     void DataSource2DataChange();
+    void SpeedButton36Click();
 
     // ---- Frame (frame.cpp)
     void setupFrame();

@@ -1,0 +1,68 @@
+// "Exportar": writes the favourites list to a text, RTF or HTML file.
+
+#include "data/dataset.h"
+#include "data/undata.h"
+#include "favoritesexport.h"
+#include "platform/platform.h"
+#include "unprincipal.h"
+
+namespace {
+
+void reportExportError(const QString& fileName, const QString& detail)
+{
+    platform::current().message(
+        QStringLiteral("Erro"),
+        QStringLiteral("Não foi possível gravar o arquivo ") + fileName +
+            QStringLiteral(".\r\nVerifique se a pasta existe, se há espaço livre e se você pode "
+                           "gravar nela. Nenhum arquivo foi criado ou alterado.\r\n\r\nDetalhe: ") +
+            detail,
+        platform::Icon::Error);
+}
+
+} // namespace
+
+void TfrmPrincipal::SpeedButton36Click()
+{
+    Dataset* favoritesQuery = dm->SQLQuery2;
+    if (favoritesQuery->isEmpty()) return;
+    const platform::SaveChoice choice =
+        platform::current().saveFileName(this, favoritesexport::filter());
+    if (choice.fileName.isEmpty()) return;
+    const favoritesexport::Target target =
+        favoritesexport::target(choice.fileName, choice.filterIndex);
+
+    favoritesexport::ExportFile file;
+    if (!file.open(target.fileName, target.format)) {
+        reportExportError(target.fileName, file.errorString());
+        return;
+    }
+
+    // Walking the favourites must not move the entry list.
+    FavoritesScanning = true;
+    const auto finish = [&] {
+        favoritesQuery->first();
+        FavoritesScanning = false;
+    };
+    bool written = true;
+    for (int row = 0; written && row < favoritesQuery->recordCount(); ++row) {
+        favoritesQuery->moveTo(row);
+        written = file.add(favoritesQuery->fieldByName(QStringLiteral("nome")),
+                           favoritesQuery->fieldByName(QStringLiteral("significado")));
+    }
+    if (!written || !file.commit()) {
+        const QString detail = file.errorString();
+        file.cancel();
+        finish();
+        reportExportError(target.fileName, detail);
+        return;
+    }
+
+    if (platform::current().question(QStringLiteral("Concluído"),
+                                     QStringLiteral("O arquivo ") + target.fileName +
+                                         QStringLiteral(" foi gerado com sucesso.") +
+                                         QStringLiteral("\r\n") +
+                                         QStringLiteral("Deseja abri-lo agora?"),
+                                     platform::Icon::Confirmation))
+        platform::current().shellOpen(target.fileName);
+    finish();
+}

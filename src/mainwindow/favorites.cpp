@@ -1,0 +1,83 @@
+// The favourites column: add the current entry, delete, clear, and follow the
+// chosen favourite in the entry list.
+
+#include "data/dataset.h"
+#include "data/undata.h"
+#include "platform/platform.h"
+#include "ui_unprincipal.h"
+#include "unprincipal.h"
+
+#include <QToolButton>
+
+namespace {
+
+const QString confirmation = QStringLiteral("Confirmação");
+
+// A term as the user reads it in a question: in single quotes, inner single
+// quotes doubled. Only ever shown; values reach the database bound.
+QString quoted(QString text)
+{
+    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QLatin1String("''")) +
+           QLatin1Char('\'');
+}
+
+} // namespace
+
+void TfrmPrincipal::setupFavorites()
+{
+    connect(ui->SpeedButton34, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton34Click);
+    connect(ui->SpeedButton33, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton33Click);
+    connect(ui->SpeedButton35, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton35Click);
+    connect(ui->SpeedButton36, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton36Click);
+}
+
+void TfrmPrincipal::SpeedButton34Click()
+{
+    if (ui->Panel7->isHidden()) SpeedButton30Click();
+    Dataset* entriesQuery = dm->SQLQuery1;
+    // With no entry shown (a search that found nothing) there is nothing to
+    // add; a blank favourite could never be deleted on its own.
+    if (entriesQuery->currentRow() < 0) return;
+    const QString nome = entriesQuery->fieldByName(QStringLiteral("nome"));
+    const QString slug = entriesQuery->fieldByName(QStringLiteral("slug"));
+    const QString significado = entriesQuery->fieldByName(QStringLiteral("significado"));
+    if (!dm->changeFavorites({{QStringLiteral("INSERT OR IGNORE INTO favoritos VALUES (?, ?, ?);"),
+                               {nome, slug, significado}}}))
+        return;
+    ui->DBGrid2->viewport()->update();
+    // Reopening the favourites moved the entry list to the first favourite.
+    entriesQuery->locate(QStringLiteral("slug"), slug);
+}
+
+void TfrmPrincipal::SpeedButton33Click()
+{
+    const QString nome = dm->SQLQuery2->fieldByName(QStringLiteral("nome"));
+    if (nome.isEmpty()) return;
+    if (!platform::current().question(confirmation,
+                                      QStringLiteral("Deseja excluir o termo ") + quoted(nome) +
+                                          QStringLiteral(" da sua lista de favoritos?"),
+                                      platform::Icon::Confirmation))
+        return;
+    // Every favourite with this term goes, homonyms included.
+    dm->changeFavorites({{QStringLiteral("DELETE FROM favoritos WHERE nome = ?"), {nome}}});
+    ui->DBGrid2->viewport()->update();
+}
+
+void TfrmPrincipal::SpeedButton35Click()
+{
+    if (dm->SQLQuery2->isEmpty()) return;
+    if (!platform::current().question(confirmation,
+                                      QStringLiteral("Deseja limpar a sua lista de favoritos?"),
+                                      platform::Icon::Confirmation))
+        return;
+    dm->changeFavorites({{QStringLiteral("DELETE FROM favoritos"), {}}});
+    ui->DBGrid2->viewport()->update();
+}
+
+void TfrmPrincipal::DataSource2DataChange()
+{
+    if (FavoritesScanning) return;
+    dm->rerun(dm->SQLQuery1, QStringLiteral("SELECT * FROM verbetes ORDER BY slug"));
+    const QString slug = dm->SQLQuery2->fieldByName(QStringLiteral("slug"));
+    if (!slug.isEmpty()) dm->SQLQuery1->locate(QStringLiteral("slug"), slug);
+}

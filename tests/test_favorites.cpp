@@ -1,0 +1,259 @@
+#include "favoritesprogram.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QProcess>
+#include <QTest>
+#include <cstdlib>
+
+using Kind = platform::ScriptedPlatform::Kind;
+using dictionary::Favorite;
+
+namespace {
+
+const Favorite telha{"Telha", "telha", "Peça que cobre o telhado."};
+const Favorite viga{"Viga", "viga", "Peça estrutural horizontal que apoia lajes."};
+const Favorite vigaMetalica{"Viga", "viga-metalica", "Viga de aço."};
+const Favorite caixa{"Caixa d'água", "caixa-dagua",
+                     "Reservatório que guarda a água de um edifício."};
+
+// Child mode: one change through the real buttons, then the process ends at
+// once, closing nothing, as when it is killed.
+int childMain(const QString& action)
+{
+    Program p(Program::SettingsInstallation);
+    if (!p.open()) return 3;
+    p.scripted.answers = {true};
+    if (action == QLatin1String("add")) {
+        p.dm->SQLQuery1->locate(QStringLiteral("slug"), QStringLiteral("viga"));
+        p.click("SpeedButton34");
+    } else if (action == QLatin1String("delete")) {
+        p.click("SpeedButton33");
+    } else {
+        p.click("SpeedButton35");
+    }
+    std::_Exit(0);
+}
+
+} // namespace
+
+class TestFavorites : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void addTwiceLeavesOne_data()
+    {
+        QTest::addColumn<QString>("slug");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("plain") << "viga" << QStringList{"Telha|telha", "Viga|viga"};
+        QTest::newRow("apostrophe")
+            << "caixa-dagua" << QStringList{"Caixa d'água|caixa-dagua", "Telha|telha"};
+    }
+
+    void addTwiceLeavesOne()
+    {
+        QFETCH(QString, slug);
+        QFETCH(QStringList, expected);
+        Program p;
+        QVERIFY(p.start({telha}));
+        QVERIFY(p.dm->SQLQuery1->locate(QStringLiteral("slug"), slug));
+        for (int i = 0; i < 2; ++i) {
+            p.click("SpeedButton34");
+            QCOMPARE(p.storedFavorites(), expected);
+            QCOMPARE(p.currentEntry(), slug);
+        }
+        QCOMPARE(p.shownFavorites().size(), 2);
+        // The whole dictionary again, on the added entry.
+        QCOMPARE(p.dm->SQLQuery1->recordCount(), sampleEntries().size());
+        QCOMPARE(p.child<QListView>("DBGrid1")->currentIndex().row(),
+                 p.dm->SQLQuery1->currentRow());
+        QVERIFY(p.scripted.events.isEmpty()); // no question, no message, either time
+    }
+
+    void addingShowsTheHiddenColumn()
+    {
+        Program p;
+        QVERIFY(p.start({}));
+        QWidget* column = p.child("Panel7");
+        p.click("SpeedButton30");
+        QVERIFY(!column->isVisible());
+        p.click("SpeedButton34");
+        QVERIFY(column->isVisible());
+        QCOMPARE(p.storedFavorites(), QStringList{"Andaime|andaime"});
+    }
+
+    void deleteAsksAndRemovesHomonyms_data()
+    {
+        QTest::addColumn<QList<Favorite>>("favorites");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QStringList>("left");
+        QTest::addColumn<QString>("entryAfter");
+        QTest::newRow("homonyms") << QList<Favorite>{vigaMetalica, telha, viga} << 2
+                                  << "Deseja excluir o termo 'Viga' da sua lista de favoritos?"
+                                  << QStringList{"Telha|telha"} << "telha";
+        QTest::newRow("quote doubled") << QList<Favorite>{caixa, telha} << 0
+                                       << "Deseja excluir o termo 'Caixa d''água' da sua lista "
+                                          "de favoritos?"
+                                       << QStringList{"Telha|telha"} << "telha";
+        QTest::newRow("last one") << QList<Favorite>{telha} << 0
+                                  << "Deseja excluir o termo 'Telha' da sua lista de favoritos?"
+                                  << QStringList{} << "andaime";
+    }
+
+    void deleteAsksAndRemovesHomonyms()
+    {
+        QFETCH(QList<Favorite>, favorites);
+        QFETCH(int, row);
+        QFETCH(QString, question);
+        QFETCH(QStringList, left);
+        QFETCH(QString, entryAfter);
+        Program p;
+        QVERIFY(p.start(favorites));
+        p.clickRow("DBGrid2", row);
+        p.scripted.answers = {true};
+        p.click("SpeedButton33");
+        const auto questions = p.scripted.eventsOf(Kind::Question);
+        QCOMPARE(questions.size(), 1);
+        QCOMPARE(questions[0].caption, QStringLiteral("Confirmação"));
+        QCOMPARE(questions[0].text, question);
+        QCOMPARE(questions[0].icon, platform::Icon::Confirmation);
+        QCOMPARE(p.storedFavorites(), left); // committed at once
+        QCOMPARE(p.shownFavorites().size(), left.size());
+        QCOMPARE(p.currentEntry(), entryAfter);
+    }
+
+    void clearAsksAndEmptiesTheList()
+    {
+        Program p;
+        QVERIFY(p.start({telha, viga, caixa}));
+        p.scripted.answers = {true};
+        p.click("SpeedButton35");
+        const auto questions = p.scripted.eventsOf(Kind::Question);
+        QCOMPARE(questions.size(), 1);
+        QCOMPARE(questions[0].caption, QStringLiteral("Confirmação"));
+        QCOMPARE(questions[0].text, QStringLiteral("Deseja limpar a sua lista de favoritos?"));
+        QCOMPARE(questions[0].icon, platform::Icon::Confirmation);
+        QCOMPARE(p.storedFavorites(), QStringList{});
+        QCOMPARE(p.shownFavorites(), QStringList{});
+        QCOMPARE(p.currentEntry(), QStringLiteral("andaime"));
+    }
+
+    void anythingButSimChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("button");
+        QTest::addColumn<QList<bool>>("answers");
+        QTest::newRow("delete, Não") << QByteArray("SpeedButton33") << QList<bool>{false};
+        QTest::newRow("delete, box closed") << QByteArray("SpeedButton33") << QList<bool>{};
+        QTest::newRow("clear, Não") << QByteArray("SpeedButton35") << QList<bool>{false};
+        QTest::newRow("clear, box closed") << QByteArray("SpeedButton35") << QList<bool>{};
+    }
+
+    void anythingButSimChangesNothing()
+    {
+        QFETCH(QByteArray, button);
+        QFETCH(QList<bool>, answers);
+        Program p;
+        QVERIFY(p.start({telha, viga}));
+        p.clickRow("DBGrid2", 1);
+        const QString entry = p.currentEntry();
+        p.scripted.answers = answers;
+        p.click(button.constData());
+        QCOMPARE(p.scripted.eventsOf(Kind::Question).size(), 1);
+        QCOMPARE(p.storedFavorites(), (QStringList{"Telha|telha", "Viga|viga"}));
+        QCOMPARE(p.shownFavorites(), (QStringList{"Telha", "Viga"}));
+        QCOMPARE(p.currentEntry(), entry);
+    }
+
+    void emptyListAsksNothing_data()
+    {
+        QTest::addColumn<QByteArray>("button");
+        QTest::newRow("delete") << QByteArray("SpeedButton33");
+        QTest::newRow("clear") << QByteArray("SpeedButton35");
+        QTest::newRow("export") << QByteArray("SpeedButton36");
+    }
+
+    void emptyListAsksNothing()
+    {
+        QFETCH(QByteArray, button);
+        Program p;
+        QVERIFY(p.start({}));
+        p.scripted.answers = {true};
+        p.click(button.constData());
+        QVERIFY(p.scripted.events.isEmpty());
+        QCOMPARE(p.scripted.answers.size(), 1);
+        QCOMPARE(p.storedFavorites(), QStringList{});
+    }
+
+    void followingAFavouriteWidensTheSearch()
+    {
+        Program p;
+        QVERIFY(p.start({telha, viga}));
+        auto* search = p.child<QLineEdit>("Edit1");
+        search->setFocus();
+        typeText(search, QStringLiteral("arg"));
+        if (p.dm->SQLQuery1->recordCount() != 1) // no search handler yet
+            p.dm->rerun(p.dm->SQLQuery1,
+                        QStringLiteral("SELECT * FROM verbetes WHERE nome LIKE ? ORDER BY slug"),
+                        {QStringLiteral("arg%")});
+        QCOMPARE(p.dm->SQLQuery1->recordCount(), 1);
+        p.clickRow("DBGrid2", 1);
+        QCOMPARE(p.dm->SQLQuery1->recordCount(), sampleEntries().size());
+        QCOMPARE(p.currentEntry(), QStringLiteral("viga"));
+        auto* entryList = p.child<QListView>("DBGrid1");
+        QCOMPARE(entryList->model()->rowCount(), sampleEntries().size());
+        QCOMPARE(entryList->currentIndex().data().toString(), QStringLiteral("Viga"));
+        QCOMPARE(search->text(), QStringLiteral("arg")); // the search box keeps its text
+    }
+
+    void scanningKeepsTheEntryListStill()
+    {
+        Program p;
+        QVERIFY(p.start({telha, viga}));
+        p.dm->rerun(p.dm->SQLQuery1, QStringLiteral("SELECT * FROM verbetes WHERE slug = ?"),
+                    {QStringLiteral("degrau")});
+        p.window->FavoritesScanning = true;
+        p.dm->SQLQuery2->next();
+        p.window->FavoritesScanning = false;
+        QCOMPARE(p.dm->SQLQuery1->recordCount(), 1);
+        QCOMPARE(p.currentEntry(), QStringLiteral("degrau"));
+    }
+
+    void changesSurviveAKill_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("add") << "add" << QStringList{"Telha|telha", "Viga|viga"};
+        QTest::newRow("delete") << "delete" << QStringList{};
+        QTest::newRow("clear") << "clear" << QStringList{};
+    }
+
+    void changesSurviveAKill()
+    {
+        QFETCH(QString, action);
+        QFETCH(QStringList, expected);
+        Program p;
+        QVERIFY(p.own->createDatabase(sampleEntries(), 1, {telha}));
+        p.own->writeSettings();
+        QProcess child;
+        child.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), action});
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(p.storedFavorites(), expected);
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    useTestSettingsLocation();
+    if (argc == 3 && QByteArray(argv[1]) == "--child")
+        return childMain(QString::fromLocal8Bit(argv[2]));
+    TestFavorites t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "test_favorites.moc"
