@@ -17,6 +17,7 @@
 #include "selectedrowdelegate.h"
 #include "ui_unprincipal.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QGuiApplication>
 #include <QListView>
@@ -27,6 +28,7 @@
 #include <cmath>
 
 #ifdef Q_OS_WIN
+#define NOMINMAX
 #include <windows.h>
 #endif
 
@@ -49,7 +51,6 @@ int roundHalfEven(double value)
 
 void TfrmPrincipal::setupFrame()
 {
-    setAttribute(Qt::WA_StyledBackground, false);
     formlook::applyDesignProperties(this);
     anchors = new formlook::Anchors(this);
 
