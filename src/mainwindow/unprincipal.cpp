@@ -33,6 +33,7 @@ void TfrmPrincipal::FormCreate()
     connect(dm->SQLQuery1, &Dataset::dataChanged, this, &TfrmPrincipal::DataSource1DataChange);
     connect(dm->SQLQuery2, &Dataset::dataChanged, this, &TfrmPrincipal::DataSource2DataChange);
     setupEntryDisplay();
+    setupLookup();
     setupFavorites();
     applyAccentColors();
 }
@@ -76,8 +77,6 @@ void TfrmPrincipal::FormShow()
         ui->Label15->setPalette(p);
     }
 }
-
-void TfrmPrincipal::fillDidYouKnow() {}
 
 void TfrmPrincipal::startupUpdateCheck(bool checkOn, int installedVersion)
 {

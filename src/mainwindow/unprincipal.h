@@ -75,6 +75,28 @@ private:
     void FormClose();
     void fillDidYouKnow();
 
+    // Lookup: search, letters, themes, next/previous, home, Você sabia?
+    // (search.cpp, browse.cpp)
+    void setupLookup();
+    void setupBrowsing();
+    void Edit1Change();
+    void CheckBox1Change();
+    void CheckBox2Change();
+    void CheckBox3Change();
+    void SpeedButton38Click();
+    void SpeedButton49Click();
+    void untickSearchOptions();
+    void setEntryListField(const QString& field);
+    bool Edit1KeyDown(QKeyEvent* event);
+    int entryListPage() const; // rows the entry list shows at once
+    void focusSearchBox();
+    void SpeedButton1Click(QObject* Sender);
+    void ComboBox1Change();
+    void SpeedButton27Click();
+    void SpeedButton32Click();
+    void SpeedButton29Click();
+    void SpeedButton37Click();
+
     // Favourites: add, delete, clear, follow, export
     // (favorites.cpp, export.cpp)
     void setupFavorites();

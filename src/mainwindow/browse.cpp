@@ -1,0 +1,91 @@
+// Browsing: the letter buttons, the theme chooser, next and previous entry,
+// the home button and the "Você sabia?" box of the home panel.
+
+#include "unprincipal.h"
+
+#include "data/lookupsql.h"
+#include "data/undata.h"
+#include "entryrules.h"
+#include "platform/controls.h"
+#include "ui_unprincipal.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+
+void TfrmPrincipal::setupBrowsing()
+{
+    const QList<QToolButton*> letters = {
+        ui->SpeedButton1,  ui->SpeedButton2,  ui->SpeedButton3,  ui->SpeedButton4,
+        ui->SpeedButton5,  ui->SpeedButton6,  ui->SpeedButton7,  ui->SpeedButton8,
+        ui->SpeedButton9,  ui->SpeedButton10, ui->SpeedButton11, ui->SpeedButton12,
+        ui->SpeedButton13, ui->SpeedButton14, ui->SpeedButton15, ui->SpeedButton16,
+        ui->SpeedButton17, ui->SpeedButton18, ui->SpeedButton19, ui->SpeedButton20,
+        ui->SpeedButton21, ui->SpeedButton22, ui->SpeedButton23, ui->SpeedButton24,
+        ui->SpeedButton25, ui->SpeedButton26};
+    for (QToolButton* letter : letters)
+        connect(letter, &QToolButton::clicked, this, [this, letter] { SpeedButton1Click(letter); });
+    // A choice of the user, also of the item already shown; setting the item
+    // from code lists nothing.
+    connect(ui->ComboBox1, &QComboBox::activated, this, &TfrmPrincipal::ComboBox1Change);
+    connect(ui->SpeedButton27, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton27Click);
+    connect(ui->SpeedButton32, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton32Click);
+    connect(ui->SpeedButton29, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton29Click);
+    connect(ui->SpeedButton37, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton37Click);
+}
+
+void TfrmPrincipal::SpeedButton1Click(QObject* Sender)
+{
+    const auto* button = qobject_cast<QAbstractButton*>(Sender);
+    if (!button)
+        return;
+    const lookup::Statement letter = lookup::letterStatement(button->text());
+    dm->rerun(dm->SQLQuery1, letter.sql, letter.values);
+}
+
+void TfrmPrincipal::ComboBox1Change()
+{
+    dm->SQLQuery1->close();
+    const lookup::Statement theme = lookup::themeStatement(ui->ComboBox1->currentText());
+    dm->rerun(dm->SQLQuery1, theme.sql, theme.values);
+}
+
+void TfrmPrincipal::SpeedButton27Click()
+{
+    dm->SQLQuery1->next();
+}
+
+void TfrmPrincipal::SpeedButton32Click()
+{
+    dm->SQLQuery1->prior();
+}
+
+void TfrmPrincipal::SpeedButton29Click()
+{
+    ui->Panel6->raise();
+}
+
+void TfrmPrincipal::SpeedButton37Click()
+{
+    fillDidYouKnow();
+}
+
+void TfrmPrincipal::fillDidYouKnow()
+{
+    Dataset* q = dm->SQLQuery4;
+    dm->rerun(q, lookup::randomPictureSql);
+    ui->Label11->setText(q->fieldByName(QStringLiteral("nome")));
+    ui->Label12->setText(q->fieldByName(QStringLiteral("significado")));
+    // No fall-back picture here: a missing (or unreadable) file keeps the
+    // picture of the previous entry.
+    const QString stem = entryrules::pictureStem(q->fieldByName(QStringLiteral("imagem")));
+    const QString file = QDir::current().filePath(QStringLiteral("media/") + stem);
+    if (QFileInfo(file).isFile()) {
+        QImageReader reader(file);
+        reader.setDecideFormatFromContent(true);
+        const QImage picture = reader.read();
+        if (!picture.isNull())
+            ui->Image3->setPicture(QPixmap::fromImage(picture));
+    }
+    q->close();
+}

@@ -1,0 +1,186 @@
+// The search box: every change of its text reruns the entries query; the
+// advanced panel and its three options; the keyboard of the search box.
+
+#include "unprincipal.h"
+
+#include "data/datasetmodel.h"
+#include "data/lookupsql.h"
+#include "data/undata.h"
+#include "ui_unprincipal.h"
+
+#include <QKeyEvent>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <functional>
+
+namespace {
+
+// Hands the key presses of one widget to a function first.
+class KeyPressFilter final : public QObject
+{
+public:
+    KeyPressFilter(QObject* parent, std::function<bool(QKeyEvent*)> handler)
+        : QObject(parent), handler(std::move(handler))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && handler(static_cast<QKeyEvent*>(event)))
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<bool(QKeyEvent*)> handler;
+};
+
+const QString nomeField = QStringLiteral("nome");
+const QString inglesField = QStringLiteral("ingles");
+
+lookup::SearchOptions searchOptions(const Ui::TfrmPrincipal& ui)
+{
+    return {!ui.Panel15->isHidden(), ui.CheckBox1->isChecked(), ui.CheckBox2->isChecked(),
+            ui.CheckBox3->isChecked()};
+}
+
+} // namespace
+
+void TfrmPrincipal::setupLookup()
+{
+    connect(ui->Edit1, &QLineEdit::textChanged, this, &TfrmPrincipal::Edit1Change);
+    connect(ui->CheckBox1, &QCheckBox::toggled, this, &TfrmPrincipal::CheckBox1Change);
+    connect(ui->CheckBox2, &QCheckBox::toggled, this, &TfrmPrincipal::CheckBox2Change);
+    connect(ui->CheckBox3, &QCheckBox::toggled, this, &TfrmPrincipal::CheckBox3Change);
+    connect(ui->SpeedButton38, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton38Click);
+    connect(ui->SpeedButton49, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton49Click);
+    setupBrowsing();
+
+    ui->Edit1->installEventFilter(
+        new KeyPressFilter(this, [this](QKeyEvent* e) { return Edit1KeyDown(e); }));
+    for (const char* keys : {"Ctrl+L", "Ctrl+F"}) {
+        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(keys)), this);
+        connect(shortcut, &QShortcut::activated, this, &TfrmPrincipal::focusSearchBox);
+    }
+}
+
+void TfrmPrincipal::setEntryListField(const QString& field)
+{
+    entries->setField(field);
+    ui->DBGrid1->viewport()->update();
+}
+
+void TfrmPrincipal::Edit1Change()
+{
+    // Back to "Todos" without listing the whole dictionary.
+    {
+        const QSignalBlocker quiet(ui->ComboBox1);
+        ui->ComboBox1->setCurrentIndex(0);
+    }
+    dm->SQLQuery1->close();
+    ui->SpeedButton51->setEnabled(true);
+    const lookup::SearchOptions options = searchOptions(*ui);
+    const lookup::Statement search = lookup::searchStatement(ui->Edit1->text(), options);
+    if (lookup::searchShowsEnglish(options))
+        setEntryListField(inglesField);
+    dm->rerun(dm->SQLQuery1, search.sql, search.values);
+    if (dm->SQLQuery1->isEmpty()) {
+        ui->DBText1->setText(QStringLiteral("Nada encontrado"));
+        ui->SpeedButton51->setEnabled(false);
+    }
+}
+
+// Only ticking the synonyms or contains option clears the English one; the
+// English handler unticking them must not untick English in turn.
+void TfrmPrincipal::CheckBox1Change()
+{
+    if (ui->CheckBox1->isChecked() && ui->CheckBox3->isChecked())
+        ui->CheckBox3->setChecked(false);
+}
+
+void TfrmPrincipal::CheckBox2Change()
+{
+    if (ui->CheckBox2->isChecked() && ui->CheckBox3->isChecked())
+        ui->CheckBox3->setChecked(false);
+}
+
+void TfrmPrincipal::CheckBox3Change()
+{
+    if (ui->CheckBox3->isChecked()) {
+        ui->CheckBox1->setChecked(false);
+        ui->CheckBox2->setChecked(false);
+    }
+    // Ticking leaves the column alone: the next search switches it.
+    if (!ui->CheckBox3->isChecked())
+        setEntryListField(nomeField);
+    ui->DBGrid1->viewport()->update();
+}
+
+void TfrmPrincipal::untickSearchOptions()
+{
+    ui->CheckBox1->setChecked(false);
+    ui->CheckBox2->setChecked(false);
+    ui->CheckBox3->setChecked(false);
+}
+
+void TfrmPrincipal::SpeedButton38Click()
+{
+    setEntryListField(nomeField);
+    ui->Panel15->setVisible(ui->Panel15->isHidden());
+    if (ui->Panel15->isHidden())
+        untickSearchOptions();
+}
+
+void TfrmPrincipal::SpeedButton49Click()
+{
+    ui->Panel15->hide();
+    untickSearchOptions();
+    setEntryListField(nomeField);
+}
+
+// ---- Keyboard of the search box
+
+bool TfrmPrincipal::Edit1KeyDown(QKeyEvent* event)
+{
+    if (event->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    Dataset* q = dm->SQLQuery1;
+    switch (event->key()) {
+    case Qt::Key_Down:
+        q->next();
+        return true;
+    case Qt::Key_Up:
+        q->prior();
+        return true;
+    case Qt::Key_PageDown:
+        if (q->currentRow() >= 0)
+            q->moveTo(std::min(q->currentRow() + entryListPage(), q->recordCount() - 1));
+        return true;
+    case Qt::Key_PageUp:
+        if (q->currentRow() >= 0)
+            q->moveTo(std::max(q->currentRow() - entryListPage(), 0));
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        ui->Panel2->raise();
+        return true;
+    default:
+        return false;
+    }
+}
+
+int TfrmPrincipal::entryListPage() const
+{
+    const QListView* list = ui->DBGrid1;
+    int rowHeight = list->sizeHintForRow(0);
+    if (rowHeight <= 0)
+        rowHeight = 22;
+    return std::max(1, list->viewport()->height() / rowHeight);
+}
+
+void TfrmPrincipal::focusSearchBox()
+{
+    ui->Edit1->setFocus(Qt::ShortcutFocusReason);
+    ui->Edit1->selectAll();
+}
