@@ -61,9 +61,11 @@ Outcome compare(const u8* pattern, const u8* text)
             if (c == 0)
                 return Outcome::Match;
             if (c < 0x80) {
-                const char stop[3] = {char(upper(c)), char(lower(c)), 0};
+                // Texts are short: a plain loop beats strcspn's set-up.
+                const u8 a = u8(upper(c)), b = u8(lower(c));
                 for (;;) {
-                    text += std::strcspn(reinterpret_cast<const char*>(text), stop);
+                    while (*text && *text != a && *text != b)
+                        ++text;
                     if (*text == 0)
                         break;
                     ++text;
@@ -96,6 +98,11 @@ Outcome compare(const u8* pattern, const u8* text)
 }
 
 } // namespace
+
+unsigned foldAscii(unsigned char byte)
+{
+    return lower(byte);
+}
 
 bool match(const char* pattern, const char* text)
 {
@@ -315,6 +322,8 @@ std::unique_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db)
         uint32_t length[SearchIndex::textColumns]; // null for NULL
     };
     std::vector<Scratch> rows;
+    rows.reserve(size_t(std::clamp<qint64>(
+        pragmaNumber(db, "SELECT max(rowid) FROM main.verbetes"), 0, 4'000'000)));
     std::string scratchText;
     auto index = std::make_unique<SearchIndex>();
     bool ok = true;
@@ -343,9 +352,10 @@ std::unique_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db)
         }
         const auto* tema = reinterpret_cast<const char*>(sqlite3_column_text(st, 5));
         if (tema) {
-            const std::string value(tema, size_t(sqlite3_column_bytes(st, 5)));
-            const auto [it, added] =
-                index->temaValues.emplace(value, uint32_t(index->temaValues.size()));
+            const std::string_view value(tema, size_t(sqlite3_column_bytes(st, 5)));
+            auto it = index->temaValues.find(value);
+            if (it == index->temaValues.end())
+                it = index->temaValues.emplace(value, uint32_t(index->temaValues.size())).first;
             index->tema.push_back(it->second);
         } else {
             index->tema.push_back(SearchIndex::null);
@@ -370,17 +380,42 @@ std::unique_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db)
     };
     // SQLite's ORDER BY with BINARY collation: NULL first, then memcmp with
     // the shorter text first on a common prefix (string_view's order). The
-    // stable sort over rowid order puts ties in rowid order.
+    // stable sort over rowid order puts ties in rowid order. The first eight
+    // bytes, big-endian, settle most comparisons without touching the texts.
     auto orderBy = [&](int c) {
-        std::vector<uint32_t> order(n);
-        std::iota(order.begin(), order.end(), 0u);
-        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-            const bool aNull = rows[a].length[c] == SearchIndex::null;
-            const bool bNull = rows[b].length[c] == SearchIndex::null;
-            if (aNull || bNull)
-                return aNull && !bNull;
-            return view(a, c) < view(b, c);
+        // head: the first seven bytes (zero-padded), then the length capped
+        // at 8, plus 1 so that every text follows NULL's 0. Texts shorter than
+        // eight bytes are ordered by it alone; longer ones with the same head
+        // need the full comparison.
+        struct Key
+        {
+            uint64_t head;
+            uint32_t row;
+        };
+        constexpr uint64_t longText = 9;
+        std::vector<Key> keys(n);
+        for (size_t r = 0; r < n; ++r) {
+            uint64_t head = 0;
+            if (rows[r].length[c] != SearchIndex::null) {
+                const std::string_view v = view(r, c);
+                unsigned char bytes[7] = {};
+                std::memcpy(bytes, v.data(), std::min<size_t>(v.size(), 7));
+                for (unsigned char b : bytes)
+                    head = (head << 8) | b;
+                head = (head << 8) | (std::min<uint64_t>(v.size(), 8) + 1);
+            }
+            keys[r] = {head, uint32_t(r)};
+        }
+        std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+            if (a.head != b.head)
+                return a.head < b.head;
+            if ((a.head & 0xFF) != longText)
+                return false;
+            return view(a.row, c) < view(b.row, c);
         });
+        std::vector<uint32_t> order(n);
+        for (size_t i = 0; i < n; ++i)
+            order[i] = keys[i].row;
         return order;
     };
     const std::vector<uint32_t> bySlug = orderBy(SearchIndex::Slug);
@@ -418,6 +453,8 @@ std::unique_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db)
     index->text.push_back('\0');
     for (int c = 0; c < SearchIndex::textColumns; ++c) {
         index->offsets[c].resize(n);
+        index->masks[c].assign(n, 0);
+        index->firsts[c].assign(n, 0);
         for (size_t i = 0; i < n; ++i) {
             const Scratch& r = rows[bySlug[i]];
             if (r.length[c] == SearchIndex::null) {
@@ -429,10 +466,53 @@ std::unique_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db)
                 const std::string_view v = view(bySlug[i], c);
                 index->text.insert(index->text.end(), v.begin(), v.end());
                 index->text.push_back('\0');
+                uint32_t mask = 0;
+                for (const char ch : v) {
+                    if (ch == 0)
+                        break;
+                    mask |= SearchIndex::charBit(static_cast<unsigned char>(ch));
+                }
+                index->masks[c][i] = mask;
+                index->firsts[c][i] = uint8_t(sqlitelike::foldAscii(static_cast<unsigned char>(v[0])));
             }
         }
     }
     return index;
+}
+
+uint32_t SearchIndex::charBit(unsigned char byte)
+{
+    // Letters one bit each (folded), then digits, other ASCII and any byte
+    // beyond ASCII: a character of the pattern can only be matched by a text
+    // character with the same bit.
+    if (byte >= 'a' && byte <= 'z')
+        return 1u << (byte - 'a');
+    if (byte >= 'A' && byte <= 'Z')
+        return 1u << (byte - 'A');
+    if (byte >= '0' && byte <= '9')
+        return 1u << 26;
+    return byte < 0x80 ? 1u << 27 : 1u << 28;
+}
+
+SearchIndex::Pattern::Pattern(const QByteArray& pattern) : bytes(pattern)
+{
+    // An ASCII character of the pattern matches only the same byte (or its
+    // case pair) in the text; any other character only a character made of
+    // bytes beyond ASCII. Wildcards ask for nothing.
+    anything = true;
+    for (const char ch : pattern) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b == 0)
+            break;
+        if (b == '%')
+            continue;
+        anything = false;
+        if (b != '_')
+            needs |= charBit(b);
+    }
+    const auto lead = static_cast<unsigned char>(pattern.isEmpty() ? 0 : pattern[0]);
+    if (lead != 0 && lead < 0x80 && lead != '%' && lead != '_')
+        first = int(sqlitelike::foldAscii(lead));
 }
 
 bool SearchIndex::recognises(const QString& sql, const QVariantList& values)
@@ -463,8 +543,9 @@ size_t SearchIndex::memoryBytes() const
     size_t bytes = rowid.capacity() * sizeof(qint64) + tema.capacity() * sizeof(uint32_t) +
                    flags.capacity() + (bySinonimos.capacity() + byIngles.capacity()) * sizeof(uint32_t) +
                    text.capacity();
-    for (const auto& o : offsets)
-        bytes += o.capacity() * sizeof(uint32_t);
+    for (int c = 0; c < textColumns; ++c)
+        bytes += (offsets[c].capacity() + masks[c].capacity()) * sizeof(uint32_t) +
+                 firsts[c].capacity();
     for (const auto& [value, id] : temaValues)
         bytes += value.capacity() + sizeof(id) + 32;
     return bytes;
@@ -476,19 +557,25 @@ bool SearchIndex::run(sqlite3* db, const QString& sql, const QVariantList& value
     const Recognised* what = recognise(sql, values);
     if (!what)
         return false;
-    std::vector<QByteArray> v;
+    std::vector<QByteArray> bound;
     for (const QVariant& value : values)
-        v.push_back(value.toString().toUtf8());
+        bound.push_back(value.toString().toUtf8());
     // A pattern over the engine's limit is an error there; let it say so.
     if (what->kind != Kind::Theme) {
         const int limit = sqlite3_limit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
-        for (const QByteArray& p : v)
+        for (const QByteArray& p : bound)
             if (p.size() > limit)
                 return false;
     }
+    std::vector<Pattern> v;
+    for (const QByteArray& b : bound)
+        v.emplace_back(b);
 
     const size_t n = rowid.size();
+    // Room for every row: pages never written are never touched, and a long
+    // result is not copied on its way up.
     std::vector<qint64> rows;
+    rows.reserve(n);
     auto inSlugOrder = [&](auto keep) {
         for (size_t i = 0; i < n; ++i)
             if (keep(i))
@@ -523,7 +610,7 @@ bool SearchIndex::run(sqlite3* db, const QString& sql, const QVariantList& value
         inSlugOrder([&](size_t i) { return like(v[0], Slug, i); });
         break;
     case Kind::Theme: {
-        const auto it = temaValues.find(std::string(v[0].constData(), size_t(v[0].size())));
+        const auto it = temaValues.find(std::string_view(bound[0].constData(), size_t(bound[0].size())));
         if (it != temaValues.end()) {
             const uint32_t id = it->second;
             inSlugOrder([&](size_t i) { return tema[i] == id; });

@@ -4,6 +4,7 @@
 #include <QVariantList>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -15,6 +16,8 @@ struct sqlite3;
 // Both texts end at their first NUL byte, as SQLite reads them.
 namespace sqlitelike {
 bool match(const char* pattern, const char* text);
+// A byte with ASCII capitals made small, as LIKE compares them.
+unsigned foldAscii(unsigned char byte);
 }
 
 // The entries table held in memory for the lookup statements, so that a
@@ -57,15 +60,26 @@ private:
     enum Flag : uint8_t { SlugNotEmpty = 1, ImagemNotEmpty = 2 };
 
     friend struct SearchIndexBuilder;
-    const char* at(Column c, size_t row) const
+    // A LIKE pattern with what any text it matches must hold: the ASCII
+    // characters it names (case folded) and a non-ASCII byte for each other
+    // character; and, when it starts with an ASCII character, that first one.
+    struct Pattern
+    {
+        explicit Pattern(const QByteArray& pattern);
+        QByteArray bytes;
+        uint32_t needs = 0;
+        int first = -1;         // folded first byte the text must start with
+        bool anything = false;  // only '%': every text matches
+    };
+    static uint32_t charBit(unsigned char byte);
+
+    bool like(const Pattern& p, Column c, size_t row) const
     {
         const uint32_t o = offsets[c][row];
-        return o == null ? nullptr : text.data() + o;
-    }
-    bool like(const QByteArray& pattern, Column c, size_t row) const
-    {
-        const char* t = at(c, row);
-        return t && sqlitelike::match(pattern.constData(), t);
+        if (o == null || (masks[c][row] & p.needs) != p.needs ||
+            (p.first >= 0 && firsts[c][row] != p.first))
+            return false;
+        return p.anything || sqlitelike::match(p.bytes.constData(), text.data() + o);
     }
 
     // Rows are held in slug order (SQLite's ORDER BY slug: NULL first, then
@@ -73,9 +87,16 @@ private:
     // a straight scan.
     std::vector<qint64> rowid;
     std::vector<uint32_t> offsets[textColumns]; // into text; null for NULL
+    std::vector<uint32_t> masks[textColumns];   // charBit of every byte up to the first NUL
+    std::vector<uint8_t> firsts[textColumns];   // first byte, ASCII folded; 0 when empty
     std::vector<uint32_t> tema;                 // into temaValues; null for NULL
     std::vector<uint8_t> flags;
     std::vector<uint32_t> bySinonimos, byIngles; // rows in that column's order
     std::vector<char> text;                      // NUL-terminated values, column by column
-    std::unordered_map<std::string, uint32_t> temaValues;
+    struct Hash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view v) const { return std::hash<std::string_view>()(v); }
+    };
+    std::unordered_map<std::string, uint32_t, Hash, std::equal_to<>> temaValues;
 };
