@@ -1,0 +1,337 @@
+// Times the lookup of the real program, offscreen, on the dictionaries that
+// gendict builds: bench_lookup FOLDER [--shots DIR]
+//
+// For each of FOLDER/1000, FOLDER/30000 and FOLDER/300000 that exists, a child
+// process starts the program through Startup (scripted platform: the splash's
+// pauses do not happen), types words letter by letter into the real search
+// box and clicks the real buttons. Each event is timed from the key or click
+// until the list and the entry panel show the result (events processed until
+// none is left). Afterwards the same statements run bare through SQLite on
+// the same connection, so both columns come from the same run. The child also
+// reports the start-up time and the peak memory (ru_maxrss) of the program.
+// BENCH_NO_BARE=1 leaves the bare statements out (for profiling the program).
+
+#include "app/forms.h"
+#include "app/settingsstore.h"
+#include "app/startup.h"
+#include "data/database.h"
+#include "data/datasetmodel.h"
+#include "data/lookupsql.h"
+#include "data/searchindex.h"
+#include "data/undata.h"
+#include "mainwindow/unprincipal.h"
+#include "platform/scriptedplatform.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMap>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <algorithm>
+#include <deque>
+#include <cstdio>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+struct Sample
+{
+    double ms;
+    lookup::Statement statement; // what the entries query ran
+    int rows;
+};
+
+struct Group
+{
+    QString name;
+    std::vector<Sample> samples;
+};
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double percentile90(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(double(v.size()) * 0.9))];
+}
+
+long peakMemoryMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+// Until nothing is pending: queued signals, the list's delayed layout, paints.
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QApplication::sendPostedEvents();
+        QApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+void writeSettings(const QString& install)
+{
+    SettingsStore store;
+    store.openWrite();
+    store.writeText(QStringLiteral("path"), install);
+    store.writeBool(QStringLiteral("checkupdate"), false);
+    store.writeBool(QStringLiteral("infupdate"), false);
+    store.writeText(QStringLiteral("color1"), QStringLiteral("$00CECECE"));
+    store.writeText(QStringLiteral("color2"), QStringLiteral("$00AEAFAF"));
+}
+
+class Run
+{
+public:
+    Run(const QString& install, const QString& shots) : shots(shots), install(install) {}
+
+    int exec(int startups)
+    {
+        writeSettings(install);
+        QDir::setCurrent(install);
+        Startup::loadFonts();
+
+        // Start-up to the main window shown, several times; the last one stays.
+        std::vector<double> startMs;
+        std::unique_ptr<Startup> startup;
+        for (int i = 0; i < startups; ++i) {
+            startup.reset();
+            QElapsedTimer t;
+            t.start();
+            startup = std::make_unique<Startup>();
+            if (!startup->prepare()) {
+                std::fprintf(stderr, "start-up failed: %s\n",
+                             qPrintable(scripted.messageTexts().join(QStringLiteral(" | "))));
+                return 1;
+            }
+            startup->showMainWindow();
+            settle();
+            startMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        Forms& f = startup->windows();
+        frm = f.frmPrincipal;
+        dm = f.DataModule1;
+        edit = control<QLineEdit>("Edit1");
+        frm->activateWindow();
+        edit->setFocus();
+        settle();
+        shoot(QStringLiteral("inicio"));
+
+        const QStringList words = {QStringLiteral("concreto"), QStringLiteral("parede"),
+                                   QStringLiteral("telhado"),  QStringLiteral("água"),
+                                   QStringLiteral("viga"),     QStringLiteral("escada")};
+        typeWords(QStringLiteral("prefix keystroke"), words);
+        shoot(QStringLiteral("prefixo"));
+
+        click(control<QAbstractButton>("SpeedButton38"), nullptr);
+        click(control<QAbstractButton>("CheckBox2"), nullptr);
+        typeWords(QStringLiteral("contains keystroke"), words);
+        click(control<QAbstractButton>("CheckBox2"), nullptr);
+        click(control<QAbstractButton>("CheckBox1"), nullptr);
+        typeWords(QStringLiteral("synonyms keystroke"), words);
+        click(control<QAbstractButton>("CheckBox2"), nullptr);
+        typeWords(QStringLiteral("synonyms+contains keystroke"), words);
+        click(control<QAbstractButton>("CheckBox3"), nullptr);
+        typeWords(QStringLiteral("English keystroke"),
+                  {QStringLiteral("beam"), QStringLiteral("concrete"), QStringLiteral("stair"),
+                   QStringLiteral("pipe")});
+        shoot(QStringLiteral("ingles"));
+        click(control<QAbstractButton>("SpeedButton49"), nullptr);
+
+        Group& letters = group(QStringLiteral("letter click"));
+        for (QToolButton* b : control<QWidget>("Panel3")->findChildren<QToolButton*>())
+            click(b, &letters);
+        shoot(QStringLiteral("letra"));
+
+        Group& themes = group(QStringLiteral("theme choice"));
+        for (int i : {1, 2, 3, 4, 5, 6, 7, 8, 0}) {
+            QElapsedTimer t;
+            t.start();
+            auto* chooser = control<QComboBox>("ComboBox1");
+            chooser->setCurrentIndex(i);
+            Q_EMIT chooser->activated(i);
+            settle();
+            record(themes, t);
+        }
+        shoot(QStringLiteral("tema"));
+
+        Group& steps = group(QStringLiteral("next entry"));
+        for (int i = 0; i < 20; ++i)
+            click(control<QAbstractButton>("SpeedButton27"), &steps);
+        click(control<QAbstractButton>("SpeedButton29"), nullptr);
+        shoot(QStringLiteral("casa"));
+
+        // Quiz: the question generators will be timed here, e.g.
+        // frmQuiz->QuestionXxx(1) for each kind, once they exist.
+
+        const long peak = peakMemoryMb();
+        const SearchIndex* index = SearchIndex::of(dm->SQLite3Connection1.handle());
+
+        std::printf("\n== %s (%d entries)\n", qPrintable(QDir(install).dirName()),
+                    dm->SQLQuery1->recordCount());
+        std::printf("start-up to main window shown: median %.1f ms (first %.1f ms, %zu runs)\n",
+                    median(startMs), startMs.front(), startMs.size());
+        std::printf("peak memory of the program: %ld MB (search index %.1f MB)\n", peak,
+                    index ? double(index->memoryBytes()) / 1048576.0 : 0.0);
+        std::printf("%-28s %5s %10s %10s %12s\n", "event", "n", "median ms", "p90 ms",
+                    "bare SQL ms");
+        for (const Group& g : groups) {
+            std::vector<double> ms, bare;
+            for (const Sample& s : g.samples) {
+                ms.push_back(s.ms);
+                if (!qEnvironmentVariableIsSet("BENCH_NO_BARE"))
+                    bare.push_back(runBare(s.statement));
+            }
+            std::printf("%-28s %5zu %10.2f %10.2f %12.2f\n", qPrintable(g.name), g.samples.size(),
+                        median(ms), percentile90(ms), median(bare));
+        }
+        std::fflush(stdout);
+        return 0;
+    }
+
+private:
+    template <class T> T* control(const char* name) const
+    {
+        T* w = frm->findChild<T*>(QLatin1String(name));
+        Q_ASSERT(w);
+        return w;
+    }
+
+    Group& group(const QString& name)
+    {
+        for (Group& g : groups)
+            if (g.name == name)
+                return g;
+        groups.push_back({name, {}});
+        return groups.back();
+    }
+
+    void record(Group& g, const QElapsedTimer& t)
+    {
+        g.samples.push_back({double(t.nsecsElapsed()) / 1e6,
+                             {dm->SQLQuery1->sql(), dm->SQLQuery1->values()},
+                             dm->SQLQuery1->recordCount()});
+    }
+
+    void key(Group* g, int code, const QString& text, Qt::KeyboardModifiers mods = {})
+    {
+        QElapsedTimer t;
+        t.start();
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(code), text, mods);
+        settle();
+        if (g)
+            record(*g, t);
+    }
+
+    // Types each word letter by letter, then empties the box (select all and
+    // erase): that last keystroke lists the whole dictionary.
+    void typeWords(const QString& name, const QStringList& words)
+    {
+        Group& g = group(name);
+        for (const QString& w : words) {
+            for (const QChar ch : w)
+                key(&g, Qt::Key_unknown, QString(ch));
+            key(nullptr, Qt::Key_A, QString(), Qt::ControlModifier);
+            key(name == QLatin1String("prefix keystroke") ? &group(QStringLiteral("empty box"))
+                                                          : nullptr,
+                Qt::Key_Backspace, QString());
+        }
+    }
+
+    void click(QAbstractButton* button, Group* g)
+    {
+        QElapsedTimer t;
+        t.start();
+        QTest::mouseClick(button, Qt::LeftButton);
+        settle();
+        if (g)
+            record(*g, t);
+    }
+
+    double runBare(const lookup::Statement& s)
+    {
+        QElapsedTimer t;
+        t.start();
+        Statement st(dm->SQLite3Connection1.handle(), s.sql);
+        st.bind(s.values);
+        while (st.step() == SQLITE_ROW) {
+        }
+        return double(t.nsecsElapsed()) / 1e6;
+    }
+
+    void shoot(const QString& name)
+    {
+        if (shots.isEmpty())
+            return;
+        QDir().mkpath(shots);
+        frm->grab().save(QDir(shots).filePath(QDir(install).dirName() + QLatin1Char('-') + name +
+                                              QStringLiteral(".png")));
+    }
+
+    platform::ScriptedPlatform scripted;
+    QString shots;
+    QString install;
+    TfrmPrincipal* frm = nullptr;
+    TDataModule1* dm = nullptr;
+    QLineEdit* edit = nullptr;
+    std::deque<Group> groups; // references stay valid as groups are added
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true); // never the user's own settings
+    QStringList args = app.arguments();
+    QString shots;
+    if (const qsizetype i = args.indexOf(QStringLiteral("--shots")); i > 0 && i + 1 < args.size()) {
+        shots = QDir(args.at(i + 1)).absolutePath();
+        args.remove(i, 2);
+    }
+    if (args.size() == 3 && args.at(1) == QLatin1String("--child")) {
+        const int startups = args.at(2).endsWith(QLatin1String("300000")) ? 1 : 5;
+        return Run(args.at(2), shots).exec(startups);
+    }
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: bench_lookup FOLDER [--shots DIR]\n"
+                             "FOLDER holds the installations made by gendict\n");
+        return 2;
+    }
+    int failures = 0;
+    for (const char* size : {"1000", "30000", "300000"}) {
+        const QString install = QDir(args.at(1)).absoluteFilePath(QString::fromLatin1(size));
+        if (!QDir(install).exists())
+            continue;
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        QStringList childArgs = {QStringLiteral("--child"), install};
+        if (!shots.isEmpty())
+            childArgs << QStringLiteral("--shots") << shots;
+        child.start(QCoreApplication::applicationFilePath(), childArgs);
+        child.waitForFinished(-1);
+        failures += child.exitCode() != 0;
+    }
+    return failures;
+}
