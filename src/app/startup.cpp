@@ -112,7 +112,7 @@ bool Startup::createWindows()
     created.frmAbout = new TfrmAbout(created.frmPrincipal);
     created.frmUpdate = new TfrmUpdate(created.frmPrincipal);
     created.frmImage = new TfrmImage(created.frmPrincipal);
-    created.frmQuiz = new TfrmQuiz(created.frmPrincipal);
+    created.frmQuiz = new TfrmQuiz(created.DataModule1, created.frmPrincipal);
     return true;
 }
 

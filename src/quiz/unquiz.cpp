@@ -1,7 +1,573 @@
 #include "unquiz.h"
 
-TfrmQuiz::TfrmQuiz(QWidget* parent) : QDialog(parent)
+#include "app/forms.h"
+#include "data/undata.h"
+#include "mainwindow/captionpictures.h"
+#include "mainwindow/unprincipal.h"
+#include "platform/controls.h"
+#include "platform/platform.h"
+#include "ui_unquiz.h"
+
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <algorithm>
+
+#ifdef Q_OS_WIN
+#include <QCursor>
+#define NOMINMAX
+#include <windows.h>
+#endif
+
+namespace {
+
+const QColor designPanelColor(175, 175, 174);
+const QColor captionColor(68, 71, 73);
+const QColor rightColor(0, 128, 0);
+const QColor wrongColor(255, 0, 0);
+
+// Colours go through the style sheet: the form's own style sheet would
+// otherwise reset a palette colour whenever the control is polished again.
+// The name selector keeps the colour off the controls inside.
+void paint(QWidget* w, const QColor& color)
 {
+    w->setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(w->objectName(), color.name()));
+}
+
+// Unchecks a radio button of an exclusive group, which Qt refuses while the
+// group is exclusive.
+void uncheck(QRadioButton* rb)
+{
+    rb->setAutoExclusive(false);
+    rb->setChecked(false);
+    rb->setAutoExclusive(true);
+}
+
+// Options grow with their text so long captions are not clipped; the design
+// width is their minimum.
+void setOptionText(QRadioButton* rb, const QString& text)
+{
+    rb->setText(text);
+    rb->resize(rb->sizeHint().width(), rb->height());
+}
+
+void loadPicture(ImageBox* box, const QString& imagem)
+{
+    // Only this path is tried; without a file the control keeps what it showed.
+    const QString path = quiz::mediaPath(imagem);
+    if (QFileInfo(path).isFile()) box->loadFromFile(path);
+}
+
+QColor mainToolBarColor()
+{
+    // The main window's tool bar carries accent colour 2; before it has one
+    // (or without a main window) the design colour stands in.
+    TfrmPrincipal* main = forms().frmPrincipal;
+    if (!main) return designPanelColor;
+    auto* bar = main->findChild<QWidget*>(QStringLiteral("Panel4"));
+    if (!bar) return designPanelColor;
+    bar->ensurePolished();
+    return bar->palette().color(bar->backgroundRole());
+}
+
+} // namespace
+
+TfrmQuiz::TfrmQuiz(TDataModule1* dataModule, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TfrmQuiz>()), dm(dataModule)
+{
+    ui->setupUi(this);
     setObjectName(QStringLiteral("frmQuiz"));
-    setWindowTitle(QStringLiteral("Quiz"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setFixedSize(791, 478);
+    // The window colour, RGB(48,50,52) from the form's style sheet, shows as a
+    // 2-pixel frame around the client area.
+    paint(ui->Panel20, captionColor);
+    paint(ui->PanelResposta, Qt::white);
+    paint(ui->Panel8, rightColor);
+    setPanelColors(designPanelColor);
+    ui->Image2->setPicture(captionpictures::picture(QStringLiteral("close")));
+    dragger = new WindowDragger(this, {ui->Label9});
+
+    kinds = {{
+        {ui->SpeedButton1,
+         ui->Panel2,
+         ui->Button1,
+         {ui->RadioButton1, ui->RadioButton2, ui->RadioButton3, ui->RadioButton4, ui->RadioButton5},
+         ui->RadioButton1,
+         &TfrmQuiz::QuestionImageToName},
+        {ui->SpeedButton2,
+         ui->Panel3,
+         ui->Button4,
+         {ui->RadioButton6, ui->RadioButton7, ui->RadioButton8, ui->RadioButton9,
+          ui->RadioButton10},
+         ui->RadioButton10,
+         &TfrmQuiz::QuestionMeaningToName},
+        {ui->SpeedButton3,
+         ui->Panel4,
+         ui->Button11,
+         {ui->RadioButton11, ui->RadioButton12, ui->RadioButton13, ui->RadioButton14,
+          ui->RadioButton15},
+         ui->RadioButton11,
+         &TfrmQuiz::QuestionEnglishToPortuguese},
+        {ui->SpeedButton4,
+         ui->Panel5,
+         ui->Button12,
+         {ui->RadioButton16, ui->RadioButton17, ui->RadioButton18, ui->RadioButton19,
+          ui->RadioButton20},
+         ui->RadioButton16,
+         &TfrmQuiz::QuestionPortugueseToEnglish},
+        {ui->SpeedButton5,
+         ui->Panel6,
+         ui->Button15,
+         {ui->RadioButton21, ui->RadioButton22, ui->RadioButton23, ui->RadioButton24,
+          ui->RadioButton25},
+         ui->RadioButton21,
+         &TfrmQuiz::QuestionNameToImages},
+        {ui->SpeedButton6,
+         ui->Panel7,
+         ui->Button18,
+         {ui->RadioButton26, ui->RadioButton27, ui->RadioButton28, ui->RadioButton29,
+          ui->RadioButton30},
+         ui->RadioButton30,
+         &TfrmQuiz::QuestionNameToMeaning},
+        {ui->SpeedButton7,
+         ui->Panel9,
+         ui->Button21,
+         {ui->RadioButton31, ui->RadioButton32, ui->RadioButton33, ui->RadioButton34,
+          ui->RadioButton35},
+         ui->RadioButton31,
+         &TfrmQuiz::QuestionSynonymsToName},
+    }};
+    for (int k : {1, 2, 3, 4, 7})
+        for (QRadioButton* rb : kind(k).options)
+            rb->setMinimumWidth(rb->width());
+
+    connectHandlers();
+}
+
+TfrmQuiz::~TfrmQuiz() = default;
+
+void TfrmQuiz::connectHandlers()
+{
+    for (const Kind& k : kinds)
+        connect(k.chooser, &QToolButton::clicked, this,
+                [this, sender = k.chooser] { SpeedButton1Click(sender); });
+
+    // Qt needs unique object names, so the "Novo teste" and "Reiniciar" buttons
+    // of the question panels and the results page are Button3/Button2 on the
+    // first panel and Button3_2..Button3_8 / Button2_2..Button2_8 on the others;
+    // all of them run the two shared handlers.
+    const auto novoTeste = {ui->Button3,   ui->Button3_2, ui->Button3_3, ui->Button3_4,
+                            ui->Button3_5, ui->Button3_6, ui->Button3_7, ui->Button3_8};
+    const auto reiniciar = {ui->Button2,   ui->Button2_2, ui->Button2_3, ui->Button2_4,
+                            ui->Button2_5, ui->Button2_6, ui->Button2_7, ui->Button2_8};
+    for (QPushButton* b : novoTeste)
+        connect(b, &QPushButton::clicked, this, &TfrmQuiz::Button3Click);
+    for (QPushButton* b : reiniciar)
+        connect(b, &QPushButton::clicked, this, &TfrmQuiz::Button2Click);
+
+    connect(ui->Button1, &QPushButton::clicked, this, &TfrmQuiz::Button1Click);
+    connect(ui->Button4, &QPushButton::clicked, this, &TfrmQuiz::Button4Click);
+    connect(ui->Button11, &QPushButton::clicked, this, &TfrmQuiz::Button11Click);
+    connect(ui->Button12, &QPushButton::clicked, this, &TfrmQuiz::Button12Click);
+    connect(ui->Button15, &QPushButton::clicked, this, &TfrmQuiz::Button15Click);
+    connect(ui->Button18, &QPushButton::clicked, this, &TfrmQuiz::Button18Click);
+    connect(ui->Button21, &QPushButton::clicked, this, &TfrmQuiz::Button21Click);
+
+    for (ImageBox* image : {ui->Image5, ui->Image6, ui->Image7, ui->Image8, ui->Image9})
+        connect(image, &ImageBox::clicked, this, [this, image] { Image5Click(image); });
+    for (ClickLabel* label : {ui->Label23, ui->Label24, ui->Label25, ui->Label26, ui->Label27})
+        connect(label, &ClickLabel::clicked, this, [this, label] { Label23Click(label); });
+
+    // The close picture follows the pointer and the button.
+    auto show = [this](const char* name) {
+        ui->Image2->setPicture(captionpictures::picture(QString::fromLatin1(name)));
+    };
+    connect(ui->Image2, &ImageBox::mouseEntered, this, [show] { show("close-mo"); });
+    connect(ui->Image2, &ImageBox::mousePressed, this, [show] { show("close-mc"); });
+    connect(ui->Image2, &ImageBox::mouseReleased, this, [show] { show("close"); });
+    connect(ui->Image2, &ImageBox::mouseLeft, this, [show] { show("close"); });
+    connect(ui->Image2, &ImageBox::clicked, this, &TfrmQuiz::Image2Click);
+}
+
+void TfrmQuiz::setPanelColors(const QColor& color)
+{
+    for (QWidget* panel : {ui->Panel1, ui->Panel2, ui->Panel3, ui->Panel4, ui->Panel5, ui->Panel6,
+                           ui->Panel7, ui->Panel9, ui->PanelResultado})
+        paint(panel, color);
+}
+
+void TfrmQuiz::showEvent(QShowEvent* event)
+{
+    const QSize screen = platform::current().screenSize();
+    move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TfrmQuiz::keyPressEvent(QKeyEvent* event)
+{
+    // The window closes only through its close picture, as it has no other
+    // close control; Escape would otherwise end the dialog.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+#ifdef Q_OS_WIN
+bool TfrmQuiz::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
+{
+    auto* msg = static_cast<MSG*>(message);
+    if (eventType == "windows_generic_MSG" && msg->message == WM_NCHITTEST) {
+        const LRESULT hit = DefWindowProcW(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+        // Qt's controls are not system windows, so Qt says what covers the point:
+        // only the window itself and the title label answer as a caption.
+        QWidget* under = childAt(mapFromGlobal(QCursor::pos()));
+        if (hit == HTCLIENT && dragger->isSurface(under ? under : this)) {
+            *result = HTCAPTION;
+            return true;
+        }
+    }
+    return QDialog::nativeEvent(eventType, message, result);
+}
+#endif
+
+void TfrmQuiz::FormShow()
+{
+    setPanelColors(mainToolBarColor());
+    ui->Label9->setText(QStringLiteral("Quiz"));
+    ui->Panel1->raise();
+}
+
+void TfrmQuiz::SpeedButton1Click(QObject* sender)
+{
+    for (int k = 1; k <= 7; ++k)
+        if (kind(k).chooser == sender) startRun(k);
+}
+
+void TfrmQuiz::startRun(int kindNumber)
+{
+    RightAnswers.clear();
+    WrongAnswers.clear();
+    ExclusionClause.clear();
+    ExclusionValues.clear();
+    RightCount = 0;
+    QuestionNumber = 1;
+    QuestionCount = ui->ComboBox1->currentText().toInt();
+    ui->PanelResposta->hide();
+    const Kind& k = kind(kindNumber);
+    QuizKind = kindNumber;
+    k.next->setEnabled(true);
+    (this->*k.generator)(1);
+    k.panel->raise();
+}
+
+void TfrmQuiz::Button2Click()
+{
+    startRun(QuizKind);
+}
+
+void TfrmQuiz::Button3Click()
+{
+    ui->Panel1->raise();
+    ui->Label9->setText(QStringLiteral("Quiz"));
+}
+
+void TfrmQuiz::Image2Click()
+{
+    reject();
+}
+
+void TfrmQuiz::ShowAnswer(bool right)
+{
+    ui->Label12->setText(right ? QStringLiteral("Acertou!") : QStringLiteral("Errou!"));
+    ui->Image3->setPicture(resourcePicture(right ? QStringLiteral(":/art/acertou.svg")
+                                                 : QStringLiteral(":/art/errou.svg"),
+                                           QSize(64, 64)));
+    paint(ui->Panel8, right ? rightColor : wrongColor);
+    ui->PanelResposta->show();
+    ui->PanelResposta->raise();
+    platform::current().processEvents();
+    platform::current().sleep(1000);
+    ui->PanelResposta->hide();
+    ui->PanelResposta->lower();
+}
+
+void TfrmQuiz::ShowResults()
+{
+    ui->Label9->setText(QStringLiteral("Resultados do Quiz"));
+    ui->Label2->setText(quiz::rightAnswersText(RightCount, QuestionCount, RightAnswers));
+    ui->Label3->setText(quiz::wrongAnswersText(RightCount, QuestionCount, WrongAnswers));
+    const quiz::ResultsChart chart = quiz::resultsChart(RightCount, QuestionCount);
+    ui->Shape1->setGeometry(ui->Shape1->x(), chart.greenTop, ui->Shape1->width(),
+                            chart.greenHeight);
+    ui->Shape2->setGeometry(ui->Shape2->x(), chart.redTop, ui->Shape2->width(), chart.redHeight);
+    ui->Label6->setText(QString::number(chart.rightPercent) + QLatin1Char('%'));
+    ui->Label7->setText(QString::number(chart.wrongPercent) + QLatin1Char('%'));
+    ui->Label6->move(ui->Label6->x(), chart.rightLabelTop);
+    ui->Label7->move(ui->Label7->x(), chart.wrongLabelTop);
+    ui->PanelResultado->raise();
+    kind(QuizKind).next->setEnabled(false);
+}
+
+// --- Questions ---------------------------------------------------------------
+
+void TfrmQuiz::QuestionImageToName(int n)
+{
+    drawQuestion(1, n);
+}
+
+void TfrmQuiz::QuestionMeaningToName(int n)
+{
+    drawQuestion(2, n);
+}
+
+void TfrmQuiz::QuestionEnglishToPortuguese(int n)
+{
+    drawQuestion(3, n);
+}
+
+void TfrmQuiz::QuestionPortugueseToEnglish(int n)
+{
+    drawQuestion(4, n);
+}
+
+void TfrmQuiz::QuestionNameToImages(int n)
+{
+    drawQuestion(5, n);
+}
+
+void TfrmQuiz::QuestionNameToMeaning(int n)
+{
+    drawQuestion(6, n);
+}
+
+void TfrmQuiz::QuestionSynonymsToName(int n)
+{
+    drawQuestion(7, n);
+}
+
+int TfrmQuiz::DrawSlot(QSet<int>& used)
+{
+    return quiz::drawSlot(used, random);
+}
+
+void TfrmQuiz::ShuffleOptions(int kindNumber)
+{
+    QSet<int> used;
+    if (kindNumber == 5) {
+        ImageBox* pictures[] = {ui->Image5, ui->Image6, ui->Image7, ui->Image8, ui->Image9};
+        for (ImageBox* picture : pictures)
+            picture->move(quiz::pictureColumns[DrawSlot(used)], picture->y());
+        const auto& radios = kind(5).options;
+        for (int i = 0; i < 5; ++i)
+            radios[i]->move(pictures[i]->x() + 5, radios[i]->y());
+    } else if (kindNumber == 6) {
+        ClickLabel* descriptions[] = {ui->Label23, ui->Label24, ui->Label25, ui->Label26,
+                                      ui->Label27};
+        for (ClickLabel* description : descriptions)
+            description->move(description->x(), quiz::descriptionRows[DrawSlot(used)]);
+        // Label23 pairs with RadioButton30, Label27 with RadioButton26.
+        const auto& radios = kind(6).options;
+        for (int i = 0; i < 5; ++i)
+            radios[4 - i]->move(radios[4 - i]->x(), descriptions[i]->y());
+    } else {
+        for (QRadioButton* rb : kind(kindNumber).options)
+            rb->move(rb->x(), quiz::optionRows[DrawSlot(used)]);
+    }
+}
+
+void TfrmQuiz::drawQuestion(int kindNumber, int n)
+{
+    const Kind& k = kind(kindNumber);
+    QuestionNumber = n;
+    ui->PanelResposta->hide();
+    k.next->setEnabled(true);
+    if (kindNumber == 1) k.next->setFocus();
+    random.reseed(platform::current().tickCount());
+    for (QRadioButton* rb : k.options)
+        rb->hide();
+    ShuffleOptions(kindNumber);
+
+    Dataset* query = dm->SQLQuery5;
+    query->close();
+    query->setSql(quiz::correctAnswerSql(kindNumber, ExclusionClause), ExclusionValues);
+    // A failing statement has been reported; the window stays as it is now.
+    if (!query->open()) return;
+    const QString nome = query->fieldByName(QStringLiteral("nome"));
+    const QString second = query->fieldByName(quiz::promptColumn(kindNumber));
+    // Kind 4 asks for the English text; kind 6 for the definition.
+    CorrectAnswer = (kindNumber == 4 || kindNumber == 6) ? second : nome;
+    // The term that must not come back in this run, and that no distractor may be.
+    const QString excluded = kindNumber == 4 ? second : nome;
+    ExclusionClause += quiz::exclusionCondition(kindNumber);
+    ExclusionValues.append(excluded);
+    fillCorrect(kindNumber, nome, second);
+
+    query->close();
+    query->setSql(quiz::distractorSql(kindNumber), {excluded});
+    if (!query->open()) return;
+    // The first row is passed over; past the last row the query stays there.
+    for (int i = 0; i < 4; ++i) {
+        query->next();
+        fillDistractor(kindNumber, i);
+    }
+    query->close();
+
+    setWindowTitle(quiz::questionCaption(n, QuestionCount));
+    ui->Label9->setText(quiz::questionTitle(n, QuestionCount));
+    for (QRadioButton* rb : k.options)
+        uncheck(rb);
+    for (QRadioButton* rb : k.options)
+        rb->show();
+}
+
+void TfrmQuiz::fillCorrect(int kindNumber, const QString& nome, const QString& second)
+{
+    switch (kindNumber) {
+    case 1:
+        loadPicture(ui->Image1, second);
+        setOptionText(ui->RadioButton1, quiz::cutBytes(CorrectAnswer, 30, 30));
+        break;
+    case 2:
+        ui->Label11->setText(quiz::blankTerm(second, CorrectAnswer, 9));
+        setOptionText(ui->RadioButton10, quiz::cutBytes(CorrectAnswer, 36, 33));
+        break;
+    case 3:
+        ui->Label15->setText(second);
+        setOptionText(ui->RadioButton11, quiz::cutBytes(CorrectAnswer, 36, 33));
+        break;
+    case 4:
+        ui->Label17->setText(nome);
+        setOptionText(ui->RadioButton16, quiz::cutBytes(CorrectAnswer, 36, 33));
+        break;
+    case 5:
+        ui->Label20->setText(CorrectAnswer);
+        loadPicture(ui->Image5, second);
+        break;
+    case 6:
+        ui->Label21->setText(nome);
+        ui->Label23->setText(
+            quiz::blankTerm(quiz::cutBytes(CorrectAnswer, 150, 150), ui->Label21->text(), 5));
+        break;
+    default:
+        ui->Label28->setText(second);
+        setOptionText(ui->RadioButton31, quiz::cutBytes(CorrectAnswer, 36, 33));
+        break;
+    }
+}
+
+void TfrmQuiz::fillDistractor(int kindNumber, int index)
+{
+    const Dataset* row = dm->SQLQuery5;
+    auto field = [row](const char* name) { return row->fieldByName(QString::fromLatin1(name)); };
+    switch (kindNumber) {
+    case 1:
+    case 3:
+    case 4:
+    case 7: {
+        // Distractors fill the options after the correct one, in number order.
+        const QString text = field(kindNumber == 4 ? "ingles" : "nome");
+        setOptionText(kind(kindNumber).options[index + 1], quiz::cutBytes(text, 36, 33));
+        break;
+    }
+    case 2: {
+        // The correct option is the last one here; distractors fill 9, 8, 7, 6.
+        setOptionText(kind(2).options[3 - index], quiz::cutBytes(field("nome"), 36, 33));
+        break;
+    }
+    case 5: {
+        ImageBox* pictures[] = {ui->Image6, ui->Image7, ui->Image8, ui->Image9};
+        loadPicture(pictures[index], field("imagem"));
+        break;
+    }
+    default: {
+        ClickLabel* descriptions[] = {ui->Label24, ui->Label25, ui->Label26, ui->Label27};
+        descriptions[index]->setText(quiz::blankTerm(quiz::cutBytes(field("significado"), 150, 150),
+                                                     ui->Label21->text(), 5));
+        break;
+    }
+    }
+}
+
+// --- Answers -----------------------------------------------------------------
+
+void TfrmQuiz::checkAnswer(int kindNumber)
+{
+    const Kind& k = kind(kindNumber);
+    const bool chosen = std::any_of(k.options.begin(), k.options.end(),
+                                    [](QRadioButton* rb) { return rb->isChecked(); });
+    if (!chosen) {
+        platform::current().message(QStringLiteral("Dicionário Obravix Desktop"),
+                                    QStringLiteral("Você precisa marcar uma das opções!"),
+                                    platform::Icon::None);
+        return;
+    }
+    // Kind 6 asks for a definition, but the lists name the term.
+    const QString answer = kindNumber == 6 ? ui->Label21->text() : CorrectAnswer;
+    const bool right = k.correct->isChecked();
+    k.next->setEnabled(false);
+    if (right)
+        RightAnswers = quiz::appendAnswer(RightAnswers, answer);
+    else
+        WrongAnswers = quiz::appendAnswer(WrongAnswers, answer);
+    platform::current().processEvents();
+    if (right) ++RightCount;
+    ShowAnswer(right);
+    if (QuestionNumber == QuestionCount)
+        ShowResults();
+    else
+        (this->*k.generator)(QuestionNumber + 1);
+}
+
+void TfrmQuiz::Button1Click()
+{
+    checkAnswer(1);
+}
+
+void TfrmQuiz::Button4Click()
+{
+    checkAnswer(2);
+}
+
+void TfrmQuiz::Button11Click()
+{
+    checkAnswer(3);
+}
+
+void TfrmQuiz::Button12Click()
+{
+    checkAnswer(4);
+}
+
+void TfrmQuiz::Button15Click()
+{
+    checkAnswer(5);
+}
+
+void TfrmQuiz::Button18Click()
+{
+    checkAnswer(6);
+}
+
+void TfrmQuiz::Button21Click()
+{
+    checkAnswer(7);
+}
+
+void TfrmQuiz::Image5Click(QObject* sender)
+{
+    const QObject* pictures[] = {ui->Image5, ui->Image6, ui->Image7, ui->Image8, ui->Image9};
+    for (int i = 0; i < 5; ++i)
+        if (pictures[i] == sender) kind(5).options[i]->setChecked(true);
+}
+
+void TfrmQuiz::Label23Click(QObject* sender)
+{
+    // Label23 pairs with RadioButton30, ..., Label27 with RadioButton26.
+    const QObject* descriptions[] = {ui->Label23, ui->Label24, ui->Label25, ui->Label26,
+                                     ui->Label27};
+    for (int i = 0; i < 5; ++i)
+        if (descriptions[i] == sender) kind(6).options[4 - i]->setChecked(true);
 }

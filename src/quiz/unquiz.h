@@ -1,10 +1,112 @@
 #pragma once
 
-#include <QDialog>
+#include "quizlogic.h"
 
+#include <QDialog>
+#include <QSet>
+#include <QString>
+#include <QVariantList>
+#include <array>
+#include <memory>
+
+namespace Ui {
+class TfrmQuiz;
+}
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+class TDataModule1;
+class WindowDragger;
+
+// The quiz: a chooser of seven kinds of five-option question, the questions
+// of one run drawn at random from the dictionary, a one-second popup after
+// each answer, and the results page.
 class TfrmQuiz : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmQuiz(QWidget* parent = nullptr);
+    explicit TfrmQuiz(TDataModule1* dataModule, QWidget* parent = nullptr);
+    ~TfrmQuiz() override;
+
+    std::unique_ptr<Ui::TfrmQuiz> ui;
+
+    // Run state, kept from one run to the next until a new run starts.
+    QString CorrectAnswer;
+    QString RightAnswers;
+    QString WrongAnswers;
+    // Grows by one "AND column <> ? " per question; its values are bound in order.
+    QString ExclusionClause;
+    QVariantList ExclusionValues;
+    int RightCount = 0;
+    int QuestionNumber = 1;
+    int QuestionCount = 20;
+    int QuizKind = 1;
+
+    void FormShow();
+    // Shared by the seven kind buttons; the sender names the kind.
+    void SpeedButton1Click(QObject* sender);
+    void Button2Click();
+    void Button3Click();
+    void Image2Click();
+    void ShowAnswer(bool right);
+    void ShowResults();
+
+    // The generators: each puts question n of its kind on the kind's panel.
+    void QuestionImageToName(int n);
+    void QuestionMeaningToName(int n);
+    void QuestionEnglishToPortuguese(int n);
+    void QuestionPortugueseToEnglish(int n);
+    void QuestionNameToImages(int n);
+    void QuestionNameToMeaning(int n);
+    void QuestionSynonymsToName(int n);
+    void ShuffleOptions(int kind);
+    int DrawSlot(QSet<int>& used);
+
+    // "Próximo >>" of each kind.
+    void Button1Click();
+    void Button4Click();
+    void Button11Click();
+    void Button12Click();
+    void Button15Click();
+    void Button18Click();
+    void Button21Click();
+    // Click-to-choose on the pictures of kind 5 and the descriptions of kind 6.
+    void Image5Click(QObject* sender);
+    void Label23Click(QObject* sender);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+#ifdef Q_OS_WIN
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+#endif
+
+private:
+    struct Kind
+    {
+        QToolButton* chooser;
+        QWidget* panel;
+        QPushButton* next;
+        // In the order the shuffle places them.
+        std::array<QRadioButton*, 5> options;
+        QRadioButton* correct;
+        void (TfrmQuiz::*generator)(int);
+    };
+    const Kind& kind(int number) const
+    {
+        return kinds[number - 1];
+    }
+
+    void connectHandlers();
+    void startRun(int kindNumber);
+    void drawQuestion(int kindNumber, int n);
+    void fillCorrect(int kindNumber, const QString& nome, const QString& second);
+    void fillDistractor(int kindNumber, int index);
+    void checkAnswer(int kindNumber);
+    void setPanelColors(const QColor& color);
+
+    TDataModule1* dm;
+    WindowDragger* dragger = nullptr;
+    std::array<Kind, 7> kinds{};
+    quiz::SlotRandom random;
 };

@@ -1,0 +1,1100 @@
+#include "app/startup.h"
+#include "data/undata.h"
+#include "mainwindow/captionpictures.h"
+#include "mainwindow/unprincipal.h"
+#include "platform/controls.h"
+#include "platform/scriptedplatform.h"
+#include "quiz/quizlogic.h"
+#include "quiz/unquiz.h"
+#include "support/fixture.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QEnterEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+using dictionary::Entry;
+
+namespace {
+
+struct Term
+{
+    const char* slug;
+    const char* nome;
+    const char* ingles;
+    const char* sinonimos;
+};
+
+// Entries with every field; each has its own picture colour.
+const Term fullTerms[] = {
+    {"andaime", "Andaime", "Scaffold", "Bailéu"},
+    {"argamassa", "Argamassa", "Mortar", "Massa"},
+    {"betoneira", "Betoneira", "Concrete mixer", "Misturador"},
+    {"caixa-dagua", "Caixa d'água", "Water tank", "Reservatório"},
+    {"cupula", "Cúpula", "Dome", "Domo"},
+    {"degrau", "Degrau", "Step", "Passo"},
+    {"telha", "Telha", "Roof tile", "Telhão"},
+    {"viga", "Viga", "Beam", "Trave"},
+    {"pilar", "Pilar", "Column", "Coluna"},
+    {"laje", "Laje", "Slab", "Placa"},
+    {"tijolo", "Tijolo", "Brick", "Bloco"},
+    {"concreto", "Concreto", "Concrete", "Betão"},
+};
+
+QColor pictureColor(int i)
+{
+    return QColor(QColor::fromHsv((i * 29) % 360, 220, 200).rgb());
+}
+
+Entry fullEntry(int i)
+{
+    const Term& t = fullTerms[i];
+    const QString nome = QString::fromUtf8(t.nome);
+    // The definition names its own term in other capitals.
+    return Entry{QString::fromUtf8(t.slug),
+                 nome,
+                 QStringLiteral("Definição de %1: o termo %2 aparece aqui.")
+                     .arg(nome.toUpper(), nome.toLower()),
+                 QString::fromUtf8(t.sinonimos),
+                 QString::fromUtf8(t.ingles),
+                 QStringLiteral("concreto"),
+                 QString::fromUtf8(t.slug) + QStringLiteral(".jpg"),
+                 QStringLiteral("Equipe Obravix")};
+}
+
+// The twelve full entries and three that each lack what some kinds need.
+QList<Entry> quizEntries()
+{
+    QList<Entry> out;
+    for (int i = 0; i < 12; ++i)
+        out.append(fullEntry(i));
+    out.append(Entry{"alicerce", "Alicerce", "Base da construção.", "Fundação", "Foundation",
+                     "concreto", "", ""});
+    out.append(Entry{"reboco", "Reboco", "Camada de argamassa.", "Emboço", "", "concreto",
+                     "reboco.png", ""});
+    out.append(Entry{"calha", "Calha", "Canal que recolhe a água.", "", "Gutter", "telhado",
+                     "calha.png", ""});
+    return out;
+}
+
+QList<Entry> firstFull(int n)
+{
+    QList<Entry> out;
+    for (int i = 0; i < n; ++i)
+        out.append(fullEntry(i));
+    return out;
+}
+
+const char* const kindPanels[] = {"Panel2", "Panel3", "Panel4", "Panel5",
+                                  "Panel6", "Panel7", "Panel9"};
+const char* const nextButtons[] = {"Button1",  "Button4",  "Button11", "Button12",
+                                   "Button15", "Button18", "Button21"};
+const char* const panelsInStack[] = {"Panel1", "Panel2", "Panel3", "Panel4",        "Panel5",
+                                     "Panel6", "Panel7", "Panel9", "PanelResultado"};
+
+// The radio buttons of a kind in number order, and which of them is correct.
+QList<int> optionNumbers(int kind)
+{
+    const int first[] = {1, 6, 11, 16, 21, 26, 31};
+    QList<int> out;
+    for (int i = 0; i < 5; ++i)
+        out.append(first[kind - 1] + i);
+    return out;
+}
+
+int correctRadio(int kind)
+{
+    const int correct[] = {1, 10, 11, 16, 21, 30, 31};
+    return correct[kind - 1];
+}
+
+struct Opened
+{
+    QString sql;
+    QVariantList values;
+};
+
+} // namespace
+
+class TestQuiz : public QObject
+{
+    Q_OBJECT
+    platform::ScriptedPlatform scripted;
+    // Registers the program's forms (none here) so the quiz can look for the main window.
+    std::unique_ptr<Startup> startup;
+    std::unique_ptr<Installation> installation;
+    std::unique_ptr<TDataModule1> dm;
+    std::unique_ptr<TfrmQuiz> quiz;
+    QList<Opened> opened;
+    QMap<QString, Entry> byName;
+
+    void open(const QList<Entry>& entries, bool withPictures = true)
+    {
+        installation = std::make_unique<Installation>();
+        QVERIFY(installation->createDatabase(entries));
+        installation->writeSettings();
+        byName.clear();
+        for (int i = 0; i < entries.size(); ++i) {
+            byName.insert(entries[i].nome, entries[i]);
+            if (withPictures && !entries[i].imagem.isEmpty())
+                installation->addPicture(entries[i].imagem.chopped(4), "PNG", {64, 48},
+                                         pictureColor(i));
+        }
+        dm = std::make_unique<TDataModule1>();
+        QCOMPARE(dm->DataModuleCreate(), TDataModule1::CreateResult::Ok);
+        connect(dm->SQLQuery5, &Dataset::rowsReset, this, [this] {
+            if (dm->SQLQuery5->isOpen())
+                opened.append({dm->SQLQuery5->sql(), dm->SQLQuery5->values()});
+        });
+        quiz = std::make_unique<TfrmQuiz>(dm.get());
+        quiz->show();
+        QVERIFY(QTest::qWaitForWindowExposed(quiz.get()));
+    }
+
+    template <typename T = QWidget> T* w(const QString& name) const
+    {
+        T* found = quiz->findChild<T*>(name);
+        if (!found) qFatal("no control %s", qPrintable(name));
+        return found;
+    }
+    QRadioButton* radio(int number) const
+    {
+        return w<QRadioButton>(QStringLiteral("RadioButton%1").arg(number));
+    }
+    QString text(const QString& name) const { return w<QLabel>(name)->text(); }
+
+    // The stacked panel seen: the last of the nine in the window's stacking order.
+    QString frontPanel() const
+    {
+        QString front;
+        for (QObject* child : quiz->children())
+            for (const char* name : panelsInStack)
+                if (child->objectName() == QLatin1String(name)) front = child->objectName();
+        return front;
+    }
+
+    void choose(int kind, const QString& length = QStringLiteral("20"))
+    {
+        w<QComboBox>("ComboBox1")->setCurrentText(length);
+        QTest::mouseClick(w<QToolButton>(QStringLiteral("SpeedButton%1").arg(kind)),
+                          Qt::LeftButton);
+    }
+
+    // The colour a picture control shows (the fixture pictures are plain).
+    static QColor shown(const ImageBox* box)
+    {
+        return box->picture().isNull() ? QColor() : QColor(box->picture().toImage().pixel(1, 1));
+    }
+    QColor colorOf(const QString& nome) const
+    {
+        const QList<Entry> all = quizEntries();
+        for (int i = 0; i < all.size(); ++i)
+            if (all[i].nome == nome) return pictureColor(i);
+        return {};
+    }
+
+    // What the four distractor options show, in the order they are filled.
+    QStringList distractors(int kind) const
+    {
+        QStringList out;
+        switch (kind) {
+        case 2:
+            for (int n : {9, 8, 7, 6})
+                out.append(radio(n)->text());
+            break;
+        case 5:
+            for (const char* name : {"Image6", "Image7", "Image8", "Image9"})
+                out.append(shown(w<ImageBox>(name)).name());
+            break;
+        case 6:
+            for (const char* name : {"Label24", "Label25", "Label26", "Label27"})
+                out.append(text(name));
+            break;
+        default:
+            for (int i = 1; i < 5; ++i)
+                out.append(radio(optionNumbers(kind)[i])->text());
+        }
+        return out;
+    }
+
+    // What the correct option shows, comparable with distractors().
+    QString correctShown(int kind) const
+    {
+        switch (kind) {
+        case 5:
+            return shown(w<ImageBox>("Image5")).name();
+        case 6:
+            return text("Label23");
+        default:
+            return radio(correctRadio(kind))->text();
+        }
+    }
+
+    // The option each entry would show in a kind, keyed by what the kind asks.
+    QString optionFor(int kind, const Entry& e, const QString& term) const
+    {
+        switch (kind) {
+        case 4:
+            return quiz::cutBytes(e.ingles, 36, 33);
+        case 5:
+            return colorOf(e.nome).name();
+        case 6:
+            return quiz::blankTerm(quiz::cutBytes(e.significado, 150, 150), term, 5);
+        default:
+            return quiz::cutBytes(e.nome, 36, 33);
+        }
+    }
+
+    bool eligible(int kind, const Entry& e) const
+    {
+        switch (kind) {
+        case 1:
+        case 5:
+            return !e.imagem.isEmpty();
+        case 3:
+        case 4:
+            return !e.ingles.isEmpty();
+        case 7:
+            return !e.sinonimos.isEmpty();
+        default:
+            return !e.nome.isEmpty();
+        }
+    }
+
+    // Checks the question on screen against the dictionary; returns the term asked.
+    void checkQuestion(int kind, QString* term)
+    {
+        const QString answer = quiz->CorrectAnswer;
+        Entry e;
+        if (kind == 4) {
+            for (const Entry& x : byName)
+                if (x.ingles == answer) e = x;
+        } else if (kind == 6) {
+            e = byName.value(text("Label21"));
+            QCOMPARE(answer, e.significado);
+        } else {
+            e = byName.value(answer);
+        }
+        QVERIFY2(!e.nome.isEmpty(), qPrintable(answer));
+        QVERIFY(eligible(kind, e));
+        *term = e.nome;
+
+        switch (kind) {
+        case 1:
+            QCOMPARE(radio(1)->text(), quiz::cutBytes(answer, 30, 30));
+            QCOMPARE(shown(w<ImageBox>("Image1")), colorOf(e.nome));
+            break;
+        case 2:
+            QCOMPARE(text("Label11"), quiz::blankTerm(e.significado, e.nome, 9));
+            QVERIFY(!text("Label11").contains(e.nome, Qt::CaseInsensitive));
+            QCOMPARE(radio(10)->text(), e.nome);
+            break;
+        case 3:
+            QCOMPARE(text("Label15"), e.ingles);
+            QCOMPARE(radio(11)->text(), e.nome);
+            break;
+        case 4:
+            QCOMPARE(text("Label17"), e.nome);
+            QCOMPARE(radio(16)->text(), e.ingles);
+            break;
+        case 5:
+            QCOMPARE(text("Label20"), e.nome);
+            QCOMPARE(shown(w<ImageBox>("Image5")), colorOf(e.nome));
+            break;
+        case 6:
+            QCOMPARE(text("Label23"), quiz::blankTerm(e.significado, e.nome, 5));
+            QVERIFY(!text("Label23").contains(e.nome, Qt::CaseInsensitive));
+            break;
+        case 7:
+            QCOMPARE(text("Label28"), e.sinonimos);
+            QCOMPARE(radio(31)->text(), e.nome);
+            break;
+        }
+
+        // Four distractors, each another suitable entry.
+        QStringList allowed;
+        for (const Entry& x : byName)
+            if (x.nome != e.nome && eligible(kind, x)) allowed.append(optionFor(kind, x, e.nome));
+        const QStringList shownDistractors = distractors(kind);
+        QCOMPARE(shownDistractors.size(), 4);
+        for (const QString& d : shownDistractors)
+            QVERIFY2(allowed.contains(d), qPrintable(d));
+
+        // All five visible and unchecked, each in its own slot.
+        QSet<int> places;
+        for (int n : optionNumbers(kind)) {
+            QVERIFY(radio(n)->isVisible());
+            QVERIFY(!radio(n)->isChecked());
+            places.insert(kind == 5 ? radio(n)->x() : radio(n)->y());
+        }
+        QCOMPARE(places.size(), 5);
+        QVERIFY(w<QPushButton>(nextButtons[kind - 1])->isEnabled());
+    }
+
+    // Chooses an option of the question on screen the way a user would.
+    void pick(int kind, bool right)
+    {
+        if (kind == 5) {
+            QTest::mouseClick(w<QWidget>(right ? "Image5" : "Image7"), Qt::LeftButton);
+        } else if (kind == 6) {
+            QTest::mouseClick(w<QWidget>(right ? "Label23" : "Label25"), Qt::LeftButton);
+        } else {
+            const int n = right ? correctRadio(kind) : (kind == 2 ? 7 : optionNumbers(kind)[2]);
+            QTest::mouseClick(radio(n), Qt::LeftButton, {}, QPoint(8, radio(n)->height() / 2));
+        }
+    }
+
+    void next(int kind)
+    {
+        QTest::mouseClick(w<QPushButton>(nextButtons[kind - 1]), Qt::LeftButton);
+    }
+
+    static void addKinds()
+    {
+        QTest::addColumn<int>("kind");
+        for (int k = 1; k <= 7; ++k)
+            QTest::addRow("kind %d", k) << k;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        useTestSettingsLocation();
+        startup = std::make_unique<Startup>();
+    }
+
+    void cleanup()
+    {
+        quiz.reset();
+        dm.reset();
+        installation.reset();
+        opened.clear();
+        scripted.events.clear();
+        scripted.onProcessEvents = nullptr;
+    }
+
+    void windowAsLaidOut()
+    {
+        open(quizEntries());
+        QCOMPARE(quiz->size(), QSize(791, 478));
+        QVERIFY(quiz->windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(quiz->windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(quiz->palette().color(QPalette::Window), QColor(48, 50, 52));
+        QCOMPARE(w("Label9")->geometry(), QRect(2, 2, 787, 28));
+        for (const char* name : panelsInStack)
+            QCOMPARE(w(name)->geometry(), QRect(2, 30, 787, 446));
+        QCOMPARE(w("PanelResposta")->geometry(), QRect(273, 195, 244, 89));
+        QVERIFY(w("PanelResposta")->isHidden());
+
+        auto* combo = w<QComboBox>("ComboBox1");
+        QCOMPARE(combo->currentText(), QStringLiteral("20"));
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i)
+            items.append(combo->itemText(i));
+        QCOMPARE(items, (QStringList{"10", "20", "30", "50", "100"}));
+
+        const QStringList captions{
+            "Imagem / Nome",  "Siginificado / Nome", "Inglês / Português", "Português / Inglês",
+            "Nome / Imagens", "Nome / Significado",  "Sinônimos / Nome"};
+        const QPoint places[] = {{32, 65},  {216, 64},  {400, 65}, {584, 65},
+                                 {32, 249}, {216, 249}, {400, 249}};
+        for (int k = 1; k <= 7; ++k) {
+            auto* b = w<QToolButton>(QStringLiteral("SpeedButton%1").arg(k));
+            QCOMPARE(b->text(), captions[k - 1]);
+            QCOMPARE(b->geometry(), QRect(places[k - 1], QSize(170, 170)));
+            QCOMPARE(b->cursor().shape(), Qt::PointingHandCursor);
+            QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+            QVERIFY(!b->icon().isNull());
+        }
+        // Every question panel and the results page carry "Novo teste" and "Reiniciar".
+        const char* suffixes[] = {"", "_2", "_3", "_4", "_5", "_6", "_7", "_8"};
+        for (const char* s : suffixes) {
+            QCOMPARE(w<QPushButton>(QStringLiteral("Button3") + s)->text(),
+                     QStringLiteral("Novo teste"));
+            QCOMPARE(w<QPushButton>(QStringLiteral("Button2") + s)->text(),
+                     QStringLiteral("Reiniciar"));
+        }
+        QCOMPARE(w("Button3_8")->geometry(), QRect(552, 388, 99, 42));
+        QCOMPARE(w("Button2_8")->geometry(), QRect(668, 388, 99, 42));
+        QCOMPARE(w("Button21")->geometry(), QRect(668, 388, 99, 42));
+
+        // The title label is part of the window's own surface, for dragging.
+        auto* dragger = quiz->findChild<WindowDragger*>();
+        QVERIFY(dragger);
+        QVERIFY(dragger->isSurface(w("Label9")));
+        QVERIFY(!dragger->isSurface(w("Panel1")));
+    }
+
+    void showingStartsAtTheChooser()
+    {
+        open(quizEntries());
+        QCOMPARE(frontPanel(), QStringLiteral("Panel1"));
+        QCOMPARE(text("Label9"), QStringLiteral("Quiz"));
+        // Without a main window the panels keep the tool bar's design colour.
+        for (const char* name : panelsInStack)
+            QCOMPARE(w(name)->palette().color(QPalette::Window), QColor(175, 175, 174));
+
+        // Closing mid-run and opening again: the chooser, the run left as it was.
+        choose(3, QStringLiteral("50"));
+        pick(3, true);
+        next(3);
+        QCOMPARE(quiz->QuestionNumber, 2);
+        QTest::mouseClick(w("Image2"), Qt::LeftButton);
+        QVERIFY(!quiz->isVisible());
+        QCOMPARE(quiz->result(), int(QDialog::Rejected));
+        QCOMPARE(quiz->RightCount, 1);
+        quiz->show();
+        QCOMPARE(frontPanel(), QStringLiteral("Panel1"));
+        QCOMPARE(text("Label9"), QStringLiteral("Quiz"));
+        QCOMPARE(quiz->RightCount, 1);
+        QCOMPARE(w<QComboBox>("ComboBox1")->currentText(), QStringLiteral("50"));
+        // A kind button starts afresh.
+        choose(3, QStringLiteral("50"));
+        QCOMPARE(quiz->RightCount, 0);
+        QCOMPARE(quiz->RightAnswers, QString());
+        QCOMPARE(quiz->ExclusionValues.size(), 1);
+    }
+
+    // The panels take the colour of the main window's tool bar at each showing.
+    void panelsFollowMainToolBar()
+    {
+        open(quizEntries());
+        auto main = std::make_unique<TfrmPrincipal>(dm.get());
+        startup->windows().frmPrincipal = main.get();
+        auto* bar = main->findChild<QWidget*>(QStringLiteral("Panel4"));
+        QVERIFY(bar);
+        QPalette p = bar->palette();
+        p.setColor(QPalette::Window, QColor(10, 120, 200));
+        bar->setPalette(p);
+        quiz->hide();
+        quiz->show();
+        startup->windows().frmPrincipal = nullptr;
+        for (const char* name : panelsInStack)
+            QCOMPARE(w(name)->palette().color(QPalette::Window), QColor(10, 120, 200));
+        // The popup and the close picture's box keep their own colours.
+        QCOMPARE(w("Panel20")->palette().color(QPalette::Window), QColor(68, 71, 73));
+    }
+
+    void closePicture()
+    {
+        open(quizEntries());
+        auto* image = w<ImageBox>("Image2");
+        auto is = [&](const char* name) {
+            return image->picture().toImage() ==
+                   captionpictures::picture(QString::fromLatin1(name)).toImage();
+        };
+        QVERIFY(is("close"));
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(image, &enter);
+        QVERIFY(is("close-mo"));
+        QTest::mousePress(image, Qt::RightButton);
+        QVERIFY(is("close-mc"));
+        QTest::mouseRelease(image, Qt::RightButton);
+        QVERIFY(is("close"));
+        QVERIFY(quiz->isVisible());
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(image, &leave);
+        QVERIFY(is("close"));
+        QTest::mousePress(image, Qt::LeftButton);
+        QVERIFY(is("close-mc"));
+        QTest::mouseRelease(image, Qt::LeftButton);
+        QVERIFY(is("close"));
+        QVERIFY(!quiz->isVisible());
+    }
+
+    void kindButtonStartsRun_data() { addKinds(); }
+    void kindButtonStartsRun()
+    {
+        QFETCH(int, kind);
+        open(quizEntries());
+        choose(kind);
+        QCOMPARE(quiz->QuizKind, kind);
+        QCOMPARE(quiz->QuestionCount, 20);
+        QCOMPARE(quiz->QuestionNumber, 1);
+        QCOMPARE(frontPanel(), QString::fromLatin1(kindPanels[kind - 1]));
+        QCOMPARE(text("Label9"), QStringLiteral("Questão 1/20"));
+        QCOMPARE(quiz->windowTitle(), QStringLiteral("1/20"));
+        QVERIFY(w("PanelResposta")->isHidden());
+        // Two statements, the quiz query closed afterwards.
+        QCOMPARE(opened.size(), 2);
+        QVERIFY(!dm->SQLQuery5->isOpen());
+        QString term;
+        checkQuestion(kind, &term);
+        if (QTest::currentTestFailed()) return;
+        if (kind == 1) QCOMPARE(quiz->focusWidget(), w("Button1"));
+    }
+
+    // A whole run: questions checked against the dictionary, no correct answer
+    // twice, each correct-answer statement excluding every earlier one.
+    void wholeRun_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<QString>("distractorSql");
+        const QString pictures =
+            R"(SELECT * FROM verbetes WHERE imagem <> "" AND nome <> ? ORDER BY RANDOM() LIMIT 5)";
+        const QString names = "SELECT * FROM verbetes WHERE nome <> ? ORDER BY RANDOM() LIMIT 5";
+        QTest::newRow("kind 1") << 1 << R"(SELECT nome,imagem FROM verbetes WHERE imagem <> "" )"
+                                << "AND nome <> ? " << pictures;
+        QTest::newRow("kind 2") << 2 << R"(SELECT nome,significado FROM verbetes WHERE nome <> "" )"
+                                << "AND nome <> ? " << names;
+        QTest::newRow("kind 3")
+            << 3 << R"(SELECT nome,ingles FROM verbetes WHERE ingles <> "" )"
+            << "AND nome <> ? "
+            << R"(SELECT * FROM verbetes WHERE nome <> ? AND ingles <> "" ORDER BY RANDOM() LIMIT 5)";
+        QTest::newRow("kind 4")
+            << 4 << R"(SELECT nome,ingles FROM verbetes WHERE ingles <> "" )"
+            << "AND ingles <> ? "
+            << R"(SELECT * FROM verbetes WHERE ingles <> ? AND ingles <> "" ORDER BY RANDOM() LIMIT 5)";
+        QTest::newRow("kind 5") << 5 << R"(SELECT nome,imagem FROM verbetes WHERE imagem <> "" )"
+                                << "AND nome <> ? " << pictures;
+        QTest::newRow("kind 6") << 6 << R"(SELECT nome,significado FROM verbetes WHERE nome <> "" )"
+                                << "AND nome <> ? " << names;
+        QTest::newRow("kind 7")
+            << 7 << R"(SELECT nome,sinonimos FROM verbetes WHERE sinonimos <> "" )"
+            << "AND nome <> ? "
+            << R"(SELECT * FROM verbetes WHERE nome <> ? AND sinonimos <> "" ORDER BY RANDOM() LIMIT 5)";
+    }
+
+    void wholeRun()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, start);
+        QFETCH(QString, condition);
+        QFETCH(QString, distractorSql);
+        open(quizEntries());
+        choose(kind, QStringLiteral("10"));
+        QVariantList asked;
+        for (int n = 1; n <= 10; ++n) {
+            QString term;
+            checkQuestion(kind, &term);
+            if (QTest::currentTestFailed()) return;
+            const QVariant excluded = kind == 4 ? QVariant(quiz->CorrectAnswer) : QVariant(term);
+            QVERIFY2(!asked.contains(excluded), qPrintable(term));
+
+            QCOMPARE(opened.size(), 2 * n);
+            const Opened correct = opened[2 * n - 2];
+            QCOMPARE(correct.sql, start + condition.repeated(n - 1) +
+                                      QStringLiteral("ORDER BY RANDOM() LIMIT 1"));
+            QCOMPARE(correct.values, asked);
+            const Opened others = opened[2 * n - 1];
+            QCOMPARE(others.sql, distractorSql);
+            QCOMPARE(others.values, QVariantList{excluded});
+            asked.append(excluded);
+            QCOMPARE(quiz->ExclusionClause, condition.repeated(n));
+            QCOMPARE(quiz->ExclusionValues, asked);
+            QCOMPARE(text("Label9"), QStringLiteral("Questão %1/10").arg(n));
+            QCOMPARE(quiz->windowTitle(), QStringLiteral("%1/10").arg(n));
+
+            pick(kind, true);
+            next(kind);
+        }
+        QCOMPARE(quiz->RightCount, 10);
+        QCOMPARE(frontPanel(), QStringLiteral("PanelResultado"));
+    }
+
+    // Fewer than five distractor rows: the last one fills the remaining options.
+    void fewDistractorRows_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("entries");
+        for (int k = 1; k <= 7; ++k) {
+            QTest::addRow("kind %d, 3 entries", k) << k << 3;
+            QTest::addRow("kind %d, 5 entries", k) << k << 5;
+        }
+    }
+
+    void fewDistractorRows()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, entries);
+        open(firstFull(entries));
+        choose(kind);
+        const QStringList d = distractors(kind);
+        const QString correct = correctShown(kind);
+        for (const QString& x : d)
+            QVERIFY(x != correct);
+        if (entries == 3) {
+            // Two rows: the second fills all four options.
+            QCOMPARE(QSet<QString>(d.begin(), d.end()).size(), 1);
+        } else {
+            // Four rows: the second to the fourth, then the fourth again.
+            QCOMPARE(QSet<QString>(d.begin(), d.begin() + 3).size(), 3);
+            QCOMPARE(d[3], d[2]);
+        }
+    }
+
+    // Once every suitable entry has been asked, the correct row is missing:
+    // empty texts, and an empty value joins the exclusion.
+    void noCorrectRow_data() { addKinds(); }
+    void noCorrectRow()
+    {
+        QFETCH(int, kind);
+        open(firstFull(2));
+        choose(kind, QStringLiteral("10"));
+        pick(kind, true);
+        next(kind);
+        pick(kind, false);
+        next(kind);
+        QCOMPARE(quiz->QuestionNumber, 3);
+        QCOMPARE(quiz->CorrectAnswer, QString());
+        QCOMPARE(quiz->ExclusionValues.size(), 3);
+        QCOMPARE(quiz->ExclusionValues.last().toString(), QString());
+        QCOMPARE(text("Label9"), QStringLiteral("Questão 3/10"));
+        switch (kind) {
+        case 1:
+            QCOMPARE(radio(1)->text(), QString());
+            break;
+        case 2:
+            QCOMPARE(text("Label11"), QString());
+            QCOMPARE(radio(10)->text(), QString());
+            break;
+        case 3:
+            QCOMPARE(text("Label15"), QString());
+            break;
+        case 4:
+            QCOMPARE(text("Label17"), QString());
+            break;
+        case 5:
+            QCOMPARE(text("Label20"), QString());
+            // Nothing to load: the picture of the last question stays.
+            QVERIFY(!w<ImageBox>("Image5")->picture().isNull());
+            break;
+        case 6:
+            QCOMPARE(text("Label21"), QString());
+            QCOMPARE(text("Label23"), QString());
+            break;
+        case 7:
+            QCOMPARE(text("Label28"), QString());
+            break;
+        }
+        // The distractors are still drawn from the two entries.
+        for (const QString& d : distractors(kind))
+            QVERIFY(!d.isEmpty());
+    }
+
+    void emptyDictionary_data() { addKinds(); }
+    void emptyDictionary()
+    {
+        QFETCH(int, kind);
+        open({});
+        choose(kind);
+        QCOMPARE(quiz->CorrectAnswer, QString());
+        if (kind != 5)
+            for (const QString& d : distractors(kind))
+                QCOMPARE(d, QString());
+        QCOMPARE(text("Label9"), QStringLiteral("Questão 1/20"));
+        QVERIFY(scripted.messageTexts().isEmpty());
+    }
+
+    // Pictures come only from the media path of `imagem`: no slug-named file,
+    // no fall-back picture, no folder.
+    void picturesOnlyFromImagemPath()
+    {
+        QList<Entry> entries{Entry{"viga", "Viga", "Peça.", "", "Beam", "", "viga-foto.jpg", ""},
+                             Entry{"laje", "Laje", "Placa.", "", "Slab", "", "laje.png", ""}};
+        open(entries, false);
+        installation->addPicture(QStringLiteral("viga"), "PNG", {64, 48}, Qt::red);
+        installation->addPicture(QStringLiteral("sem-imagem"), "PNG", {64, 48}, Qt::blue);
+        QVERIFY(QDir(installation->path()).mkpath(QStringLiteral("media/laje")));
+        auto* image = w<ImageBox>("Image1");
+        QPixmap before(10, 10);
+        before.fill(Qt::green);
+        image->setPicture(before);
+        choose(1);
+        QCOMPARE(shown(image), QColor(Qt::green));
+
+        // With the files in place they are loaded, whatever their content type.
+        QVERIFY(QDir(installation->path()).rmdir(QStringLiteral("media/laje")));
+        installation->addPicture(QStringLiteral("viga-foto"), "JPEG", {64, 48}, Qt::white);
+        installation->addPicture(QStringLiteral("laje"), "PNG", {64, 48}, Qt::white);
+        QTest::mouseClick(w("Button2"), Qt::LeftButton);
+        QVERIFY(shown(image).lightness() > 245);
+    }
+
+    void cutsOnOptions()
+    {
+        // 36 bytes (accent inside) and 37 bytes (the 33-byte cut falls inside ç).
+        const QString whole = QStringLiteral("Argamassa de assentamento reforçada");
+        const QString longer = QStringLiteral("Argamassas de assentamento reforçada");
+        open({Entry{"a", whole, "", "", "Mortar A", "", "", ""},
+              Entry{"b", longer, "", "", "Mortar B", "", "", ""}});
+        choose(3);
+        const QString shownWhole = whole;
+        const QString shownCut = QStringLiteral("Argamassas de assentamento refor...");
+        const QStringList d = distractors(3);
+        if (quiz->CorrectAnswer == whole) {
+            QCOMPARE(radio(11)->text(), shownWhole);
+            QCOMPARE(d.first(), shownCut);
+        } else {
+            QCOMPARE(radio(11)->text(), shownCut);
+            QCOMPARE(d.first(), shownWhole);
+        }
+    }
+
+    // In kind 1 the correct option is cut at 30 bytes, a distractor of the same length is not.
+    void cutsOnKind1()
+    {
+        const QString name = QStringLiteral("Bloco de concreto estrutural ção"); // 34 bytes
+        open({Entry{"a", name, "", "", "", "", "a.png", ""},
+              Entry{"b", QStringLiteral("Tijolo"), "", "", "", "", "b.png", ""}});
+        choose(1);
+        for (int i = 0; i < 8; ++i) {
+            if (i > 0) QTest::mouseClick(w("Button2"), Qt::LeftButton);
+            if (quiz->CorrectAnswer == name)
+                QCOMPARE(radio(1)->text(), QStringLiteral("Bloco de concreto estrutural ..."));
+            else
+                QCOMPARE(radio(2)->text(), name);
+        }
+    }
+
+    void cutsAndBlankingOnDescriptions()
+    {
+        // 150 bytes shows whole; 151 bytes loses the character across the cut.
+        const QString d150 =
+            QStringLiteral("Telha ") + QString(142, QLatin1Char('a')) + QStringLiteral("ã");
+        const QString d151 =
+            QStringLiteral("Viga e TELHA ") + QString(136, QLatin1Char('b')) + QStringLiteral("ã");
+        QCOMPARE(d150.toUtf8().size(), 150);
+        QCOMPARE(d151.toUtf8().size(), 151);
+        open({Entry{"telha", "Telha", d150, "", "", "", "", ""},
+              Entry{"viga", "Viga", d151, "", "", "", "", ""}});
+        choose(6);
+        if (text("Label21") == QStringLiteral("Telha")) {
+            QCOMPARE(text("Label23"), QStringLiteral("_____ ") + QString(142, QLatin1Char('a')) +
+                                          QStringLiteral("ã"));
+            // A wrong description shows the question's term blanked, not its own.
+            QCOMPARE(text("Label24"), QStringLiteral("Viga e _____ ") +
+                                          QString(136, QLatin1Char('b')) + QStringLiteral("..."));
+        } else {
+            QCOMPARE(text("Label23"), QStringLiteral("_____ e TELHA ") +
+                                          QString(136, QLatin1Char('b')) + QStringLiteral("..."));
+            QCOMPARE(text("Label24"), d150);
+        }
+    }
+
+    void blankingInKind2()
+    {
+        open(
+            {Entry{"argamassa", "Argamassa",
+                   "ARGAMASSA: mistura; a argamassa une tijolos. ArgaMassa!", "", "", "", "", ""}});
+        choose(2);
+        QCOMPARE(text("Label11"),
+                 QStringLiteral("_________: mistura; a _________ une tijolos. _________!"));
+    }
+
+    // The correct option lands in each slot about equally often; the
+    // arrangement of every question is a permutation of the five slots.
+    void slotsAreUniform_data() { addKinds(); }
+    void slotsAreUniform()
+    {
+        QFETCH(int, kind);
+        open(quizEntries());
+        choose(kind);
+        const char* correctControl[] = {"RadioButton1",  "RadioButton10", "RadioButton11",
+                                        "RadioButton16", "Image5",        "Label23",
+                                        "RadioButton31"};
+        const auto& slotTable = kind == 5   ? quiz::pictureColumns
+                                : kind == 6 ? quiz::descriptionRows
+                                            : quiz::optionRows;
+        int counts[5] = {};
+        const int draws = 250;
+        for (int q = 0; q < draws; ++q) {
+            quiz->ExclusionClause.clear();
+            quiz->ExclusionValues.clear();
+            quiz->QuestionNumber = 0;
+            switch (kind) {
+            case 1:
+                quiz->QuestionImageToName(1);
+                break;
+            case 2:
+                quiz->QuestionMeaningToName(1);
+                break;
+            case 3:
+                quiz->QuestionEnglishToPortuguese(1);
+                break;
+            case 4:
+                quiz->QuestionPortugueseToEnglish(1);
+                break;
+            case 5:
+                quiz->QuestionNameToImages(1);
+                break;
+            case 6:
+                quiz->QuestionNameToMeaning(1);
+                break;
+            default:
+                quiz->QuestionSynonymsToName(1);
+                break;
+            }
+            QWidget* c = w(correctControl[kind - 1]);
+            const int at = kind == 5 ? c->x() : c->y();
+            const int slot =
+                int(std::find(slotTable.begin(), slotTable.end(), at) - slotTable.begin());
+            QVERIFY(slot < 5);
+            ++counts[slot];
+            // The caption-less radio buttons follow their picture or description.
+            for (int i = 0; i < 5; ++i) {
+                if (kind == 5)
+                    QCOMPARE(radio(21 + i)->x(), w(QStringLiteral("Image%1").arg(5 + i))->x() + 5);
+                if (kind == 6)
+                    QCOMPARE(radio(30 - i)->y(), w(QStringLiteral("Label%1").arg(23 + i))->y());
+            }
+        }
+        double chi2 = 0;
+        const double expected = draws / 5.0;
+        for (int n : counts)
+            chi2 += (n - expected) * (n - expected) / expected;
+        // 4 degrees of freedom: 18.5 is the 99.9th percentile.
+        QVERIFY2(chi2 < 18.5, qPrintable(QString::number(chi2)));
+    }
+
+    // Right, wrong, right, then seven wrong: the counts, lists and results.
+    void runOfTen_data() { addKinds(); }
+    void runOfTen()
+    {
+        QFETCH(int, kind);
+        open(quizEntries());
+        struct Seen
+        {
+            bool popupShown;
+            QString label;
+            QColor color;
+        };
+        QList<Seen> seen;
+        scripted.onProcessEvents = [&] {
+            seen.append({!w("PanelResposta")->isHidden(), text("Label12"),
+                         w("Panel8")->palette().color(QPalette::Window)});
+        };
+        choose(kind, QStringLiteral("10"));
+        QStringList right, wrong;
+        for (int n = 1; n <= 10; ++n) {
+            const bool answerRight = n == 1 || n == 3;
+            const QString term = kind == 6 ? text("Label21") : quiz->CorrectAnswer;
+            (answerRight ? right : wrong).append(term);
+            if (n == 1)
+                pick(kind, false); // changed before "Próximo >>": only the last choice counts
+            pick(kind, answerRight);
+            next(kind);
+            if (n < 10) {
+                QCOMPARE(quiz->QuestionNumber, n + 1);
+                QCOMPARE(text("Label9"), QStringLiteral("Questão %1/10").arg(n + 1));
+                QCOMPARE(frontPanel(), QString::fromLatin1(kindPanels[kind - 1]));
+            }
+            QVERIFY(w("PanelResposta")->isHidden());
+        }
+        QCOMPARE(quiz->RightCount, 2);
+        QCOMPARE(quiz->RightAnswers, right.join(QStringLiteral(", ")));
+        QCOMPARE(quiz->WrongAnswers, wrong.join(QStringLiteral(", ")));
+        QVERIFY(!quiz->RightAnswers.startsWith(QLatin1Char(',')));
+        // Kind 4 lists English texts.
+        if (kind == 4)
+            for (const QString& answer : right + wrong)
+                QVERIFY(std::any_of(byName.begin(), byName.end(),
+                                    [&](const Entry& e) { return e.ingles == answer; }));
+        QCOMPARE(text("Label9"), QStringLiteral("Resultados do Quiz"));
+        QCOMPARE(frontPanel(), QStringLiteral("PanelResultado"));
+        QVERIFY(!w("PanelResposta")->isVisible());
+        QVERIFY(!w(nextButtons[kind - 1])->isEnabled());
+        QCOMPARE(text("Label2"), QStringLiteral("Acertos:\r\nVocê acertou 2 de 10 questões.\r\n(") +
+                                     right.join(QStringLiteral(", ")) + QStringLiteral(")"));
+        QCOMPARE(text("Label3"), QStringLiteral("Erros:\r\nVocê errou 8 de 10 questões.\r\n(") +
+                                     wrong.join(QStringLiteral(", ")) + QStringLiteral(")"));
+        QCOMPARE(text("Label6"), QStringLiteral("20%"));
+        QCOMPARE(text("Label7"), QStringLiteral("80%"));
+
+        // One popup per answer, one second each, through the platform's sleep.
+        const auto sleeps = scripted.eventsOf(platform::ScriptedPlatform::Kind::Sleep);
+        QCOMPARE(sleeps.size(), 10);
+        for (const auto& s : sleeps)
+            QCOMPARE(s.ms, 1000);
+        // Per answer: one pass before the popup, one with it on screen.
+        QCOMPARE(seen.size(), 20);
+        for (int n = 0; n < 10; ++n) {
+            QVERIFY(!seen[2 * n].popupShown);
+            QVERIFY(seen[2 * n + 1].popupShown);
+            const bool answerRight = n == 0 || n == 2;
+            QCOMPARE(seen[2 * n + 1].label,
+                     answerRight ? QStringLiteral("Acertou!") : QStringLiteral("Errou!"));
+            QCOMPARE(seen[2 * n + 1].color, answerRight ? QColor(0, 128, 0) : QColor(255, 0, 0));
+        }
+        QVERIFY(!w<ImageBox>("Image3")->picture().isNull());
+    }
+
+    void noChoiceIsRefused_data() { addKinds(); }
+    void noChoiceIsRefused()
+    {
+        QFETCH(int, kind);
+        open(quizEntries());
+        choose(kind);
+        const QString answer = quiz->CorrectAnswer;
+        next(kind);
+        QCOMPARE(scripted.messageTexts(), QStringList{"Você precisa marcar uma das opções!"});
+        QCOMPARE(scripted.events.first().icon, platform::Icon::None);
+        QCOMPARE(quiz->QuestionNumber, 1);
+        QCOMPARE(quiz->RightCount, 0);
+        QCOMPARE(quiz->RightAnswers, QString());
+        QCOMPARE(quiz->WrongAnswers, QString());
+        QCOMPARE(quiz->CorrectAnswer, answer);
+        QVERIFY(scripted.eventsOf(platform::ScriptedPlatform::Kind::Sleep).isEmpty());
+        QVERIFY(w(nextButtons[kind - 1])->isEnabled());
+        QCOMPARE(text("Label9"), QStringLiteral("Questão 1/20"));
+    }
+
+    // The picture or the description chooses its own radio button, wherever
+    // the shuffle has put it.
+    void clickToChoose()
+    {
+        open(quizEntries());
+        choose(5);
+        for (int i = 0; i < 5; ++i) {
+            QTest::mouseClick(w(QStringLiteral("Image%1").arg(5 + i)), Qt::LeftButton);
+            QVERIFY(radio(21 + i)->isChecked());
+        }
+        choose(6);
+        for (int i = 0; i < 5; ++i) {
+            QTest::mouseClick(w(QStringLiteral("Label%1").arg(23 + i)), Qt::LeftButton);
+            QVERIFY(radio(30 - i)->isChecked());
+            for (int other = 26; other <= 30; ++other)
+                if (other != 30 - i) QVERIFY(!radio(other)->isChecked());
+        }
+        // The description in the second row checks the radio button beside it.
+        QWidget* second = nullptr;
+        for (int i = 0; i < 5; ++i)
+            if (w(QStringLiteral("Label%1").arg(23 + i))->y() == 120)
+                second = w(QStringLiteral("Label%1").arg(23 + i));
+        QVERIFY(second);
+        QTest::mouseClick(second, Qt::LeftButton);
+        for (int n = 26; n <= 30; ++n)
+            if (radio(n)->y() == 120) QVERIFY(radio(n)->isChecked());
+    }
+
+    void results_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("right");
+        QTest::addColumn<int>("greenHeight");
+        QTest::addColumn<int>("greenTop");
+        QTest::addColumn<int>("redHeight");
+        QTest::addColumn<int>("redTop");
+        QTest::addColumn<QString>("rightPercent");
+        QTest::addColumn<QString>("wrongPercent");
+        QTest::addColumn<int>("rightLabelTop");
+        QTest::addColumn<int>("wrongLabelTop");
+
+        QTest::newRow("13 of 20") << 20 << 13 << 130 << 185 << 70 << 245 << "65%"
+                                  << "35%" << 165 << 225;
+        QTest::newRow("1 of 30") << 30 << 1 << 7 << 308 << 193 << 122 << "3%"
+                                 << "97%" << 288 << 102;
+        QTest::newRow("none right") << 20 << 0 << 0 << 315 << 200 << 115 << "0%"
+                                    << "100%" << 295 << 95;
+        QTest::newRow("all right") << 20 << 20 << 200 << 115 << 0 << 315 << "100%"
+                                   << "0%" << 95 << 295;
+        QTest::newRow("20 of 30") << 30 << 20 << 133 << 182 << 67 << 248 << "67%"
+                                  << "33%" << 162 << 228;
+    }
+
+    void results()
+    {
+        QFETCH(int, count);
+        QFETCH(int, right);
+        QFETCH(int, greenHeight);
+        QFETCH(int, greenTop);
+        QFETCH(int, redHeight);
+        QFETCH(int, redTop);
+        QFETCH(QString, rightPercent);
+        QFETCH(QString, wrongPercent);
+        QFETCH(int, rightLabelTop);
+        QFETCH(int, wrongLabelTop);
+        open(quizEntries());
+        choose(2);
+        // A page shown before must not shift this one.
+        quiz->QuestionCount = 30;
+        quiz->RightCount = 11;
+        quiz->ShowResults();
+
+        quiz->QuestionCount = count;
+        quiz->RightCount = right;
+        quiz->RightAnswers = right == 0 ? QString() : QStringLiteral("Viga, Telha");
+        quiz->WrongAnswers = right == count ? QString() : QStringLiteral("Laje");
+        quiz->ShowResults();
+        QCOMPARE(text("Label9"), QStringLiteral("Resultados do Quiz"));
+        QCOMPARE(frontPanel(), QStringLiteral("PanelResultado"));
+        QVERIFY(!w("Button4")->isEnabled());
+        QCOMPARE(text("Label2"),
+                 QStringLiteral("Acertos:\r\nVocê acertou %1 de %2 questões.\r\n(%3)")
+                     .arg(right)
+                     .arg(count)
+                     .arg(quiz->RightAnswers));
+        QCOMPARE(text("Label3"), QStringLiteral("Erros:\r\nVocê errou %1 de %2 questões.\r\n(%3)")
+                                     .arg(count - right)
+                                     .arg(count)
+                                     .arg(quiz->WrongAnswers));
+        QCOMPARE(w("Shape1")->geometry(), QRect(552, greenTop, 65, greenHeight));
+        QCOMPARE(w("Shape2")->geometry(), QRect(632, redTop, 65, redHeight));
+        QCOMPARE(text("Label6"), rightPercent);
+        QCOMPARE(text("Label7"), wrongPercent);
+        QCOMPARE(w("Label6")->pos(), QPoint(575, rightLabelTop));
+        QCOMPARE(w("Label7")->pos(), QPoint(651, wrongLabelTop));
+    }
+
+    void restartFromResultsWithNewLength()
+    {
+        open(quizEntries());
+        choose(7, QStringLiteral("10"));
+        for (int n = 1; n <= 10; ++n) {
+            pick(7, n % 2 == 0);
+            next(7);
+        }
+        QCOMPARE(frontPanel(), QStringLiteral("PanelResultado"));
+        QCOMPARE(quiz->RightCount, 5);
+        w<QComboBox>("ComboBox1")->setCurrentText(QStringLiteral("30"));
+        QTest::mouseClick(w("Button2_8"), Qt::LeftButton);
+        QCOMPARE(quiz->QuizKind, 7);
+        QCOMPARE(quiz->QuestionCount, 30);
+        QCOMPARE(quiz->QuestionNumber, 1);
+        QCOMPARE(quiz->RightCount, 0);
+        QCOMPARE(quiz->RightAnswers, QString());
+        QCOMPARE(quiz->WrongAnswers, QString());
+        QCOMPARE(quiz->ExclusionClause, QStringLiteral("AND nome <> ? "));
+        QCOMPARE(quiz->ExclusionValues.size(), 1);
+        QCOMPARE(opened[opened.size() - 2].values, QVariantList{});
+        QCOMPARE(frontPanel(), QStringLiteral("Panel9"));
+        QCOMPARE(text("Label9"), QStringLiteral("Questão 1/30"));
+        QVERIFY(w("Button21")->isEnabled());
+    }
+
+    void restartAndNewTestFromAQuestion()
+    {
+        open(quizEntries());
+        choose(3);
+        pick(3, true);
+        next(3);
+        pick(3, false);
+        next(3);
+        QCOMPARE(quiz->QuestionNumber, 3);
+        // "Novo teste" goes back to the chooser and leaves the counters.
+        QTest::mouseClick(w("Button3_3"), Qt::LeftButton);
+        QCOMPARE(frontPanel(), QStringLiteral("Panel1"));
+        QCOMPARE(text("Label9"), QStringLiteral("Quiz"));
+        QCOMPARE(quiz->RightCount, 1);
+        QCOMPARE(quiz->QuestionNumber, 3);
+        QCOMPARE(quiz->WrongAnswers.isEmpty(), false);
+
+        choose(3);
+        pick(3, true);
+        next(3);
+        QTest::mouseClick(w("Button2_3"), Qt::LeftButton);
+        QCOMPARE(quiz->QuestionNumber, 1);
+        QCOMPARE(quiz->RightCount, 0);
+        QCOMPARE(quiz->ExclusionValues.size(), 1);
+        QCOMPARE(frontPanel(), QStringLiteral("Panel4"));
+    }
+};
+
+QTEST_MAIN(TestQuiz)
+#include "test_quiz.moc"
