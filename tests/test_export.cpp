@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -466,10 +467,12 @@ private Q_SLOTS:
                                                QStringLiteral("Peça que cobre o telhado.")}}));
         p.clickRow("DBGrid2", 2); // the entry list follows Viga
         Dataset* entries = p.dm->SQLQuery1;
-        p.dm->rerun(entries,
-                    QStringLiteral("SELECT * FROM verbetes WHERE nome LIKE ? ORDER BY slug"),
-                    {QStringLiteral("%a%")});
-        entries->moveTo(2);
+        auto* search = p.child<QLineEdit>("Edit1");
+        search->setFocus();
+        typeText(search, QStringLiteral("c")); // Caixa d'água and Cúpula
+        QCOMPARE(entries->recordCount(), 2);
+        p.clickRow("DBGrid1", 1);
+        QCOMPARE(entries->fieldByName(QStringLiteral("slug")), QStringLiteral("cupula"));
         const QString sql = entries->sql();
         const QVariantList values = entries->values();
         const QString slug = entries->fieldByName(QStringLiteral("slug"));

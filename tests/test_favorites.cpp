@@ -194,10 +194,6 @@ private Q_SLOTS:
         auto* search = p.child<QLineEdit>("Edit1");
         search->setFocus();
         typeText(search, QStringLiteral("arg"));
-        if (p.dm->SQLQuery1->recordCount() != 1) // no search handler yet
-            p.dm->rerun(p.dm->SQLQuery1,
-                        QStringLiteral("SELECT * FROM verbetes WHERE nome LIKE ? ORDER BY slug"),
-                        {QStringLiteral("arg%")});
         QCOMPARE(p.dm->SQLQuery1->recordCount(), 1);
         p.clickRow("DBGrid2", 1);
         QCOMPARE(p.dm->SQLQuery1->recordCount(), sampleEntries().size());
