@@ -1,0 +1,524 @@
+// The search box: the statement for each text and option, what the list and
+// the entry panel show, "Nada encontrado", the advanced panel and its options,
+// the theme chooser's reset and the keyboard of the search box.
+
+#include "app/startup.h"
+#include "data/datasetmodel.h"
+#include "data/lookupsql.h"
+#include "data/undata.h"
+#include "mainwindow/unprincipal.h"
+#include "platform/scriptedplatform.h"
+#include "support/fixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using lookup::SearchOptions;
+
+namespace {
+
+QList<dictionary::Entry> entries()
+{
+    using E = dictionary::Entry;
+    return {
+        E{"abaco", "ábaco", "Quadro de contar.", "", "Abacus", "", "", ""},
+        E{"abside", "Ábside", "Recinto semicircular atrás do altar.", "", "Apse",
+          "arquitetura-eclesiastica", "", ""},
+        E{"andaime", "Andaime", "Estrutura provisória.", "Bailéu, Palanque", "Scaffold",
+          "seguranca-do-trabalho", "", ""},
+        E{"argamassa", "Argamassa", "Mistura de cimento e areia.", "", "Mortar", "concreto", "",
+          ""},
+        E{"caixa-dagua", "Caixa d'água", "Reservatório de água.", "Reservatório", "Water tank",
+          "instalacoes-hidraulicas", "", ""},
+        E{"concreto-100-reciclado", "Concreto 100% reciclado", "Concreto de entulho.", "",
+          "Recycled concrete", "concreto", "", ""},
+        E{"tubo-pvc", "Tubo_PVC", "Tubo de policloreto de vinila.", "Cano", "PVC pipe",
+          "instalacoes-hidraulicas", "", ""},
+        E{"viga", "Viga", "Peça estrutural horizontal.", "Trave", "Beam", "concreto", "", ""},
+        E{"viga-metalica", "Viga metálica", "Viga de aço.", "", "Steel beam", "concreto", "", ""},
+        E{"vigota", "Vigota ", "Viga pequena de laje.", "Travessa", "Joist", "concreto", "", ""},
+    };
+}
+
+// The program on a small dictionary, with the main window on screen.
+struct Program
+{
+    platform::ScriptedPlatform scripted;
+    Installation installation;
+    std::unique_ptr<Startup> startup;
+    TfrmPrincipal* window = nullptr;
+    TDataModule1* dm = nullptr;
+    QLineEdit* edit = nullptr;
+
+    bool start()
+    {
+        if (!installation.createDatabase(entries()))
+            return false;
+        installation.addPicture(QStringLiteral("sem-imagem"));
+        installation.writeSettings();
+        startup = std::make_unique<Startup>();
+        if (!startup->prepare())
+            return false;
+        startup->showMainWindow();
+        window = startup->windows().frmPrincipal;
+        dm = startup->windows().DataModule1;
+        edit = child<QLineEdit>("Edit1");
+        return QTest::qWaitForWindowExposed(window);
+    }
+
+    template <typename T = QWidget> T* child(const char* name) const
+    {
+        return window->findChild<T*>(QLatin1String(name));
+    }
+
+    void click(const char* name) const
+    {
+        QTest::mouseClick(child<QAbstractButton>(name), Qt::LeftButton);
+    }
+
+    // Ticks or unticks an option by clicking it, as the user does.
+    void setOption(const char* name, bool ticked) const
+    {
+        if (child<QCheckBox>(name)->isChecked() != ticked)
+            click(name);
+    }
+
+    void showOptions(const SearchOptions& o) const
+    {
+        if (o.panelShown != child<QWidget>("Panel15")->isVisible())
+            click("SpeedButton38");
+        if (!o.panelShown)
+            return;
+        setOption("CheckBox3", o.english);
+        setOption("CheckBox1", o.synonyms);
+        setOption("CheckBox2", o.contains);
+    }
+
+    void erase() const
+    {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    }
+
+    // The texts the list shows, top to bottom.
+    QStringList listed() const
+    {
+        QStringList out;
+        const QAbstractItemModel* model = child<QListView>("DBGrid1")->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            out.append(model->index(r, 0).data().toString());
+        return out;
+    }
+
+    QString current(const char* field = "slug") const
+    {
+        return dm->SQLQuery1->fieldByName(QLatin1String(field));
+    }
+
+    lookup::Statement statement() const { return {dm->SQLQuery1->sql(), dm->SQLQuery1->values()}; }
+
+    // The panel the user sees in the place the entry and home panels share.
+    QString panelInFront() const
+    {
+        QWidget* entry = child<QWidget>("Panel2");
+        QWidget* hit = entry->parentWidget()->childAt(entry->geometry().center());
+        for (; hit; hit = hit->parentWidget())
+            if (hit->objectName() == QLatin1String("Panel2") ||
+                hit->objectName() == QLatin1String("Panel6"))
+                return hit->objectName();
+        return {};
+    }
+};
+
+const QString pct = QStringLiteral("%");
+
+} // namespace
+
+Q_DECLARE_METATYPE(SearchOptions)
+
+class TestSearch : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { useTestSettingsLocation(); }
+
+    // The statement table as a function of the text and the options.
+    void statementTable_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<SearchOptions>("options");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("values");
+        const SearchOptions hidden{}, none{true}, syn{true, true}, con{true, false, true},
+            synCon{true, true, true}, eng{true, false, false, true};
+        using L = QVariantList;
+        QTest::newRow("panel hidden") << "viga" << hidden << lookup::prefixSql << L{"viga%", "viga%"};
+        QTest::newRow("hidden, options ignored")
+            << "viga" << SearchOptions{false, true, true, true} << lookup::prefixSql
+            << L{"viga%", "viga%"};
+        QTest::newRow("shown, no option") << "viga" << none << lookup::prefixSql
+                                          << L{"viga%", "viga%"};
+        QTest::newRow("synonyms") << "viga" << syn << lookup::synonymsSql << L{"%viga%"};
+        QTest::newRow("contains") << "viga" << con << lookup::prefixSql << L{"%viga%", "%viga%"};
+        QTest::newRow("synonyms and contains")
+            << "viga" << synCon << lookup::synonymsContainsSql << L{"%viga%", "%viga%", "%viga%"};
+        QTest::newRow("english") << "beam" << eng << lookup::englishSql << L{"%beam%"};
+        QTest::newRow("english wins") << "beam" << SearchOptions{true, true, true, true}
+                                      << lookup::englishSql << L{"%beam%"};
+        // The term takes the text as typed, the slug the text without blanks around it.
+        QTest::newRow("trailing blank") << "viga " << hidden << lookup::prefixSql
+                                        << L{"viga %", "viga%"};
+        QTest::newRow("blanks and tab around") << " viga\t " << hidden << lookup::prefixSql
+                                               << L{" viga\t %", "viga%"};
+        QTest::newRow("contains, trailing blanks")
+            << "viga  " << con << lookup::prefixSql << L{"%viga  %", "%viga%"};
+        QTest::newRow("synonyms and contains, trailing blank")
+            << "viga " << synCon << lookup::synonymsContainsSql << L{"%viga %", "%viga %", "%viga%"};
+        QTest::newRow("synonyms keep the blank") << "viga " << syn << lookup::synonymsSql
+                                                 << L{"%viga %"};
+        QTest::newRow("english keeps the blank") << "beam " << eng << lookup::englishSql
+                                                 << L{"%beam %"};
+        // Values travel bound: apostrophes stay as typed, wildcards stay wildcards.
+        QTest::newRow("apostrophe") << "d'água" << hidden << lookup::prefixSql
+                                    << L{"d'água%", "d'água%"};
+        QTest::newRow("wildcards") << "%g_" << con << lookup::prefixSql << L{"%%g_%", "%%g_%"};
+        QTest::newRow("capitals") << "VIGA" << hidden << lookup::prefixSql << L{"VIGA%", "VIGA%"};
+        QTest::newRow("empty box") << "" << hidden << lookup::prefixSql << L{"%", "%"};
+        QTest::newRow("blanks only") << "  " << hidden << lookup::prefixSql << L{"  %", "%"};
+    }
+
+    void statementTable()
+    {
+        QFETCH(QString, typed);
+        QFETCH(SearchOptions, options);
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, values);
+        const lookup::Statement s = lookup::searchStatement(typed, options);
+        QCOMPARE(s.sql, sql);
+        QCOMPARE(s.values, values);
+        for (const QVariant& v : s.values)
+            QCOMPARE(v.typeId(), QMetaType::QString);
+        QCOMPARE(lookup::searchShowsEnglish(options), sql == lookup::englishSql);
+    }
+
+    // Typing into the real search box: the rows listed, in order, and the
+    // statement left in the entries query.
+    void typingLists_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<SearchOptions>("options");
+        QTest::addColumn<QStringList>("listed");
+        const SearchOptions hidden{}, syn{true, true}, con{true, false, true},
+            synCon{true, true, true}, eng{true, false, false, true};
+        QTest::newRow("prefix") << "vig" << hidden
+                                << QStringList{"Viga", "Viga metálica", "Vigota "};
+        QTest::newRow("capitals match small letters")
+            << "VIG" << hidden << QStringList{"Viga", "Viga metálica", "Vigota "};
+        // "Viga " starts the term "Viga metálica"; the slug is matched without the blank.
+        QTest::newRow("trailing blank") << "viga " << hidden << QStringList{"Viga", "Viga metálica"};
+        QTest::newRow("accented small") << "á" << hidden << QStringList{"ábaco"};
+        QTest::newRow("accented capital matches only itself") << "Á" << hidden
+                                                              << QStringList{"Ábside"};
+        QTest::newRow("percent is a wildcard")
+            << "%ga" << hidden << QStringList{"Argamassa", "Viga", "Viga metálica"};
+        QTest::newRow("underscore is a wildcard")
+            << "_iga" << hidden << QStringList{"Viga", "Viga metálica"};
+        QTest::newRow("underscore in a term") << "tubo_" << hidden << QStringList{"Tubo_PVC"};
+        QTest::newRow("percent in a term") << "concreto 100%" << hidden
+                                           << QStringList{"Concreto 100% reciclado"};
+        QTest::newRow("apostrophe") << "d'água" << con << QStringList{"Caixa d'água"};
+        QTest::newRow("contains") << "gu" << con << QStringList{"Caixa d'água"};
+        QTest::newRow("contains, in slug order")
+            << "ga" << con << QStringList{"Argamassa", "Viga", "Viga metálica"};
+        QTest::newRow("synonyms, in synonym order")
+            << "r" << syn << QStringList{"Caixa d'água", "Viga", "Vigota "};
+        QTest::newRow("synonyms and contains") << "trave" << synCon
+                                               << QStringList{"Viga", "Vigota "};
+        QTest::newRow("english, listed in English")
+            << "beam" << eng << QStringList{"Beam", "Steel beam"};
+        QTest::newRow("english order") << "c" << eng
+                                       << QStringList{"Abacus", "PVC pipe", "Recycled concrete",
+                                                      "Scaffold"};
+    }
+
+    void typingLists()
+    {
+        QFETCH(QString, typed);
+        QFETCH(SearchOptions, options);
+        QFETCH(QStringList, listed);
+        Program p;
+        QVERIFY(p.start());
+        p.showOptions(options);
+        typeText(p.edit, typed);
+        QCOMPARE(p.edit->text(), typed);
+        QCOMPARE(p.listed(), listed);
+        QCOMPARE(p.statement(), lookup::searchStatement(typed, options));
+        // The first row is the current entry, shown on the entry panel.
+        QCOMPARE(p.dm->SQLQuery1->currentRow(), 0);
+        QCOMPARE(p.child<QLabel>("DBText1")->text(), p.current("nome"));
+        QCOMPARE(p.panelInFront(), QStringLiteral("Panel2"));
+        QCOMPARE(p.child<QListView>("DBGrid1")->currentIndex().row(), 0);
+    }
+
+    // Each keystroke is a search of its own.
+    void everyKeystrokeSearches()
+    {
+        Program p;
+        QVERIFY(p.start());
+        QStringList opened;
+        QObject::connect(p.dm->SQLQuery1, &Dataset::rowsReset, [&] {
+            if (p.dm->SQLQuery1->isOpen())
+                opened.append(p.dm->SQLQuery1->values().first().toString());
+        });
+        typeText(p.edit, QStringLiteral("vig"));
+        QTest::keyClick(p.edit, Qt::Key_Backspace);
+        QCOMPARE(opened, (QStringList{"v%", "vi%", "vig%", "vi%"}));
+        p.erase();
+        // The empty box lists every entry whose term or slug is not null.
+        QCOMPARE(p.statement().values, (QVariantList{pct, pct}));
+        QCOMPARE(p.listed().size(), entries().size());
+    }
+
+    void nothingFound()
+    {
+        Program p;
+        QVERIFY(p.start());
+        auto* term = p.child<QLabel>("DBText1");
+        auto* report = p.child<QToolButton>("SpeedButton51");
+        typeText(p.edit, QStringLiteral("vigx"));
+        QCOMPARE(p.listed(), QStringList());
+        QCOMPARE(term->text(), QStringLiteral("Nada encontrado"));
+        QVERIFY(!report->isEnabled());
+        QCOMPARE(p.panelInFront(), QStringLiteral("Panel2"));
+        QCOMPARE(p.child<QLabel>("Label5")->text(), QString());
+        // Still nothing: the button stays off.
+        typeText(p.edit, QStringLiteral("y"));
+        QVERIFY(!report->isEnabled());
+        // The next search with results turns it on and shows the term again.
+        QTest::keyClick(p.edit, Qt::Key_Backspace);
+        QTest::keyClick(p.edit, Qt::Key_Backspace);
+        QCOMPARE(p.edit->text(), QStringLiteral("vig"));
+        QVERIFY(report->isEnabled());
+        QCOMPARE(term->text(), QStringLiteral("Viga"));
+    }
+
+    // The English option clears the other two and the other two clear it;
+    // synonyms and contains go together.
+    void optionsExclusivity_data()
+    {
+        QTest::addColumn<QStringList>("clicks");
+        QTest::addColumn<QList<bool>>("ticked"); // CheckBox1..3 afterwards
+        QTest::newRow("synonyms then contains") << QStringList{"CheckBox1", "CheckBox2"}
+                                                << QList<bool>{true, true, false};
+        QTest::newRow("english clears both") << QStringList{"CheckBox1", "CheckBox2", "CheckBox3"}
+                                             << QList<bool>{false, false, true};
+        QTest::newRow("synonyms clears english") << QStringList{"CheckBox3", "CheckBox1"}
+                                                 << QList<bool>{true, false, false};
+        QTest::newRow("contains clears english") << QStringList{"CheckBox3", "CheckBox2"}
+                                                 << QList<bool>{false, true, false};
+        QTest::newRow("english off again") << QStringList{"CheckBox3", "CheckBox3"}
+                                           << QList<bool>{false, false, false};
+    }
+
+    void optionsExclusivity()
+    {
+        QFETCH(QStringList, clicks);
+        QFETCH(QList<bool>, ticked);
+        Program p;
+        QVERIFY(p.start());
+        p.click("SpeedButton38");
+        QSignalSpy searches(p.dm->SQLQuery1, &Dataset::rowsReset);
+        for (const QString& box : clicks)
+            p.click(qPrintable(box));
+        QCOMPARE((QList<bool>{p.child<QCheckBox>("CheckBox1")->isChecked(),
+                              p.child<QCheckBox>("CheckBox2")->isChecked(),
+                              p.child<QCheckBox>("CheckBox3")->isChecked()}),
+                 ticked);
+        QCOMPARE(searches.count(), 0); // options apply from the next change of the text
+    }
+
+    void englishListColumn()
+    {
+        Program p;
+        QVERIFY(p.start());
+        DatasetColumnModel* list = p.window->entryListModel();
+        p.click("SpeedButton38");
+        p.click("CheckBox3");
+        // Ticking alone does not switch the column.
+        QCOMPARE(list->field(), QStringLiteral("nome"));
+        typeText(p.edit, QStringLiteral("b"));
+        QCOMPARE(list->field(), QStringLiteral("ingles"));
+        QCOMPARE(p.listed(), (QStringList{"Abacus", "Beam", "Steel beam"}));
+        // Unticking shows the terms again but keeps the English-ordered rows.
+        p.erase();
+        QCOMPARE(p.listed().first(), QStringLiteral("Abacus"));
+        const QStringList slugs = [&] {
+            QStringList s;
+            for (int r = 0; r < p.dm->SQLQuery1->recordCount(); ++r)
+                s.append(p.dm->SQLQuery1->value(r, p.dm->SQLQuery1->fieldIndex("slug")));
+            return s;
+        }();
+        p.click("CheckBox3");
+        QCOMPARE(list->field(), QStringLiteral("nome"));
+        QCOMPARE(p.listed().first(), QStringLiteral("ábaco"));
+        QCOMPARE(p.listed().size(), slugs.size());
+        QCOMPARE(p.statement().sql, lookup::englishSql);
+    }
+
+    // "+" and the close button show and hide the panel, untick the options,
+    // put the terms back in the list, and never search.
+    void advancedPanel()
+    {
+        Program p;
+        QVERIFY(p.start());
+        auto* panel = p.child<QWidget>("Panel15");
+        DatasetColumnModel* list = p.window->entryListModel();
+        QVERIFY(!panel->isVisible());
+        p.click("SpeedButton38");
+        QVERIFY(panel->isVisible());
+        p.click("CheckBox3");
+        typeText(p.edit, QStringLiteral("be"));
+        QCOMPARE(list->field(), QStringLiteral("ingles"));
+        const lookup::Statement before = p.statement();
+        QSignalSpy searches(p.dm->SQLQuery1, &Dataset::rowsReset);
+
+        p.click("SpeedButton38"); // "+" again hides and unticks
+        QVERIFY(!panel->isVisible());
+        QVERIFY(!p.child<QCheckBox>("CheckBox3")->isChecked());
+        QCOMPARE(list->field(), QStringLiteral("nome"));
+
+        p.click("SpeedButton38");
+        p.click("CheckBox1");
+        p.click("CheckBox2");
+        p.click("SpeedButton49"); // close
+        QVERIFY(!panel->isVisible());
+        QVERIFY(!p.child<QCheckBox>("CheckBox1")->isChecked());
+        QVERIFY(!p.child<QCheckBox>("CheckBox2")->isChecked());
+        QCOMPARE(list->field(), QStringLiteral("nome"));
+        QCOMPARE(searches.count(), 0);
+        QCOMPARE(p.statement(), before);
+        // Hidden again: the next keystroke is a plain search.
+        typeText(p.edit, QStringLiteral("a"));
+        QCOMPARE(p.statement(), lookup::searchStatement(QStringLiteral("bea"), {}));
+    }
+
+    // Typing while a theme is chosen: the chooser goes back to "Todos" without
+    // listing the whole dictionary, and the search covers every theme.
+    void typingResetsTheThemeChooser()
+    {
+        Program p;
+        QVERIFY(p.start());
+        auto* chooser = p.child<QComboBox>("ComboBox1");
+        chooser->setCurrentIndex(2); // Concreto
+        Q_EMIT chooser->activated(2);
+        QCOMPARE(p.statement().sql, lookup::themeSql);
+        QStringList opened;
+        QObject::connect(p.dm->SQLQuery1, &Dataset::rowsReset, [&] {
+            if (p.dm->SQLQuery1->isOpen())
+                opened.append(p.dm->SQLQuery1->sql());
+        });
+        typeText(p.edit, QStringLiteral("a"));
+        QCOMPARE(chooser->currentIndex(), 0);
+        QCOMPARE(opened, QStringList{lookup::prefixSql});
+        QCOMPARE(p.listed(), (QStringList{"ábaco", "Ábside", "Andaime", "Argamassa"}));
+    }
+
+    // While the search box has the focus: Down/Up and Page Down/Up move the
+    // current entry, Enter shows it. The text and the list stay as they are.
+    void keyboardMovesTheCurrentEntry_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("row");
+        using K = QList<int>;
+        QTest::newRow("down") << K{Qt::Key_Down} << 1;
+        QTest::newRow("down twice") << K{Qt::Key_Down, Qt::Key_Down} << 2;
+        QTest::newRow("up at the top") << K{Qt::Key_Up} << 0;
+        QTest::newRow("down and up") << K{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up} << 1;
+        QTest::newRow("down at the bottom") << K(12, Qt::Key_Down) << 9;
+        QTest::newRow("page down to the end") << K{Qt::Key_PageDown} << 9;
+        QTest::newRow("page up to the top") << K{Qt::Key_Down, Qt::Key_Down, Qt::Key_PageUp} << 0;
+    }
+
+    void keyboardMovesTheCurrentEntry()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(int, row);
+        Program p;
+        QVERIFY(p.start());
+        p.edit->setFocus();
+        p.erase();
+        const lookup::Statement listed = p.statement();
+        for (int key : keys)
+            QTest::keyClick(p.edit, Qt::Key(key));
+        QCOMPARE(p.dm->SQLQuery1->currentRow(), row);
+        QCOMPARE(p.child<QListView>("DBGrid1")->currentIndex().row(), row);
+        QCOMPARE(p.child<QLabel>("DBText1")->text(), p.current("nome"));
+        QCOMPARE(p.edit->text(), QString());
+        QCOMPARE(p.statement(), listed);
+    }
+
+    void pageKeysMoveByThePageOfTheList()
+    {
+        Program p;
+        QVERIFY(p.start());
+        auto* grid = p.child<QListView>("DBGrid1");
+        grid->setFixedHeight(3 * grid->sizeHintForRow(0) + 5); // three whole rows
+        p.erase();
+        QTest::keyClick(p.edit, Qt::Key_PageDown);
+        QCOMPARE(p.dm->SQLQuery1->currentRow(), 3);
+        QTest::keyClick(p.edit, Qt::Key_PageDown);
+        QCOMPARE(p.dm->SQLQuery1->currentRow(), 6);
+        QTest::keyClick(p.edit, Qt::Key_PageUp);
+        QCOMPARE(p.dm->SQLQuery1->currentRow(), 3);
+    }
+
+    void enterShowsTheCurrentEntry()
+    {
+        Program p;
+        QVERIFY(p.start());
+        typeText(p.edit, QStringLiteral("vi"));
+        QTest::keyClick(p.edit, Qt::Key_Down);
+        p.click("SpeedButton29"); // home
+        QCOMPARE(p.panelInFront(), QStringLiteral("Panel6"));
+        QTest::keyClick(p.edit, Qt::Key_Return);
+        QCOMPARE(p.panelInFront(), QStringLiteral("Panel2"));
+        QCOMPARE(p.child<QLabel>("DBText1")->text(), QStringLiteral("Viga metálica"));
+        QCOMPARE(p.edit->text(), QStringLiteral("vi"));
+    }
+
+    void shortcutsFocusTheSearchBox_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Ctrl+L") << int(Qt::Key_L);
+        QTest::newRow("Ctrl+F") << int(Qt::Key_F);
+    }
+
+    void shortcutsFocusTheSearchBox()
+    {
+        QFETCH(int, key);
+        Program p;
+        QVERIFY(p.start());
+        p.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p.window));
+        typeText(p.edit, QStringLiteral("viga"));
+        auto* grid = p.child<QListView>("DBGrid1");
+        grid->setFocus();
+        QVERIFY(!p.edit->hasFocus());
+        QTest::keyClick(grid, Qt::Key(key), Qt::ControlModifier);
+        QVERIFY(p.edit->hasFocus());
+        QCOMPARE(p.edit->selectedText(), QStringLiteral("viga"));
+        // Typing now replaces the whole text.
+        typeText(p.edit, QStringLiteral("t"));
+        QCOMPARE(p.edit->text(), QStringLiteral("t"));
+    }
+};
+
+QTEST_MAIN(TestSearch)
+#include "test_search.moc"
