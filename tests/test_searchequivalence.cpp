@@ -27,10 +27,8 @@ struct Row
 
 QString orderColumn(const QString& sql)
 {
-    if (sql.contains(QLatin1String("ORDER BY sinonimos")))
-        return QStringLiteral("sinonimos");
-    if (sql.contains(QLatin1String("ORDER BY ingles")))
-        return QStringLiteral("ingles");
+    if (sql.contains(QLatin1String("ORDER BY sinonimos"))) return QStringLiteral("sinonimos");
+    if (sql.contains(QLatin1String("ORDER BY ingles"))) return QStringLiteral("ingles");
     return QStringLiteral("slug");
 }
 
@@ -38,16 +36,13 @@ QList<Row> runBare(Database& db, const lookup::Statement& s, QStringList* column
 {
     QList<Row> rows;
     Statement st(db.handle(), s.sql);
-    if (!st.isValid() || !st.bind(s.values))
-        return rows;
+    if (!st.isValid() || !st.bind(s.values)) return rows;
     int id = -1, key = -1;
     columns->clear();
     for (int c = 0; c < st.columnCount(); ++c) {
         columns->append(st.columnName(c));
-        if (st.columnName(c) == QLatin1String("copyright"))
-            id = c;
-        if (st.columnName(c) == orderColumn(s.sql))
-            key = c;
+        if (st.columnName(c) == QLatin1String("copyright")) id = c;
+        if (st.columnName(c) == orderColumn(s.sql)) key = c;
     }
     while (st.step() == SQLITE_ROW) {
         Row r{st.text(id), st.isNull(key), st.bytes(key), {}};
@@ -60,10 +55,10 @@ QList<Row> runBare(Database& db, const lookup::Statement& s, QStringList* column
 
 // Pieces of terms: plain and accented letters (small and capital), the two
 // wildcards, apostrophes, blanks and a few characters of more than two bytes.
-const QStringList pieces = {
-    "a", "b", "c", "viga", "Viga", "VIGA", "ç", "Ç", "ção", "ÇÃO", "á", "Á", "é", "É", "ã", "õ",
-    "ü", "ñ", "d'", "'", "%", "_", "x", "z", "ab", "ba", "água", "Água", "telha", "€", "😀", "ß",
-    "ı", "K", "k", "1", "-"};
+const QStringList pieces = {"a", "b", "c", "viga", "Viga", "VIGA", "ç",    "Ç",    "ção",   "ÇÃO",
+                            "á", "Á", "é", "É",    "ã",    "õ",    "ü",    "ñ",    "d'",    "'",
+                            "%", "_", "x", "z",    "ab",   "ba",   "água", "Água", "telha", "€",
+                            "😀", "ß", "ı", "K",    "k",    "1",    "-"};
 
 QString word(QRandomGenerator& rng, int maxPieces)
 {
@@ -82,9 +77,14 @@ QString slugOf(const QString& nome)
     return s;
 }
 
-const QStringList themeSlugs = {
-    "arquitetura-eclesiastica", "concreto", "escadas", "ferramentas-da-construcao-civil",
-    "instalacoes-hidraulicas", "maquinas-da-construcao-civil", "seguranca-do-trabalho", "telhado"};
+const QStringList themeSlugs = {"arquitetura-eclesiastica",
+                                "concreto",
+                                "escadas",
+                                "ferramentas-da-construcao-civil",
+                                "instalacoes-hidraulicas",
+                                "maquinas-da-construcao-civil",
+                                "seguranca-do-trabalho",
+                                "telhado"};
 
 // A dictionary with everything that could tell two LIKE implementations or
 // two sorts apart; value() picks NULL or a text for each column.
@@ -100,22 +100,15 @@ void fillEntries(Database& db, int count, quint32 seed)
     auto chance = [&](int percent) { return int(rng.bounded(100)) < percent; };
     for (int i = 0; i < count; ++i) {
         QString nome = word(rng, 3);
-        if (chance(30))
-            nome += QLatin1Char(' ') + word(rng, 2);
-        if (chance(8))
-            nome += chance(50) ? QStringLiteral(" ") : QStringLiteral("  ");
-        if (chance(3))
-            nome.prepend(QLatin1Char(' '));
+        if (chance(30)) nome += QLatin1Char(' ') + word(rng, 2);
+        if (chance(8)) nome += chance(50) ? QStringLiteral(" ") : QStringLiteral("  ");
+        if (chance(3)) nome.prepend(QLatin1Char(' '));
         QVariant slug = slugOf(nome.trimmed());
-        if (chance(4))
-            slug = nome; // capitals and accents in the slug
-        if (chance(3))
-            slug = QString(QLatin1String(""));
-        if (chance(3))
-            slug = QVariant();
+        if (chance(4)) slug = nome; // capitals and accents in the slug
+        if (chance(3)) slug = QString(QLatin1String(""));
+        if (chance(3)) slug = QVariant();
         QVariant nomeValue = nome;
-        if (chance(2))
-            nomeValue = QVariant();
+        if (chance(2)) nomeValue = QVariant();
         QVariant sinonimos = QString(QLatin1String(""));
         if (chance(40))
             sinonimos = word(rng, 3) + QStringLiteral(", ") + word(rng, 2);
@@ -173,14 +166,16 @@ void compareWithSqlite(Database& db, const lookup::Statement& s)
     for (int i = 0; i < q.recordCount(); ++i) {
         const QString id = q.value(i, idColumn);
         const Row* r = byId.value(id);
-        QVERIFY2(r, qPrintable(QStringLiteral("row %1 (%2) is not in SQLite's result").arg(i).arg(id)));
+        QVERIFY2(
+            r, qPrintable(QStringLiteral("row %1 (%2) is not in SQLite's result").arg(i).arg(id)));
         QVERIFY2(!seen.contains(id), qPrintable(QStringLiteral("row %1 twice").arg(id)));
         seen.insert(id);
         // Same key at each position: the groups of equal keys hold the same rows.
-        QVERIFY2(r->keyNull == bare.at(i).keyNull && r->key == bare.at(i).key,
-                 qPrintable(QStringLiteral("position %1: key \"%2\" where SQLite has \"%3\"")
-                                .arg(i)
-                                .arg(QString::fromUtf8(r->key), QString::fromUtf8(bare.at(i).key))));
+        QVERIFY2(
+            r->keyNull == bare.at(i).keyNull && r->key == bare.at(i).key,
+            qPrintable(QStringLiteral("position %1: key \"%2\" where SQLite has \"%3\"")
+                           .arg(i)
+                           .arg(QString::fromUtf8(r->key), QString::fromUtf8(bare.at(i).key))));
     }
     if (bare.isEmpty()) {
         QCOMPARE(q.currentRow(), -1);
@@ -209,10 +204,11 @@ const QList<std::pair<const char*, lookup::SearchOptions>> optionSets = {
 };
 
 const QStringList typedTexts = {
-    "", "a", "A", "ab", "AB", "viga", "Viga", "VIGA", "vi", "ç", "Ç", "ção", "ÇÃO", "á", "Á", "é",
-    "É", "água", "Água", "d'", "d'água", "'", "''", "%", "%%", "_", "__", "a_a", "_a", "a_", "%a",
-    "a%b", "_%_", "é%", "%é", "ã_", "100%", "b ", "b  ", " b", "  ", "\t", "viga ", " viga",
-    "€", "😀", "_😀", "ß", "SS", "ı", "I", "k", "K", "-", "z", "zz", "telha viga", "x y"};
+    "",     "a",  "A",   "ab",  "AB", "viga", "Viga",  "VIGA",  "vi",         "ç",  "Ç",  "ção",
+    "ÇÃO",  "á",  "Á",   "é",   "É",  "água", "Água",  "d'",    "d'água",     "'",  "''", "%",
+    "%%",   "_",  "__",  "a_a", "_a", "a_",   "%a",    "a%b",   "_%_",        "é%", "%é", "ã_",
+    "100%", "b ", "b  ", " b",  "  ", "\t",   "viga ", " viga", "€",          "😀",  "_😀", "ß",
+    "SS",   "ı",  "I",   "k",   "K",  "-",    "z",     "zz",    "telha viga", "x y"};
 
 } // namespace
 
@@ -343,12 +339,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QVariantList>("values");
-        QTest::newRow("order by nome") << QStringLiteral("SELECT * FROM verbetes WHERE tema = ? ORDER BY nome, copyright")
-                                       << QVariantList{QStringLiteral("concreto")};
-        QTest::newRow("limit") << QStringLiteral("SELECT * FROM verbetes WHERE slug <> ? ORDER BY copyright LIMIT 7")
-                               << QVariantList{QStringLiteral("a")};
-        QTest::newRow("lower case") << QStringLiteral("select * from verbetes where ingles like ? order by copyright")
-                                    << QVariantList{QStringLiteral("%k%")};
+        QTest::newRow("order by nome")
+            << QStringLiteral("SELECT * FROM verbetes WHERE tema = ? ORDER BY nome, copyright")
+            << QVariantList{QStringLiteral("concreto")};
+        QTest::newRow("limit")
+            << QStringLiteral("SELECT * FROM verbetes WHERE slug <> ? ORDER BY copyright LIMIT 7")
+            << QVariantList{QStringLiteral("a")};
+        QTest::newRow("lower case")
+            << QStringLiteral("select * from verbetes where ingles like ? order by copyright")
+            << QVariantList{QStringLiteral("%k%")};
     }
 
     void otherStatementsReadByRowid()
@@ -385,7 +384,8 @@ private Q_SLOTS:
         QVERIFY(q.locate(QStringLiteral("slug"), slug));
         QCOMPARE(q.fieldByName(QStringLiteral("slug")), slug);
         QVERIFY(q.currentRow() <= last);
-        QVERIFY(q.currentRow() == 0 || q.value(q.currentRow() - 1, q.fieldIndex(QStringLiteral("slug"))) != slug);
+        QVERIFY(q.currentRow() == 0 ||
+                q.value(q.currentRow() - 1, q.fieldIndex(QStringLiteral("slug"))) != slug);
         const int before = q.currentRow();
         QVERIFY(!q.locate(QStringLiteral("slug"), slug.toUpper() + QStringLiteral("#")));
         QCOMPARE(q.currentRow(), before);
@@ -443,10 +443,28 @@ private Q_SLOTS:
     // that are not valid UTF-8 (a file may hold anything).
     void likeAgreesWithSqlite()
     {
-        const QList<QByteArray> alphabet = {
-            "a", "A", "b", "Z", "z", "%", "_", "'", " ", "\xc3\xa7", "\xc3\x87", "\xc3\xa1",
-            "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\xef\xbf\xbd", "\xef\xbf\xbe", "\xed\xa0\x80",
-            "\xc0\x80", "\x80", "\xc3", "\xff", "\xfe\x80\x80"};
+        const QList<QByteArray> alphabet = {"a",
+                                            "A",
+                                            "b",
+                                            "Z",
+                                            "z",
+                                            "%",
+                                            "_",
+                                            "'",
+                                            " ",
+                                            "\xc3\xa7",
+                                            "\xc3\x87",
+                                            "\xc3\xa1",
+                                            "\xe2\x82\xac",
+                                            "\xf0\x9f\x98\x80",
+                                            "\xef\xbf\xbd",
+                                            "\xef\xbf\xbe",
+                                            "\xed\xa0\x80",
+                                            "\xc0\x80",
+                                            "\x80",
+                                            "\xc3",
+                                            "\xff",
+                                            "\xfe\x80\x80"};
         QRandomGenerator rng(99);
         auto randomText = [&](int max) {
             QByteArray t;

@@ -20,14 +20,12 @@ QString rowidStatement(const QString& sql)
 {
     static const QRegularExpression shape(
         QStringLiteral(R"(^(\s*SELECT\s+)\*(\s+FROM\s+verbetes)(\s+(WHERE|ORDER|LIMIT)\b.*)?$)"),
-        QRegularExpression::CaseInsensitiveOption |
-            QRegularExpression::DotMatchesEverythingOption);
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression other(
         QStringLiteral(R"(\b(UNION|INTERSECT|EXCEPT|GROUP|HAVING|JOIN|WINDOW|DISTINCT)\b)"),
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = shape.match(sql);
-    if (!m.hasMatch() || other.match(sql).hasMatch())
-        return {};
+    if (!m.hasMatch() || other.match(sql).hasMatch()) return {};
     return m.captured(1) + QStringLiteral("rowid") + m.captured(2) + m.captured(3);
 }
 
@@ -48,19 +46,16 @@ void Dataset::setSql(const QString& sql, const QVariantList& values)
 
 bool Dataset::open()
 {
-    if (opened)
-        return true;
+    if (opened) return true;
     lastError.clear();
     bool done = false;
     if (sqlite3* h = db.handle()) {
         if (SearchIndex::recognises(text, bound)) {
             std::vector<qint64> rows;
             const SearchIndex* index = SearchIndex::of(h);
-            if (index && index->run(h, text, bound, &rows))
-                done = useRowids(std::move(rows));
+            if (index && index->run(h, text, bound, &rows)) done = useRowids(std::move(rows));
         }
-        if (!done)
-            done = readRowids();
+        if (!done) done = readRowids();
     }
     if (!done && !readAll()) {
         platform::current().message(QStringLiteral("Erro"),
@@ -108,11 +103,9 @@ bool Dataset::readAll()
 bool Dataset::readRowids()
 {
     const QString sql = rowidStatement(text);
-    if (sql.isEmpty() || !SearchIndex::rowidsUsable(db.handle()))
-        return false;
+    if (sql.isEmpty() || !SearchIndex::rowidsUsable(db.handle())) return false;
     Statement st(db.handle(), sql);
-    if (!st.isValid() || !st.bind(bound) || st.columnCount() != 1)
-        return false;
+    if (!st.isValid() || !st.bind(bound) || st.columnCount() != 1) return false;
     std::vector<qint64> rows;
     int rc;
     while ((rc = st.step()) == SQLITE_ROW)
@@ -123,8 +116,7 @@ bool Dataset::readRowids()
 bool Dataset::useRowids(std::vector<qint64>&& rows)
 {
     auto st = std::make_unique<Statement>(db.handle(), fetchSql);
-    if (!st->isValid())
-        return false;
+    if (!st->isValid()) return false;
     columns.clear();
     for (int c = 0; c < st->columnCount(); ++c)
         columns.append(st->columnName(c));
@@ -140,8 +132,7 @@ bool Dataset::useRowids(std::vector<qint64>&& rows)
 const std::vector<QString>& Dataset::rowAt(int row) const
 {
     CachedRow& slot = cache[size_t(row) % cache.size()];
-    if (slot.row == row)
-        return slot.cells;
+    if (slot.row == row) return slot.cells;
     slot.row = row;
     slot.cells.assign(size_t(columns.size()), QString());
     fetch->reset();
@@ -157,8 +148,7 @@ const std::vector<QString>& Dataset::rowAt(int row) const
 
 void Dataset::close()
 {
-    if (!opened)
-        return;
+    if (!opened) return;
     opened = false;
     columns.clear();
     cells.clear();
@@ -178,8 +168,7 @@ void Dataset::close()
 
 bool Dataset::exec()
 {
-    if (db.exec(text, bound))
-        return true;
+    if (db.exec(text, bound)) return true;
     lastError = db.error();
     platform::current().message(QStringLiteral("Erro"),
                                 QStringLiteral("Erro no banco de dados: ") + lastError,
@@ -195,38 +184,31 @@ void Dataset::setCurrent(int row)
 
 void Dataset::first()
 {
-    if (rowCount > 0)
-        setCurrent(0);
+    if (rowCount > 0) setCurrent(0);
 }
 
 void Dataset::next()
 {
-    if (current >= 0 && current < rowCount - 1)
-        setCurrent(current + 1);
+    if (current >= 0 && current < rowCount - 1) setCurrent(current + 1);
 }
 
 void Dataset::prior()
 {
-    if (current > 0)
-        setCurrent(current - 1);
+    if (current > 0) setCurrent(current - 1);
 }
 
 bool Dataset::moveTo(int row)
 {
-    if (row < 0 || row >= rowCount)
-        return false;
-    if (row != current)
-        setCurrent(row);
+    if (row < 0 || row >= rowCount) return false;
+    if (row != current) setCurrent(row);
     return true;
 }
 
 bool Dataset::locate(const QString& field, const QString& value)
 {
     const int c = fieldIndex(field);
-    if (c < 0)
-        return false;
-    if (byRowid)
-        return locateByRowid(c, value);
+    if (c < 0) return false;
+    if (byRowid) return locateByRowid(c, value);
     for (int r = 0; r < rowCount; ++r) {
         if (cells[size_t(r) * size_t(columns.size()) + size_t(c)] == value) {
             moveTo(r);
@@ -244,13 +226,11 @@ bool Dataset::locateByRowid(int column, const QString& value)
     name.replace(QLatin1Char('"'), QLatin1String("\"\""));
     Statement st(db.handle(), QStringLiteral("SELECT rowid FROM verbetes WHERE coalesce(CAST(\"") +
                                   name + QStringLiteral("\" AS TEXT), '') = ? COLLATE BINARY"));
-    if (!st.isValid() || !st.bind({value}))
-        return false;
+    if (!st.isValid() || !st.bind({value})) return false;
     std::unordered_set<qint64> holding;
     while (st.step() == SQLITE_ROW)
         holding.insert(st.integer(0));
-    if (holding.empty())
-        return false;
+    if (holding.empty()) return false;
     for (int r = 0; r < rowCount; ++r) {
         if (holding.count(rowids[size_t(r)])) {
             moveTo(r);
@@ -273,9 +253,7 @@ QString Dataset::fieldByName(const QString& field) const
 
 QString Dataset::value(int row, int column) const
 {
-    if (row < 0 || row >= rowCount || column < 0 || column >= columns.size())
-        return {};
-    if (byRowid)
-        return rowAt(row)[size_t(column)];
+    if (row < 0 || row >= rowCount || column < 0 || column >= columns.size()) return {};
+    if (byRowid) return rowAt(row)[size_t(column)];
     return cells[size_t(row) * size_t(columns.size()) + size_t(column)];
 }

@@ -27,14 +27,11 @@ Statement searchStatement(const QString& typed, const SearchOptions& options)
     const QString u = trimControls(typed);
     const QString pct = QStringLiteral("%");
     if (options.panelShown) {
-        if (options.english)
-            return {englishSql, {pct + t + pct}};
+        if (options.english) return {englishSql, {pct + t + pct}};
         if (options.synonyms && options.contains)
             return {synonymsContainsSql, {pct + t + pct, pct + t + pct, pct + u + pct}};
-        if (options.synonyms)
-            return {synonymsSql, {pct + t + pct}};
-        if (options.contains)
-            return {prefixSql, {pct + t + pct, pct + u + pct}};
+        if (options.synonyms) return {synonymsSql, {pct + t + pct}};
+        if (options.contains) return {prefixSql, {pct + t + pct, pct + u + pct}};
     }
     return {prefixSql, {t + pct, u + pct}};
 }
@@ -67,8 +64,7 @@ QString allThemesItem()
 
 Statement themeStatement(const QString& item)
 {
-    if (item == allThemesItem())
-        return {allThemesSql, {}};
+    if (item == allThemesItem()) return {allThemesSql, {}};
     return {themeSql, {TextToSlug(item)}};
 }
 
@@ -95,8 +91,7 @@ QString TextToSlug(const QString& label)
     for (const auto& [from, to] : replacements)
         slug.replace(from, to);
     for (QChar& ch : slug)
-        if (ch >= u'A' && ch <= u'Z')
-            ch = QChar(ch.unicode() + (u'a' - u'A'));
+        if (ch >= u'A' && ch <= u'Z') ch = QChar(ch.unicode() + (u'a' - u'A'));
     return trimControls(slug);
 }
 

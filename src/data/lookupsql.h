@@ -30,7 +30,8 @@ inline const QString englishSql =
 // Browsing.
 inline const QString letterSql =
     QStringLiteral("Select * FROM verbetes WHERE slug LIKE ? ORDER BY slug ASC");
-inline const QString themeSql = QStringLiteral("SELECT * FROM verbetes WHERE tema = ? ORDER BY slug");
+inline const QString themeSql =
+    QStringLiteral("SELECT * FROM verbetes WHERE tema = ? ORDER BY slug");
 inline const QString allThemesSql =
     QStringLiteral("SELECT * FROM verbetes WHERE slug <> \"\" ORDER by slug ASC");
 inline const QString randomPictureSql =

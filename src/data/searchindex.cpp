@@ -16,7 +16,12 @@ namespace {
 
 using u8 = unsigned char;
 
-enum class Outcome { Match, NoMatch, NoWildcardMatch };
+enum class Outcome
+{
+    Match,
+    NoMatch,
+    NoWildcardMatch
+};
 
 // One character as SQLite decodes it: a lead byte of 0xC0 or more takes every
 // continuation byte after it; overlong forms, surrogates and U+FFFE/U+FFFF
@@ -24,15 +29,16 @@ enum class Outcome { Match, NoMatch, NoWildcardMatch };
 inline uint32_t readChar(const u8*& z)
 {
     uint32_t c = *z++;
-    if (c < 0xC0)
-        return c;
-    c = c < 0xE0 ? c & 0x1F : c < 0xF0 ? c & 0x0F : c < 0xF8 ? c & 0x07 : c < 0xFC ? c & 0x03
-        : c < 0xFE                                                          ? c & 0x01
-                                                                            : 0;
+    if (c < 0xC0) return c;
+    c = c < 0xE0   ? c & 0x1F
+        : c < 0xF0 ? c & 0x0F
+        : c < 0xF8 ? c & 0x07
+        : c < 0xFC ? c & 0x03
+        : c < 0xFE ? c & 0x01
+                   : 0;
     while ((*z & 0xC0) == 0x80)
         c = (c << 6) + (0x3F & *z++);
-    if (c < 0x80 || (c & 0xFFFFF800) == 0xD800 || (c & 0xFFFFFFFE) == 0xFFFE)
-        c = 0xFFFD;
+    if (c < 0x80 || (c & 0xFFFFF800) == 0xD800 || (c & 0xFFFFFFFE) == 0xFFFE) c = 0xFFFD;
     return c;
 }
 
@@ -55,43 +61,34 @@ Outcome compare(const u8* pattern, const u8* text)
         if (c == '%') {
             // A run of '%' and '_' after it: each '_' takes one character.
             while ((c = readChar(pattern)) == '%' || c == '_') {
-                if (c == '_' && readChar(text) == 0)
-                    return Outcome::NoWildcardMatch;
+                if (c == '_' && readChar(text) == 0) return Outcome::NoWildcardMatch;
             }
-            if (c == 0)
-                return Outcome::Match;
+            if (c == 0) return Outcome::Match;
             if (c < 0x80) {
                 // Texts are short: a plain loop beats strcspn's set-up.
                 const u8 a = u8(upper(c)), b = u8(lower(c));
                 for (;;) {
                     while (*text && *text != a && *text != b)
                         ++text;
-                    if (*text == 0)
-                        break;
+                    if (*text == 0) break;
                     ++text;
                     const Outcome o = compare(pattern, text);
-                    if (o != Outcome::NoMatch)
-                        return o;
+                    if (o != Outcome::NoMatch) return o;
                 }
             } else {
                 uint32_t c2;
                 while ((c2 = readChar(text)) != 0) {
-                    if (c2 != c)
-                        continue;
+                    if (c2 != c) continue;
                     const Outcome o = compare(pattern, text);
-                    if (o != Outcome::NoMatch)
-                        return o;
+                    if (o != Outcome::NoMatch) return o;
                 }
             }
             return Outcome::NoWildcardMatch;
         }
         const uint32_t c2 = readChar(text);
-        if (c == c2)
-            continue;
-        if (c < 0x80 && c2 < 0x80 && lower(c) == lower(c2))
-            continue;
-        if (c == '_' && c2 != 0)
-            continue;
+        if (c == c2) continue;
+        if (c < 0x80 && c2 < 0x80 && lower(c) == lower(c2)) continue;
+        if (c == '_' && c2 != 0) continue;
         return Outcome::NoMatch;
     }
     return *text == 0 ? Outcome::Match : Outcome::NoMatch;
@@ -136,7 +133,8 @@ qint64 pragmaNumber(sqlite3* db, const char* sql)
 {
     sqlite3_stmt* st = nullptr;
     qint64 value = -1;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
         value = sqlite3_column_int64(st, 0);
     sqlite3_finalize(st);
     return value;
@@ -149,11 +147,9 @@ bool sameName(const char* a, const char* b)
 
 void onUpdate(void* db, int, const char* schema, const char* table, sqlite3_int64)
 {
-    if (!sameName(schema, "main") || !sameName(table, "verbetes"))
-        return;
+    if (!sameName(schema, "main") || !sameName(table, "verbetes")) return;
     auto it = connections().find(static_cast<sqlite3*>(db));
-    if (it != connections().end())
-        it->second.entriesChanged = true;
+    if (it != connections().end()) it->second.entriesChanged = true;
 }
 
 void forget(void* db)
@@ -181,13 +177,13 @@ bool checkTable(sqlite3* db)
         const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
         const QString create = QString::fromUtf8(text ? text : "");
-        ok = sameName(type, "table") && !create.contains(QLatin1String("COLLATE"), Qt::CaseInsensitive) &&
+        ok = sameName(type, "table") &&
+             !create.contains(QLatin1String("COLLATE"), Qt::CaseInsensitive) &&
              !create.contains(QLatin1String("WITHOUT"), Qt::CaseInsensitive) &&
              sqlite3_step(st) == SQLITE_DONE;
     }
     sqlite3_finalize(st);
-    if (!ok)
-        return false;
+    if (!ok) return false;
     if (pragmaNumber(db, "SELECT count(*) FROM temp.sqlite_master WHERE name = 'verbetes' "
                          "COLLATE NOCASE") != 0)
         return false;
@@ -221,8 +217,7 @@ Connection* refresh(sqlite3* db)
             return nullptr;
         sqlite3_update_hook(db, onUpdate, db);
         it = map.find(db);
-        if (it == map.end())
-            return nullptr;
+        if (it == map.end()) return nullptr;
     }
     Connection& c = it->second;
     const qint64 data = pragmaNumber(db, "PRAGMA main.data_version");
@@ -239,7 +234,18 @@ Connection* refresh(sqlite3* db)
     return &c;
 }
 
-enum class Kind { NameOrSlug, Synonyms, SynonymsNameOrSlug, English, Letter, Theme, All, Whole, RandomPicture };
+enum class Kind
+{
+    NameOrSlug,
+    Synonyms,
+    SynonymsNameOrSlug,
+    English,
+    Letter,
+    Theme,
+    All,
+    Whole,
+    RandomPicture
+};
 
 struct Recognised
 {
@@ -268,14 +274,11 @@ const std::vector<std::pair<QString, Recognised>>& statements()
 const Recognised* recognise(const QString& sql, const QVariantList& values)
 {
     for (const auto& [text, what] : statements()) {
-        if (text != sql)
-            continue;
-        if (values.size() != what.values)
-            return nullptr;
+        if (text != sql) continue;
+        if (values.size() != what.values) return nullptr;
         // Only texts bind as texts; anything else keeps its own comparison rules.
         for (const QVariant& v : values)
-            if (v.isNull() || v.typeId() != QMetaType::QString)
-                return nullptr;
+            if (v.isNull() || v.typeId() != QMetaType::QString) return nullptr;
         return &what;
     }
     return nullptr;
@@ -300,8 +303,7 @@ std::unique_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db)
             sqlite3_step(st) == SQLITE_ROW)
             utf8 = sameName(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "UTF-8");
         sqlite3_finalize(st);
-        if (!utf8)
-            return nullptr;
+        if (!utf8) return nullptr;
     }
 
     sqlite3_stmt* st = nullptr;
@@ -321,21 +323,24 @@ std::unique_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db)
         uint32_t offset[SearchIndex::textColumns];
         uint32_t length[SearchIndex::textColumns]; // null for NULL
     };
+    // Room reserved up front so nothing is copied as it grows: address space
+    // only, the pages are touched as the texts arrive.
     std::vector<Scratch> rows;
-    rows.reserve(size_t(std::clamp<qint64>(
-        pragmaNumber(db, "SELECT max(rowid) FROM main.verbetes"), 0, 4'000'000)));
+    rows.reserve(size_t(std::clamp<qint64>(pragmaNumber(db, "SELECT max(rowid) FROM main.verbetes"),
+                                           0, 4'000'000)));
     std::string scratchText;
+    scratchText.reserve(size_t(std::clamp<qint64>(
+        pragmaNumber(db, "SELECT page_count * page_size FROM pragma_page_count, pragma_page_size"),
+        0, 0x7FFFFFFF)));
     auto index = std::make_unique<SearchIndex>();
     bool ok = true;
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         for (int c = 1; c <= 6; ++c) {
             const int type = sqlite3_column_type(st, c);
-            if (type != SQLITE_TEXT && type != SQLITE_NULL)
-                ok = false;
+            if (type != SQLITE_TEXT && type != SQLITE_NULL) ok = false;
         }
-        if (!ok)
-            break;
+        if (!ok) break;
         Scratch row{};
         row.rowid = sqlite3_column_int64(st, 0);
         for (int c = 0; c < SearchIndex::textColumns; ++c) {
@@ -371,8 +376,7 @@ std::unique_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db)
             ok = false;
     }
     sqlite3_finalize(st);
-    if (!ok || rc != SQLITE_DONE)
-        return nullptr;
+    if (!ok || rc != SQLITE_DONE) return nullptr;
 
     const size_t n = rows.size();
     auto view = [&](size_t r, int c) {
@@ -407,10 +411,8 @@ std::unique_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db)
             keys[r] = {head, uint32_t(r)};
         }
         std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
-            if (a.head != b.head)
-                return a.head < b.head;
-            if ((a.head & 0xFF) != longText)
-                return false;
+            if (a.head != b.head) return a.head < b.head;
+            if ((a.head & 0xFF) != longText) return false;
             return view(a.row, c) < view(b.row, c);
         });
         std::vector<uint32_t> order(n);
@@ -445,10 +447,8 @@ std::unique_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db)
     size_t bytes = 1;
     for (const Scratch& r : rows)
         for (int c = 0; c < SearchIndex::textColumns; ++c)
-            if (r.length[c] != SearchIndex::null && r.length[c] > 0)
-                bytes += r.length[c] + 1;
-    if (bytes > 0xFFFFFFF0u)
-        return nullptr;
+            if (r.length[c] != SearchIndex::null && r.length[c] > 0) bytes += r.length[c] + 1;
+    if (bytes > 0xFFFFFFF0u) return nullptr;
     index->text.reserve(bytes);
     index->text.push_back('\0');
     for (int c = 0; c < SearchIndex::textColumns; ++c) {
@@ -468,12 +468,12 @@ std::unique_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db)
                 index->text.push_back('\0');
                 uint32_t mask = 0;
                 for (const char ch : v) {
-                    if (ch == 0)
-                        break;
+                    if (ch == 0) break;
                     mask |= SearchIndex::charBit(static_cast<unsigned char>(ch));
                 }
                 index->masks[c][i] = mask;
-                index->firsts[c][i] = uint8_t(sqlitelike::foldAscii(static_cast<unsigned char>(v[0])));
+                index->firsts[c][i] =
+                    uint8_t(sqlitelike::foldAscii(static_cast<unsigned char>(v[0])));
             }
         }
     }
@@ -485,12 +485,9 @@ uint32_t SearchIndex::charBit(unsigned char byte)
     // Letters one bit each (folded), then digits, other ASCII and any byte
     // beyond ASCII: a character of the pattern can only be matched by a text
     // character with the same bit.
-    if (byte >= 'a' && byte <= 'z')
-        return 1u << (byte - 'a');
-    if (byte >= 'A' && byte <= 'Z')
-        return 1u << (byte - 'A');
-    if (byte >= '0' && byte <= '9')
-        return 1u << 26;
+    if (byte >= 'a' && byte <= 'z') return 1u << (byte - 'a');
+    if (byte >= 'A' && byte <= 'Z') return 1u << (byte - 'A');
+    if (byte >= '0' && byte <= '9') return 1u << 26;
     return byte < 0x80 ? 1u << 27 : 1u << 28;
 }
 
@@ -502,13 +499,10 @@ SearchIndex::Pattern::Pattern(const QByteArray& pattern) : bytes(pattern)
     anything = true;
     for (const char ch : pattern) {
         const auto b = static_cast<unsigned char>(ch);
-        if (b == 0)
-            break;
-        if (b == '%')
-            continue;
+        if (b == 0) break;
+        if (b == '%') continue;
         anything = false;
-        if (b != '_')
-            needs |= charBit(b);
+        if (b != '_') needs |= charBit(b);
     }
     const auto lead = static_cast<unsigned char>(pattern.isEmpty() ? 0 : pattern[0]);
     if (lead != 0 && lead < 0x80 && lead != '%' && lead != '_')
@@ -523,8 +517,7 @@ bool SearchIndex::recognises(const QString& sql, const QVariantList& values)
 const SearchIndex* SearchIndex::of(sqlite3* db)
 {
     Connection* c = refresh(db);
-    if (!c || !c->tableUsable)
-        return nullptr;
+    if (!c || !c->tableUsable) return nullptr;
     if (!c->index && !c->indexDeclined) {
         c->index = SearchIndexBuilder::build(db);
         c->indexDeclined = !c->index;
@@ -540,12 +533,12 @@ bool SearchIndex::rowidsUsable(sqlite3* db)
 
 size_t SearchIndex::memoryBytes() const
 {
-    size_t bytes = rowid.capacity() * sizeof(qint64) + tema.capacity() * sizeof(uint32_t) +
-                   flags.capacity() + (bySinonimos.capacity() + byIngles.capacity()) * sizeof(uint32_t) +
-                   text.capacity();
+    size_t bytes =
+        rowid.capacity() * sizeof(qint64) + tema.capacity() * sizeof(uint32_t) + flags.capacity() +
+        (bySinonimos.capacity() + byIngles.capacity()) * sizeof(uint32_t) + text.capacity();
     for (int c = 0; c < textColumns; ++c)
-        bytes += (offsets[c].capacity() + masks[c].capacity()) * sizeof(uint32_t) +
-                 firsts[c].capacity();
+        bytes +=
+            (offsets[c].capacity() + masks[c].capacity()) * sizeof(uint32_t) + firsts[c].capacity();
     for (const auto& [value, id] : temaValues)
         bytes += value.capacity() + sizeof(id) + 32;
     return bytes;
@@ -555,8 +548,7 @@ bool SearchIndex::run(sqlite3* db, const QString& sql, const QVariantList& value
                       std::vector<qint64>* out) const
 {
     const Recognised* what = recognise(sql, values);
-    if (!what)
-        return false;
+    if (!what) return false;
     std::vector<QByteArray> bound;
     for (const QVariant& value : values)
         bound.push_back(value.toString().toUtf8());
@@ -564,8 +556,7 @@ bool SearchIndex::run(sqlite3* db, const QString& sql, const QVariantList& value
     if (what->kind != Kind::Theme) {
         const int limit = sqlite3_limit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
         for (const QByteArray& p : bound)
-            if (p.size() > limit)
-                return false;
+            if (p.size() > limit) return false;
     }
     std::vector<Pattern> v;
     for (const QByteArray& b : bound)
@@ -578,8 +569,7 @@ bool SearchIndex::run(sqlite3* db, const QString& sql, const QVariantList& value
     rows.reserve(n);
     auto inSlugOrder = [&](auto keep) {
         for (size_t i = 0; i < n; ++i)
-            if (keep(i))
-                rows.push_back(rowid[i]);
+            if (keep(i)) rows.push_back(rowid[i]);
     };
     // Matches are found in one straight pass, then read out in the other order.
     auto inOrderOf = [&](const std::vector<uint32_t>& order, auto keep) {
@@ -587,8 +577,7 @@ bool SearchIndex::run(sqlite3* db, const QString& sql, const QVariantList& value
         for (size_t i = 0; i < n; ++i)
             hit[i] = keep(i);
         for (uint32_t i : order)
-            if (hit[i])
-                rows.push_back(rowid[i]);
+            if (hit[i]) rows.push_back(rowid[i]);
     };
 
     switch (what->kind) {
@@ -610,7 +599,8 @@ bool SearchIndex::run(sqlite3* db, const QString& sql, const QVariantList& value
         inSlugOrder([&](size_t i) { return like(v[0], Slug, i); });
         break;
     case Kind::Theme: {
-        const auto it = temaValues.find(std::string_view(bound[0].constData(), size_t(bound[0].size())));
+        const auto it =
+            temaValues.find(std::string_view(bound[0].constData(), size_t(bound[0].size())));
         if (it != temaValues.end()) {
             const uint32_t id = it->second;
             inSlugOrder([&](size_t i) { return tema[i] == id; });
@@ -627,8 +617,7 @@ bool SearchIndex::run(sqlite3* db, const QString& sql, const QVariantList& value
         size_t count = 0;
         for (uint8_t f : flags)
             count += (f & ImagemNotEmpty) != 0;
-        if (count == 0)
-            break;
+        if (count == 0) break;
         size_t pick = size_t(QRandomGenerator::global()->bounded(quint64(count)));
         for (size_t i = 0; i < n; ++i) {
             if ((flags[i] & ImagemNotEmpty) && pick-- == 0) {

@@ -18,7 +18,7 @@ namespace sqlitelike {
 bool match(const char* pattern, const char* text);
 // A byte with ASCII capitals made small, as LIKE compares them.
 unsigned foldAscii(unsigned char byte);
-}
+} // namespace sqlitelike
 
 // The entries table held in memory for the lookup statements, so that a
 // keystroke costs a scan of a few compact arrays instead of a run of SQLite
@@ -56,8 +56,19 @@ public:
 
 private:
     static constexpr uint32_t null = 0xFFFFFFFFu;
-    enum Column { Slug, Nome, Sinonimos, Ingles, textColumns };
-    enum Flag : uint8_t { SlugNotEmpty = 1, ImagemNotEmpty = 2 };
+    enum Column
+    {
+        Slug,
+        Nome,
+        Sinonimos,
+        Ingles,
+        textColumns
+    };
+    enum Flag : uint8_t
+    {
+        SlugNotEmpty = 1,
+        ImagemNotEmpty = 2
+    };
 
     friend struct SearchIndexBuilder;
     // A LIKE pattern with what any text it matches must hold: the ASCII
@@ -68,8 +79,8 @@ private:
         explicit Pattern(const QByteArray& pattern);
         QByteArray bytes;
         uint32_t needs = 0;
-        int first = -1;         // folded first byte the text must start with
-        bool anything = false;  // only '%': every text matches
+        int first = -1;        // folded first byte the text must start with
+        bool anything = false; // only '%': every text matches
     };
     static uint32_t charBit(unsigned char byte);
 
