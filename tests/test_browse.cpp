@@ -49,13 +49,11 @@ struct Program
 
     bool start(const QList<dictionary::Entry>& list = entries())
     {
-        if (!installation.createDatabase(list))
-            return false;
+        if (!installation.createDatabase(list)) return false;
         installation.addPicture(QStringLiteral("sem-imagem"), "PNG", {10, 10}, Qt::gray);
         installation.writeSettings();
         startup = std::make_unique<Startup>();
-        if (!startup->prepare())
-            return false;
+        if (!startup->prepare()) return false;
         startup->showMainWindow();
         window = startup->windows().frmPrincipal;
         dm = startup->windows().DataModule1;
@@ -122,23 +120,31 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("slug");
-        const QStringList slugs = {"arquitetura-eclesiastica",        "concreto",
+        const QStringList slugs = {"arquitetura-eclesiastica",
+                                   "concreto",
                                    "escadas",
-                                   "ferramentas-da-construcao-civil", "instalacoes-hidraulicas",
-                                   "maquinas-da-construcao-civil",    "seguranca-do-trabalho",
+                                   "ferramentas-da-construcao-civil",
+                                   "instalacoes-hidraulicas",
+                                   "maquinas-da-construcao-civil",
+                                   "seguranca-do-trabalho",
                                    "telhado"};
         const QStringList labels = lookup::themeItems().mid(1);
         QCOMPARE(labels.size(), slugs.size());
         for (int i = 0; i < labels.size(); ++i)
             QTest::newRow(qPrintable(labels.at(i))) << labels.at(i) << slugs.at(i);
-        QTest::newRow("ASCII capitals") << "CONCRETO ARMADO" << "concreto-armado";
-        QTest::newRow("capital accented letters stay") << "ÁGUA ÇÉU" << "Água-ÇÉu";
-        QTest::newRow("every small accent")
-            << "áàãâä éèêë íìïî óòõôö úùüû ç ñ ýÿ" << "aaaaa-eeee-iiii-ooooo-uuuu-c-n-yy";
-        QTest::newRow("ends trimmed after the hyphens") << "\tTelhado\n" << "telhado";
+        QTest::newRow("ASCII capitals") << "CONCRETO ARMADO"
+                                        << "concreto-armado";
+        QTest::newRow("capital accented letters stay") << "ÁGUA ÇÉU"
+                                                       << "Água-ÇÉu";
+        QTest::newRow("every small accent") << "áàãâä éèêë íìïî óòõôö úùüû ç ñ ýÿ"
+                                            << "aaaaa-eeee-iiii-ooooo-uuuu-c-n-yy";
+        QTest::newRow("ends trimmed after the hyphens") << "\tTelhado\n"
+                                                        << "telhado";
         // Blanks become hyphens before the trim, so outer blanks stay as hyphens.
-        QTest::newRow("outer blanks") << " Escadas " << "-escadas-";
-        QTest::newRow("other letters untouched") << "Œuvre ø ß" << "Œuvre-ø-ß";
+        QTest::newRow("outer blanks") << " Escadas "
+                                      << "-escadas-";
+        QTest::newRow("other letters untouched") << "Œuvre ø ß"
+                                                 << "Œuvre-ø-ß";
     }
 
     void textToSlug()
@@ -202,9 +208,8 @@ private Q_SLOTS:
         QTest::newRow("Máquinas da construção civil") << 6 << QStringList{"betoneira"};
         QTest::newRow("Ferramentas (no entry)") << 4 << QStringList{};
         // "Todos": the whole dictionary but the entry with an empty slug.
-        QTest::newRow("Todos") << 0
-                               << QStringList{"Xisto", "andaime", "argamassa", "betoneira",
-                                              "cupula", "degrau", "telha", "viga"};
+        QTest::newRow("Todos") << 0 << QStringList{"Xisto",  "andaime", "argamassa", "betoneira",
+                                                   "cupula", "degrau",  "telha",     "viga"};
     }
 
     void themes()
@@ -321,8 +326,7 @@ private Q_SLOTS:
         // The start shows one already: a hit on andaime shows red; a hit on
         // betoneira first leaves the box without a picture.
         for (int i = 0; i < 60; ++i) {
-            if (i > 0)
-                p.click(QStringLiteral("SpeedButton37"));
+            if (i > 0) p.click(QStringLiteral("SpeedButton37"));
             seen.insert(term->text());
             if (term->text() == QLatin1String("Andaime")) {
                 QCOMPARE(definition->text(), QStringLiteral("Estrutura provisória."));

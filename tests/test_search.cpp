@@ -58,13 +58,11 @@ struct Program
 
     bool start()
     {
-        if (!installation.createDatabase(entries()))
-            return false;
+        if (!installation.createDatabase(entries())) return false;
         installation.addPicture(QStringLiteral("sem-imagem"));
         installation.writeSettings();
         startup = std::make_unique<Startup>();
-        if (!startup->prepare())
-            return false;
+        if (!startup->prepare()) return false;
         startup->showMainWindow();
         window = startup->windows().frmPrincipal;
         dm = startup->windows().DataModule1;
@@ -85,16 +83,13 @@ struct Program
     // Ticks or unticks an option by clicking it, as the user does.
     void setOption(const char* name, bool ticked) const
     {
-        if (child<QCheckBox>(name)->isChecked() != ticked)
-            click(name);
+        if (child<QCheckBox>(name)->isChecked() != ticked) click(name);
     }
 
     void showOptions(const SearchOptions& o) const
     {
-        if (o.panelShown != child<QWidget>("Panel15")->isVisible())
-            click("SpeedButton38");
-        if (!o.panelShown)
-            return;
+        if (o.panelShown != child<QWidget>("Panel15")->isVisible()) click("SpeedButton38");
+        if (!o.panelShown) return;
         setOption("CheckBox3", o.english);
         setOption("CheckBox1", o.synonyms);
         setOption("CheckBox2", o.contains);
@@ -159,35 +154,36 @@ private Q_SLOTS:
         const SearchOptions hidden{}, none{true}, syn{true, true}, con{true, false, true},
             synCon{true, true, true}, eng{true, false, false, true};
         using L = QVariantList;
-        QTest::newRow("panel hidden") << "viga" << hidden << lookup::prefixSql << L{"viga%", "viga%"};
-        QTest::newRow("hidden, options ignored")
-            << "viga" << SearchOptions{false, true, true, true} << lookup::prefixSql
-            << L{"viga%", "viga%"};
-        QTest::newRow("shown, no option") << "viga" << none << lookup::prefixSql
-                                          << L{"viga%", "viga%"};
+        QTest::newRow("panel hidden")
+            << "viga" << hidden << lookup::prefixSql << L{"viga%", "viga%"};
+        QTest::newRow("hidden, options ignored") << "viga" << SearchOptions{false, true, true, true}
+                                                 << lookup::prefixSql << L{"viga%", "viga%"};
+        QTest::newRow("shown, no option")
+            << "viga" << none << lookup::prefixSql << L{"viga%", "viga%"};
         QTest::newRow("synonyms") << "viga" << syn << lookup::synonymsSql << L{"%viga%"};
         QTest::newRow("contains") << "viga" << con << lookup::prefixSql << L{"%viga%", "%viga%"};
         QTest::newRow("synonyms and contains")
             << "viga" << synCon << lookup::synonymsContainsSql << L{"%viga%", "%viga%", "%viga%"};
         QTest::newRow("english") << "beam" << eng << lookup::englishSql << L{"%beam%"};
-        QTest::newRow("english wins") << "beam" << SearchOptions{true, true, true, true}
-                                      << lookup::englishSql << L{"%beam%"};
+        QTest::newRow("english wins")
+            << "beam" << SearchOptions{true, true, true, true} << lookup::englishSql << L{"%beam%"};
         // The term takes the text as typed, the slug the text without blanks around it.
-        QTest::newRow("trailing blank") << "viga " << hidden << lookup::prefixSql
-                                        << L{"viga %", "viga%"};
-        QTest::newRow("blanks and tab around") << " viga\t " << hidden << lookup::prefixSql
-                                               << L{" viga\t %", "viga%"};
+        QTest::newRow("trailing blank")
+            << "viga " << hidden << lookup::prefixSql << L{"viga %", "viga%"};
+        QTest::newRow("blanks and tab around")
+            << " viga\t " << hidden << lookup::prefixSql << L{" viga\t %", "viga%"};
         QTest::newRow("contains, trailing blanks")
             << "viga  " << con << lookup::prefixSql << L{"%viga  %", "%viga%"};
         QTest::newRow("synonyms and contains, trailing blank")
-            << "viga " << synCon << lookup::synonymsContainsSql << L{"%viga %", "%viga %", "%viga%"};
-        QTest::newRow("synonyms keep the blank") << "viga " << syn << lookup::synonymsSql
-                                                 << L{"%viga %"};
-        QTest::newRow("english keeps the blank") << "beam " << eng << lookup::englishSql
-                                                 << L{"%beam %"};
+            << "viga " << synCon << lookup::synonymsContainsSql
+            << L{"%viga %", "%viga %", "%viga%"};
+        QTest::newRow("synonyms keep the blank")
+            << "viga " << syn << lookup::synonymsSql << L{"%viga %"};
+        QTest::newRow("english keeps the blank")
+            << "beam " << eng << lookup::englishSql << L{"%beam %"};
         // Values travel bound: apostrophes stay as typed, wildcards stay wildcards.
-        QTest::newRow("apostrophe") << "d'água" << hidden << lookup::prefixSql
-                                    << L{"d'água%", "d'água%"};
+        QTest::newRow("apostrophe")
+            << "d'água" << hidden << lookup::prefixSql << L{"d'água%", "d'água%"};
         QTest::newRow("wildcards") << "%g_" << con << lookup::prefixSql << L{"%%g_%", "%%g_%"};
         QTest::newRow("capitals") << "VIGA" << hidden << lookup::prefixSql << L{"VIGA%", "VIGA%"};
         QTest::newRow("empty box") << "" << hidden << lookup::prefixSql << L{"%", "%"};
@@ -222,30 +218,30 @@ private Q_SLOTS:
         QTest::newRow("capitals match small letters")
             << "VIG" << hidden << QStringList{"Viga", "Viga metálica", "Vigota "};
         // "Viga " starts the term "Viga metálica"; the slug is matched without the blank.
-        QTest::newRow("trailing blank") << "viga " << hidden << QStringList{"Viga", "Viga metálica"};
+        QTest::newRow("trailing blank")
+            << "viga " << hidden << QStringList{"Viga", "Viga metálica"};
         QTest::newRow("accented small") << "á" << hidden << QStringList{"ábaco"};
-        QTest::newRow("accented capital matches only itself") << "Á" << hidden
-                                                              << QStringList{"Ábside"};
+        QTest::newRow("accented capital matches only itself")
+            << "Á" << hidden << QStringList{"Ábside"};
         QTest::newRow("percent is a wildcard")
             << "%ga" << hidden << QStringList{"Argamassa", "Viga", "Viga metálica"};
         QTest::newRow("underscore is a wildcard")
             << "_iga" << hidden << QStringList{"Viga", "Viga metálica"};
         QTest::newRow("underscore in a term") << "tubo_" << hidden << QStringList{"Tubo_PVC"};
-        QTest::newRow("percent in a term") << "concreto 100%" << hidden
-                                           << QStringList{"Concreto 100% reciclado"};
+        QTest::newRow("percent in a term")
+            << "concreto 100%" << hidden << QStringList{"Concreto 100% reciclado"};
         QTest::newRow("apostrophe") << "d'água" << con << QStringList{"Caixa d'água"};
         QTest::newRow("contains") << "gu" << con << QStringList{"Caixa d'água"};
         QTest::newRow("contains, in slug order")
             << "ga" << con << QStringList{"Argamassa", "Viga", "Viga metálica"};
         QTest::newRow("synonyms, in synonym order")
             << "r" << syn << QStringList{"Caixa d'água", "Viga", "Vigota "};
-        QTest::newRow("synonyms and contains") << "trave" << synCon
-                                               << QStringList{"Viga", "Vigota "};
+        QTest::newRow("synonyms and contains")
+            << "trave" << synCon << QStringList{"Viga", "Vigota "};
         QTest::newRow("english, listed in English")
             << "beam" << eng << QStringList{"Beam", "Steel beam"};
-        QTest::newRow("english order") << "c" << eng
-                                       << QStringList{"Abacus", "PVC pipe", "Recycled concrete",
-                                                      "Scaffold"};
+        QTest::newRow("english order")
+            << "c" << eng << QStringList{"Abacus", "PVC pipe", "Recycled concrete", "Scaffold"};
     }
 
     void typingLists()
@@ -315,16 +311,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("clicks");
         QTest::addColumn<QList<bool>>("ticked"); // CheckBox1..3 afterwards
-        QTest::newRow("synonyms then contains") << QStringList{"CheckBox1", "CheckBox2"}
-                                                << QList<bool>{true, true, false};
+        QTest::newRow("synonyms then contains")
+            << QStringList{"CheckBox1", "CheckBox2"} << QList<bool>{true, true, false};
         QTest::newRow("english clears both") << QStringList{"CheckBox1", "CheckBox2", "CheckBox3"}
                                              << QList<bool>{false, false, true};
-        QTest::newRow("synonyms clears english") << QStringList{"CheckBox3", "CheckBox1"}
-                                                 << QList<bool>{true, false, false};
-        QTest::newRow("contains clears english") << QStringList{"CheckBox3", "CheckBox2"}
-                                                 << QList<bool>{false, true, false};
-        QTest::newRow("english off again") << QStringList{"CheckBox3", "CheckBox3"}
-                                           << QList<bool>{false, false, false};
+        QTest::newRow("synonyms clears english")
+            << QStringList{"CheckBox3", "CheckBox1"} << QList<bool>{true, false, false};
+        QTest::newRow("contains clears english")
+            << QStringList{"CheckBox3", "CheckBox2"} << QList<bool>{false, true, false};
+        QTest::newRow("english off again")
+            << QStringList{"CheckBox3", "CheckBox3"} << QList<bool>{false, false, false};
     }
 
     void optionsExclusivity()
@@ -421,8 +417,7 @@ private Q_SLOTS:
         QCOMPARE(p.statement().sql, lookup::themeSql);
         QStringList opened;
         QObject::connect(p.dm->SQLQuery1, &Dataset::rowsReset, [&] {
-            if (p.dm->SQLQuery1->isOpen())
-                opened.append(p.dm->SQLQuery1->sql());
+            if (p.dm->SQLQuery1->isOpen()) opened.append(p.dm->SQLQuery1->sql());
         });
         typeText(p.edit, QStringLiteral("a"));
         QCOMPARE(chooser->currentIndex(), 0);

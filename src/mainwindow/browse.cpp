@@ -1,13 +1,12 @@
 // Browsing: the letter buttons, the theme chooser, next and previous entry,
 // the home button and the "Você sabia?" box of the home panel.
 
-#include "unprincipal.h"
-
 #include "data/lookupsql.h"
 #include "data/undata.h"
 #include "entryrules.h"
 #include "platform/controls.h"
 #include "ui_unprincipal.h"
+#include "unprincipal.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -37,8 +36,7 @@ void TfrmPrincipal::setupBrowsing()
 void TfrmPrincipal::SpeedButton1Click(QObject* Sender)
 {
     const auto* button = qobject_cast<QAbstractButton*>(Sender);
-    if (!button)
-        return;
+    if (!button) return;
     const lookup::Statement letter = lookup::letterStatement(button->text());
     dm->rerun(dm->SQLQuery1, letter.sql, letter.values);
 }
@@ -84,8 +82,7 @@ void TfrmPrincipal::fillDidYouKnow()
         QImageReader reader(file);
         reader.setDecideFormatFromContent(true);
         const QImage picture = reader.read();
-        if (!picture.isNull())
-            ui->Image3->setPicture(QPixmap::fromImage(picture));
+        if (!picture.isNull()) ui->Image3->setPicture(QPixmap::fromImage(picture));
     }
     q->close();
 }

@@ -1,12 +1,12 @@
 // The search box: every change of its text reruns the entries query; the
 // advanced panel and its three options; the keyboard of the search box.
 
-#include "unprincipal.h"
-
 #include "data/datasetmodel.h"
 #include "data/lookupsql.h"
 #include "data/undata.h"
+#include "selectedrowdelegate.h"
 #include "ui_unprincipal.h"
+#include "unprincipal.h"
 
 #include <QKeyEvent>
 #include <QShortcut>
@@ -56,6 +56,10 @@ void TfrmPrincipal::setupLookup()
     connect(ui->SpeedButton38, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton38Click);
     connect(ui->SpeedButton49, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton49Click);
     setupBrowsing();
+    // All rows have one height, so they need no measuring: a grid of that
+    // height lays out a long list in much less time. Each row still spans the
+    // list's width, as a one-column list stretches its rows.
+    ui->DBGrid1->setGridSize(QSize(1, SelectedRowDelegate::rowHeight));
 
     ui->Edit1->installEventFilter(
         new KeyPressFilter(this, [this](QKeyEvent* e) { return Edit1KeyDown(e); }));
@@ -82,8 +86,7 @@ void TfrmPrincipal::Edit1Change()
     ui->SpeedButton51->setEnabled(true);
     const lookup::SearchOptions options = searchOptions(*ui);
     const lookup::Statement search = lookup::searchStatement(ui->Edit1->text(), options);
-    if (lookup::searchShowsEnglish(options))
-        setEntryListField(inglesField);
+    if (lookup::searchShowsEnglish(options)) setEntryListField(inglesField);
     dm->rerun(dm->SQLQuery1, search.sql, search.values);
     if (dm->SQLQuery1->isEmpty()) {
         ui->DBText1->setText(QStringLiteral("Nada encontrado"));
@@ -95,14 +98,12 @@ void TfrmPrincipal::Edit1Change()
 // English handler unticking them must not untick English in turn.
 void TfrmPrincipal::CheckBox1Change()
 {
-    if (ui->CheckBox1->isChecked() && ui->CheckBox3->isChecked())
-        ui->CheckBox3->setChecked(false);
+    if (ui->CheckBox1->isChecked() && ui->CheckBox3->isChecked()) ui->CheckBox3->setChecked(false);
 }
 
 void TfrmPrincipal::CheckBox2Change()
 {
-    if (ui->CheckBox2->isChecked() && ui->CheckBox3->isChecked())
-        ui->CheckBox3->setChecked(false);
+    if (ui->CheckBox2->isChecked() && ui->CheckBox3->isChecked()) ui->CheckBox3->setChecked(false);
 }
 
 void TfrmPrincipal::CheckBox3Change()
@@ -112,8 +113,7 @@ void TfrmPrincipal::CheckBox3Change()
         ui->CheckBox2->setChecked(false);
     }
     // Ticking leaves the column alone: the next search switches it.
-    if (!ui->CheckBox3->isChecked())
-        setEntryListField(nomeField);
+    if (!ui->CheckBox3->isChecked()) setEntryListField(nomeField);
     ui->DBGrid1->viewport()->update();
 }
 
@@ -128,8 +128,7 @@ void TfrmPrincipal::SpeedButton38Click()
 {
     setEntryListField(nomeField);
     ui->Panel15->setVisible(ui->Panel15->isHidden());
-    if (ui->Panel15->isHidden())
-        untickSearchOptions();
+    if (ui->Panel15->isHidden()) untickSearchOptions();
 }
 
 void TfrmPrincipal::SpeedButton49Click()
@@ -143,8 +142,7 @@ void TfrmPrincipal::SpeedButton49Click()
 
 bool TfrmPrincipal::Edit1KeyDown(QKeyEvent* event)
 {
-    if (event->modifiers() & ~Qt::KeypadModifier)
-        return false;
+    if (event->modifiers() & ~Qt::KeypadModifier) return false;
     Dataset* q = dm->SQLQuery1;
     switch (event->key()) {
     case Qt::Key_Down:
@@ -158,8 +156,7 @@ bool TfrmPrincipal::Edit1KeyDown(QKeyEvent* event)
             q->moveTo(std::min(q->currentRow() + entryListPage(), q->recordCount() - 1));
         return true;
     case Qt::Key_PageUp:
-        if (q->currentRow() >= 0)
-            q->moveTo(std::max(q->currentRow() - entryListPage(), 0));
+        if (q->currentRow() >= 0) q->moveTo(std::max(q->currentRow() - entryListPage(), 0));
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -174,8 +171,7 @@ int TfrmPrincipal::entryListPage() const
 {
     const QListView* list = ui->DBGrid1;
     int rowHeight = list->sizeHintForRow(0);
-    if (rowHeight <= 0)
-        rowHeight = 22;
+    if (rowHeight <= 0) rowHeight = 22;
     return std::max(1, list->viewport()->height() / rowHeight);
 }
 
