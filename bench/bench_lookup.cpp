@@ -8,7 +8,8 @@
 // until the list and the entry panel show the result (events processed until
 // none is left). Afterwards the same statements run bare through SQLite on
 // the same connection, so both columns come from the same run. The child also
-// reports the start-up time and the peak memory (ru_maxrss) of the program.
+// reports the peak memory (ru_maxrss) of the program; the start-up time is
+// measured in fresh processes, from main() to the main window shown.
 // BENCH_NO_BARE=1 leaves the bare statements out (for profiling the program).
 
 #include "app/forms.h"
@@ -25,17 +26,17 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QToolButton>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <QToolButton>
 #include <algorithm>
-#include <deque>
 #include <cstdio>
+#include <deque>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <vector>
@@ -57,8 +58,7 @@ struct Group
 
 double median(std::vector<double> v)
 {
-    if (v.empty())
-        return 0;
+    if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
@@ -66,8 +66,7 @@ double median(std::vector<double> v)
 
 double percentile90(std::vector<double> v)
 {
-    if (v.empty())
-        return 0;
+    if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, size_t(double(v.size()) * 0.9))];
 }
@@ -104,29 +103,31 @@ class Run
 public:
     Run(const QString& install, const QString& shots) : shots(shots), install(install) {}
 
-    int exec(int startups)
+    // Start-up as the program does it, from the application object on; the
+    // time is counted from the process's main().
+    std::unique_ptr<Startup> start(const QElapsedTimer& sinceMain, double* ms)
     {
         writeSettings(install);
         QDir::setCurrent(install);
         Startup::loadFonts();
-
-        // Start-up to the main window shown, several times; the last one stays.
-        std::vector<double> startMs;
-        std::unique_ptr<Startup> startup;
-        for (int i = 0; i < startups; ++i) {
-            startup.reset();
-            QElapsedTimer t;
-            t.start();
-            startup = std::make_unique<Startup>();
-            if (!startup->prepare()) {
-                std::fprintf(stderr, "start-up failed: %s\n",
-                             qPrintable(scripted.messageTexts().join(QStringLiteral(" | "))));
-                return 1;
-            }
-            startup->showMainWindow();
-            settle();
-            startMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        auto startup = std::make_unique<Startup>();
+        if (!startup->prepare()) {
+            std::fprintf(stderr, "start-up failed: %s\n",
+                         qPrintable(scripted.messageTexts().join(QStringLiteral(" | "))));
+            return nullptr;
         }
+        startup->showMainWindow();
+        settle();
+        *ms = double(sinceMain.nsecsElapsed()) / 1e6;
+        return startup;
+    }
+
+    int exec(const QElapsedTimer& sinceMain, const std::vector<double>& freshStarts)
+    {
+        double startMs = 0;
+        const std::unique_ptr<Startup> startup = start(sinceMain, &startMs);
+        if (!startup)
+            return 1;
         Forms& f = startup->windows();
         frm = f.frmPrincipal;
         dm = f.DataModule1;
@@ -188,8 +189,14 @@ public:
 
         std::printf("\n== %s (%d entries)\n", qPrintable(QDir(install).dirName()),
                     dm->SQLQuery1->recordCount());
-        std::printf("start-up to main window shown: median %.1f ms (first %.1f ms, %zu runs)\n",
-                    median(startMs), startMs.front(), startMs.size());
+        if (freshStarts.empty())
+            std::printf("start-up to main window shown: %.1f ms\n", startMs);
+        else
+            std::printf("start-up to main window shown: median %.1f ms of %zu fresh processes "
+                        "(min %.1f, max %.1f)\n",
+                        median(freshStarts), freshStarts.size(),
+                        *std::min_element(freshStarts.begin(), freshStarts.end()),
+                        *std::max_element(freshStarts.begin(), freshStarts.end()));
         std::printf("peak memory of the program: %ld MB (search index %.1f MB)\n", peak,
                     index ? double(index->memoryBytes()) / 1048576.0 : 0.0);
         std::printf("%-28s %5s %10s %10s %12s\n", "event", "n", "median ms", "p90 ms",
@@ -219,8 +226,7 @@ private:
     Group& group(const QString& name)
     {
         for (Group& g : groups)
-            if (g.name == name)
-                return g;
+            if (g.name == name) return g;
         groups.push_back({name, {}});
         return groups.back();
     }
@@ -238,8 +244,7 @@ private:
         t.start();
         QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(code), text, mods);
         settle();
-        if (g)
-            record(*g, t);
+        if (g) record(*g, t);
     }
 
     // Types each word letter by letter, then empties the box (select all and
@@ -263,8 +268,7 @@ private:
         t.start();
         QTest::mouseClick(button, Qt::LeftButton);
         settle();
-        if (g)
-            record(*g, t);
+        if (g) record(*g, t);
     }
 
     double runBare(const lookup::Statement& s)
@@ -280,8 +284,7 @@ private:
 
     void shoot(const QString& name)
     {
-        if (shots.isEmpty())
-            return;
+        if (shots.isEmpty()) return;
         QDir().mkpath(shots);
         frm->grab().save(QDir(shots).filePath(QDir(install).dirName() + QLatin1Char('-') + name +
                                               QStringLiteral(".png")));
@@ -300,6 +303,8 @@ private:
 
 int main(int argc, char* argv[])
 {
+    QElapsedTimer sinceMain;
+    sinceMain.start();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -310,9 +315,19 @@ int main(int argc, char* argv[])
         shots = QDir(args.at(i + 1)).absolutePath();
         args.remove(i, 2);
     }
-    if (args.size() == 3 && args.at(1) == QLatin1String("--child")) {
-        const int startups = args.at(2).endsWith(QLatin1String("300000")) ? 1 : 5;
-        return Run(args.at(2), shots).exec(startups);
+    // Child modes: one start-up alone (prints its time), or one whole run.
+    if (args.size() == 3 && args.at(1) == QLatin1String("--startup")) {
+        double ms = 0;
+        if (!Run(args.at(2), {}).start(sinceMain, &ms))
+            return 1;
+        std::printf("%.3f\n", ms);
+        return 0;
+    }
+    if (args.size() >= 3 && args.at(1) == QLatin1String("--child")) {
+        std::vector<double> fresh;
+        for (int i = 3; i < args.size(); ++i)
+            fresh.push_back(args.at(i).toDouble());
+        return Run(args.at(2), shots).exec(sinceMain, fresh);
     }
     if (args.size() != 2) {
         std::fprintf(stderr, "usage: bench_lookup FOLDER [--shots DIR]\n"
@@ -324,11 +339,22 @@ int main(int argc, char* argv[])
         const QString install = QDir(args.at(1)).absoluteFilePath(QString::fromLatin1(size));
         if (!QDir(install).exists())
             continue;
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
         QStringList childArgs = {QStringLiteral("--child"), install};
+        // Start-up in fresh processes, as a user meets it (not at 300,000:
+        // no target there, and each takes seconds).
+        if (qstrcmp(size, "300000") != 0) {
+            for (int i = 0; i < 7; ++i) {
+                QProcess once;
+                once.start(QCoreApplication::applicationFilePath(),
+                           {QStringLiteral("--startup"), install});
+                once.waitForFinished(-1);
+                childArgs << QString::fromLatin1(once.readAllStandardOutput().trimmed());
+            }
+        }
         if (!shots.isEmpty())
             childArgs << QStringLiteral("--shots") << shots;
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
         child.start(QCoreApplication::applicationFilePath(), childArgs);
         child.waitForFinished(-1);
         failures += child.exitCode() != 0;

@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <numeric>
-#include <vector>
 #include <sqlite3.h>
+#include <vector>
 
 namespace {
 
@@ -23,24 +23,34 @@ const char* wordList = "/usr/share/dict/brazilian";
 constexpr quint32 seed = 20240611;
 constexpr int pictureFiles = 32;
 
-const QStringList themes = {
-    "arquitetura-eclesiastica", "concreto", "escadas", "ferramentas-da-construcao-civil",
-    "instalacoes-hidraulicas", "maquinas-da-construcao-civil", "seguranca-do-trabalho", "telhado"};
+const QStringList themes = {"arquitetura-eclesiastica",
+                            "concreto",
+                            "escadas",
+                            "ferramentas-da-construcao-civil",
+                            "instalacoes-hidraulicas",
+                            "maquinas-da-construcao-civil",
+                            "seguranca-do-trabalho",
+                            "telhado"};
 
 const QStringList englishNouns = {
-    "beam", "slab", "column", "wall", "brick", "tile", "roof", "stair", "step", "pipe", "valve",
-    "drain", "tank", "mixer", "crane", "drill", "hammer", "saw", "trowel", "level", "scaffold",
-    "mortar", "concrete", "cement", "sand", "gravel", "steel", "rebar", "formwork", "footing",
-    "joist", "rafter", "truss", "gutter", "flashing", "window", "door", "frame", "lintel", "arch",
-    "vault", "dome", "nave", "altar", "choir", "bell", "tower", "helmet", "glove", "harness",
-    "boot", "goggles", "ladder", "railing", "landing", "riser", "tread", "plaster", "grout",
-    "sealant", "insulation", "membrane", "shingle", "ridge", "eave", "purlin", "anchor", "bolt",
-    "nail", "screw", "hinge", "pump", "hose", "fitting", "elbow", "tee", "coupling", "excavator",
-    "loader", "bulldozer", "compactor", "grader", "paver", "forklift", "hoist", "winch"};
+    "beam",      "slab",     "column",    "wall",      "brick",      "tile",     "roof",
+    "stair",     "step",     "pipe",      "valve",     "drain",      "tank",     "mixer",
+    "crane",     "drill",    "hammer",    "saw",       "trowel",     "level",    "scaffold",
+    "mortar",    "concrete", "cement",    "sand",      "gravel",     "steel",    "rebar",
+    "formwork",  "footing",  "joist",     "rafter",    "truss",      "gutter",   "flashing",
+    "window",    "door",     "frame",     "lintel",    "arch",       "vault",    "dome",
+    "nave",      "altar",    "choir",     "bell",      "tower",      "helmet",   "glove",
+    "harness",   "boot",     "goggles",   "ladder",    "railing",    "landing",  "riser",
+    "tread",     "plaster",  "grout",     "sealant",   "insulation", "membrane", "shingle",
+    "ridge",     "eave",     "purlin",    "anchor",    "bolt",       "nail",     "screw",
+    "hinge",     "pump",     "hose",      "fitting",   "elbow",      "tee",      "coupling",
+    "excavator", "loader",   "bulldozer", "compactor", "grader",     "paver",    "forklift",
+    "hoist",     "winch"};
 const QStringList englishAdjectives = {
-    "", "", "", "precast", "reinforced", "steel", "wooden", "main", "secondary", "hydraulic",
-    "electric", "manual", "portable", "heavy", "light", "spiral", "straight", "flat", "pitched",
-    "curved", "safety", "temporary", "permanent", "ceramic", "plastic", "copper", "cast iron"};
+    "",          "",          "",          "precast",  "reinforced", "steel",    "wooden",
+    "main",      "secondary", "hydraulic", "electric", "manual",     "portable", "heavy",
+    "light",     "spiral",    "straight",  "flat",     "pitched",    "curved",   "safety",
+    "temporary", "permanent", "ceramic",   "plastic",  "copper",     "cast iron"};
 
 // Lower case, no accents, words joined by hyphens.
 QString slugOf(const QString& term)
@@ -48,11 +58,9 @@ QString slugOf(const QString& term)
     QString slug;
     bool hyphen = false;
     for (const QChar ch : term.normalized(QString::NormalizationForm_D)) {
-        if (ch.category() == QChar::Mark_NonSpacing)
-            continue;
+        if (ch.category() == QChar::Mark_NonSpacing) continue;
         if (ch.isLetterOrNumber()) {
-            if (hyphen && !slug.isEmpty())
-                slug += QLatin1Char('-');
+            if (hyphen && !slug.isEmpty()) slug += QLatin1Char('-');
             hyphen = false;
             slug += ch.toLower();
         } else {
@@ -115,8 +123,7 @@ struct Generator
 
 bool check(int rc, sqlite3* db, const char* what)
 {
-    if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW)
-        return true;
+    if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
     std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
     return false;
 }
@@ -147,8 +154,7 @@ bool build(Generator& gen, const QString& folder, int count)
 
     const QByteArray file = (folder + QStringLiteral("/data/dobravix.data")).toUtf8();
     sqlite3* db = nullptr;
-    if (sqlite3_open(file.constData(), &db) != SQLITE_OK)
-        return false;
+    if (sqlite3_open(file.constData(), &db) != SQLITE_OK) return false;
     bool ok = check(sqlite3_exec(db,
                                  "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
                                  "CREATE TABLE verbetes (slug TEXT, nome TEXT, significado TEXT,"
@@ -181,10 +187,11 @@ bool build(Generator& gen, const QString& folder, int count)
             gen.chance(40) ? gen.synonyms().toUtf8() : QByteArray(),
             gen.chance(60) ? gen.english().toUtf8() : QByteArray(),
             themes.at(int(gen.rng.bounded(int(themes.size())))).toUtf8(),
-            gen.chance(20) ? QStringLiteral("foto-%1.jpg")
-                                 .arg(1 + int(gen.rng.bounded(pictureFiles)), 2, 10, QLatin1Char('0'))
-                                 .toUtf8()
-                           : QByteArray(),
+            gen.chance(20)
+                ? QStringLiteral("foto-%1.jpg")
+                      .arg(1 + int(gen.rng.bounded(pictureFiles)), 2, 10, QLatin1Char('0'))
+                      .toUtf8()
+                : QByteArray(),
             QByteArray(),
         };
         for (int c = 0; c < 8; ++c)
@@ -214,8 +221,7 @@ int main(int argc, char* argv[])
     QList<int> sizes;
     for (int i = 2; i < args.size(); ++i)
         sizes.append(args.at(i).toInt());
-    if (sizes.isEmpty())
-        sizes = {1000, 30000, 300000};
+    if (sizes.isEmpty()) sizes = {1000, 30000, 300000};
 
     Generator gen;
     QFile list(QString::fromLatin1(wordList));
@@ -226,13 +232,11 @@ int main(int argc, char* argv[])
     QTextStream in(&list);
     while (!in.atEnd()) {
         const QString w = in.readLine().trimmed();
-        if (!w.isEmpty())
-            gen.words.append(w);
+        if (!w.isEmpty()) gen.words.append(w);
     }
     for (int size : sizes) {
         const QString folder = args.at(1) + QLatin1Char('/') + QString::number(size);
-        if (!build(gen, folder, size))
-            return 1;
+        if (!build(gen, folder, size)) return 1;
         std::printf("%s: %d entries\n", qPrintable(QDir::cleanPath(folder)), size);
     }
     return 0;
