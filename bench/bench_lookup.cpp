@@ -54,6 +54,7 @@ struct Group
 {
     QString name;
     std::vector<Sample> samples;
+    bool reruns = true; // false: the event only moves the current row
 };
 
 double median(std::vector<double> v)
@@ -126,8 +127,7 @@ public:
     {
         double startMs = 0;
         const std::unique_ptr<Startup> startup = start(sinceMain, &startMs);
-        if (!startup)
-            return 1;
+        if (!startup) return 1;
         Forms& f = startup->windows();
         frm = f.frmPrincipal;
         dm = f.DataModule1;
@@ -176,6 +176,7 @@ public:
         shoot(QStringLiteral("tema"));
 
         Group& steps = group(QStringLiteral("next entry"));
+        steps.reruns = false;
         for (int i = 0; i < 20; ++i)
             click(control<QAbstractButton>("SpeedButton27"), &steps);
         click(control<QAbstractButton>("SpeedButton29"), nullptr);
@@ -205,11 +206,13 @@ public:
             std::vector<double> ms, bare;
             for (const Sample& s : g.samples) {
                 ms.push_back(s.ms);
-                if (!qEnvironmentVariableIsSet("BENCH_NO_BARE"))
+                if (g.reruns && !qEnvironmentVariableIsSet("BENCH_NO_BARE"))
                     bare.push_back(runBare(s.statement));
             }
-            std::printf("%-28s %5zu %10.2f %10.2f %12.2f\n", qPrintable(g.name), g.samples.size(),
-                        median(ms), percentile90(ms), median(bare));
+            const QString bareMs = g.reruns && !bare.empty() ? QString::number(median(bare), 'f', 2)
+                                                             : QStringLiteral("-");
+            std::printf("%-28s %5zu %10.2f %10.2f %12s\n", qPrintable(g.name), g.samples.size(),
+                        median(ms), percentile90(ms), qPrintable(bareMs));
         }
         std::fflush(stdout);
         return 0;
@@ -305,8 +308,7 @@ int main(int argc, char* argv[])
 {
     QElapsedTimer sinceMain;
     sinceMain.start();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true); // never the user's own settings
     QStringList args = app.arguments();
@@ -318,8 +320,7 @@ int main(int argc, char* argv[])
     // Child modes: one start-up alone (prints its time), or one whole run.
     if (args.size() == 3 && args.at(1) == QLatin1String("--startup")) {
         double ms = 0;
-        if (!Run(args.at(2), {}).start(sinceMain, &ms))
-            return 1;
+        if (!Run(args.at(2), {}).start(sinceMain, &ms)) return 1;
         std::printf("%.3f\n", ms);
         return 0;
     }
@@ -337,8 +338,7 @@ int main(int argc, char* argv[])
     int failures = 0;
     for (const char* size : {"1000", "30000", "300000"}) {
         const QString install = QDir(args.at(1)).absoluteFilePath(QString::fromLatin1(size));
-        if (!QDir(install).exists())
-            continue;
+        if (!QDir(install).exists()) continue;
         QStringList childArgs = {QStringLiteral("--child"), install};
         // Start-up in fresh processes, as a user meets it (not at 300,000:
         // no target there, and each takes seconds).
@@ -351,8 +351,7 @@ int main(int argc, char* argv[])
                 childArgs << QString::fromLatin1(once.readAllStandardOutput().trimmed());
             }
         }
-        if (!shots.isEmpty())
-            childArgs << QStringLiteral("--shots") << shots;
+        if (!shots.isEmpty()) childArgs << QStringLiteral("--shots") << shots;
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         child.start(QCoreApplication::applicationFilePath(), childArgs);
