@@ -8,6 +8,7 @@
 #include "platform/controls.h"
 #include "platform/scriptedplatform.h"
 #include "support/fixture.h"
+#include "support/program.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -39,35 +40,14 @@ QList<dictionary::Entry> entries()
     };
 }
 
-struct Program
+struct Program : ProgramFixture
 {
-    platform::ScriptedPlatform scripted;
-    Installation installation;
-    std::unique_ptr<Startup> startup;
-    TfrmPrincipal* window = nullptr;
-    TDataModule1* dm = nullptr;
-
     bool start(const QList<dictionary::Entry>& list = entries())
     {
         if (!installation.createDatabase(list)) return false;
         installation.addPicture(QStringLiteral("sem-imagem"), "PNG", {10, 10}, Qt::gray);
         installation.writeSettings();
-        startup = std::make_unique<Startup>();
-        if (!startup->prepare()) return false;
-        startup->showMainWindow();
-        window = startup->windows().frmPrincipal;
-        dm = startup->windows().DataModule1;
-        return QTest::qWaitForWindowExposed(window);
-    }
-
-    template <typename T = QWidget> T* child(const QString& name) const
-    {
-        return window->findChild<T*>(name);
-    }
-
-    void click(const QString& name) const
-    {
-        QTest::mouseClick(child<QAbstractButton>(name), Qt::LeftButton);
+        return launch();
     }
 
     // What choosing an item of the drop-down list does.
@@ -88,17 +68,6 @@ struct Program
     }
 
     QString current() const { return dm->SQLQuery1->fieldByName(QStringLiteral("slug")); }
-
-    QString panelInFront() const
-    {
-        QWidget* entry = child(QStringLiteral("Panel2"));
-        QWidget* hit = entry->parentWidget()->childAt(entry->geometry().center());
-        for (; hit; hit = hit->parentWidget())
-            if (hit->objectName() == QLatin1String("Panel2") ||
-                hit->objectName() == QLatin1String("Panel6"))
-                return hit->objectName();
-        return {};
-    }
 };
 
 QRgb centrePixel(const ImageBox* box)

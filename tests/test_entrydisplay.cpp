@@ -12,6 +12,7 @@
 #include "platform/controls.h"
 #include "platform/scriptedplatform.h"
 #include "support/fixture.h"
+#include "support/program.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,14 +48,8 @@ QList<Entry> displayEntries()
     };
 }
 
-struct Program
+struct Program : ProgramFixture
 {
-    platform::ScriptedPlatform scripted;
-    Installation installation;
-    std::unique_ptr<Startup> startup;
-    TfrmPrincipal* window = nullptr;
-    TDataModule1* dm = nullptr;
-
     bool start()
     {
         if (!installation.createDatabase(displayEntries()))
@@ -68,20 +63,10 @@ struct Program
         installation.writeFile(QStringLiteral("media/quebrada"), "isto não é uma imagem");
         // A folder named after a slug is not a picture file.
         QDir(installation.path()).mkpath(QStringLiteral("media/pilar"));
-        startup = std::make_unique<Startup>();
-        if (!startup->prepare())
+        if (!launch())
             return false;
-        startup->showMainWindow();
-        window = startup->windows().frmPrincipal;
-        dm = startup->windows().DataModule1;
         scripted.events.clear();
-        return QTest::qWaitForWindowExposed(window);
-    }
-
-    template <typename T = QWidget>
-    T* child(const QString& name) const
-    {
-        return window->findChild<T*>(name);
+        return true;
     }
     QString text(const char* label) const
     {
@@ -96,13 +81,7 @@ struct Program
         QVERIFY2(dm->SQLQuery1->locate(QStringLiteral("slug"), slug), qPrintable(slug));
         QApplication::processEvents();
     }
-    bool entryPanelInFront() const
-    {
-        QWidget* panel2 = child(QStringLiteral("Panel2"));
-        QWidget* area = panel2->parentWidget();
-        QWidget* top = area->childAt(panel2->geometry().center());
-        return top == panel2 || panel2->isAncestorOf(top);
-    }
+    bool entryPanelInFront() const { return panelInFront() == QLatin1String("Panel2"); }
 };
 
 QColor shownColour(const ImageBox* box)

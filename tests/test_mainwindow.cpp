@@ -17,6 +17,7 @@
 #include "platform/scriptedplatform.h"
 #include "quiz/unquiz.h"
 #include "support/fixture.h"
+#include "support/program.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,32 +33,14 @@ namespace {
 
 // The program as the user meets it: an installation, the start-up and the
 // main window on screen.
-struct Program
+struct Program : ProgramFixture
 {
-    platform::ScriptedPlatform scripted;
-    Installation installation;
-    std::unique_ptr<Startup> startup;
-    TfrmPrincipal* window = nullptr;
-    TDataModule1* dm = nullptr;
-
     bool start(const QList<dictionary::Favorite>& favorites = {})
     {
         if (!installation.createDatabase(sampleEntries(), 1, favorites))
             return false;
         installation.writeSettings();
-        startup = std::make_unique<Startup>();
-        if (!startup->prepare())
-            return false;
-        startup->showMainWindow();
-        window = startup->windows().frmPrincipal;
-        dm = startup->windows().DataModule1;
-        return QTest::qWaitForWindowExposed(window);
-    }
-
-    template <typename T = QWidget>
-    T* child(const QString& name) const
-    {
-        return window->findChild<T*>(name);
+        return launch();
     }
 
     // Where a control sits in the window's own coordinates.

@@ -9,6 +9,7 @@
 #include "mainwindow/unprincipal.h"
 #include "platform/scriptedplatform.h"
 #include "support/fixture.h"
+#include "support/program.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,13 +48,8 @@ QList<dictionary::Entry> entries()
 }
 
 // The program on a small dictionary, with the main window on screen.
-struct Program
+struct Program : ProgramFixture
 {
-    platform::ScriptedPlatform scripted;
-    Installation installation;
-    std::unique_ptr<Startup> startup;
-    TfrmPrincipal* window = nullptr;
-    TDataModule1* dm = nullptr;
     QLineEdit* edit = nullptr;
 
     bool start()
@@ -61,24 +57,17 @@ struct Program
         if (!installation.createDatabase(entries())) return false;
         installation.addPicture(QStringLiteral("sem-imagem"));
         installation.writeSettings();
-        startup = std::make_unique<Startup>();
-        if (!startup->prepare()) return false;
-        startup->showMainWindow();
-        window = startup->windows().frmPrincipal;
-        dm = startup->windows().DataModule1;
+        if (!launch()) return false;
         edit = child<QLineEdit>("Edit1");
-        return QTest::qWaitForWindowExposed(window);
+        return true;
     }
 
     template <typename T = QWidget> T* child(const char* name) const
     {
-        return window->findChild<T*>(QLatin1String(name));
+        return ProgramFixture::child<T>(QLatin1String(name));
     }
 
-    void click(const char* name) const
-    {
-        QTest::mouseClick(child<QAbstractButton>(name), Qt::LeftButton);
-    }
+    void click(const char* name) const { ProgramFixture::click(QLatin1String(name)); }
 
     // Ticks or unticks an option by clicking it, as the user does.
     void setOption(const char* name, bool ticked) const
@@ -117,18 +106,6 @@ struct Program
     }
 
     lookup::Statement statement() const { return {dm->SQLQuery1->sql(), dm->SQLQuery1->values()}; }
-
-    // The panel the user sees in the place the entry and home panels share.
-    QString panelInFront() const
-    {
-        QWidget* entry = child<QWidget>("Panel2");
-        QWidget* hit = entry->parentWidget()->childAt(entry->geometry().center());
-        for (; hit; hit = hit->parentWidget())
-            if (hit->objectName() == QLatin1String("Panel2") ||
-                hit->objectName() == QLatin1String("Panel6"))
-                return hit->objectName();
-        return {};
-    }
 };
 
 const QString pct = QStringLiteral("%");
