@@ -41,19 +41,31 @@ Statement letterStatement(const QString& letter)
     return {letterSql, {letter + QStringLiteral("%")}};
 }
 
+const QList<Theme>& themes()
+{
+    static const QList<Theme> table{
+        {QStringLiteral("arquitetura-eclesiastica"), QStringLiteral("Arquitetura eclesiástica")},
+        {QStringLiteral("concreto"), QStringLiteral("Concreto")},
+        {QStringLiteral("escadas"), QStringLiteral("Escadas")},
+        {QStringLiteral("ferramentas-da-construcao-civil"),
+         QStringLiteral("Ferramentas da construção civil")},
+        {QStringLiteral("instalacoes-hidraulicas"), QStringLiteral("Instalações hidráulicas")},
+        {QStringLiteral("maquinas-da-construcao-civil"),
+         QStringLiteral("Máquinas da construção civil")},
+        {QStringLiteral("seguranca-do-trabalho"), QStringLiteral("Segurança do trabalho")},
+        {QStringLiteral("telhado"), QStringLiteral("Telhado")},
+    };
+    return table;
+}
+
 const QStringList& themeItems()
 {
-    static const QStringList items = {
-        QStringLiteral("Todos"),
-        QStringLiteral("Arquitetura eclesiástica"),
-        QStringLiteral("Concreto"),
-        QStringLiteral("Escadas"),
-        QStringLiteral("Ferramentas da construção civil"),
-        QStringLiteral("Instalações hidráulicas"),
-        QStringLiteral("Máquinas da construção civil"),
-        QStringLiteral("Segurança do trabalho"),
-        QStringLiteral("Telhado"),
-    };
+    static const QStringList items = [] {
+        QStringList list{QStringLiteral("Todos")};
+        for (const Theme& t : themes())
+            list.append(t.label);
+        return list;
+    }();
     return items;
 }
 

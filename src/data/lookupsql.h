@@ -65,6 +65,14 @@ Statement letterStatement(const QString& letter);
 
 // Theme chooser: "Todos" then the eight theme labels, in this order.
 const QStringList& themeItems();
+
+// The eight themes: the slug stored in tema and the label shown for it.
+struct Theme
+{
+    QString slug;
+    QString label;
+};
+const QList<Theme>& themes();
 QString allThemesItem();
 Statement themeStatement(const QString& item);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/lookupsql.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
@@ -8,7 +10,10 @@
 namespace entryrules {
 
 // The text without its leading and trailing characters of code 32 or below.
-QString trimmed(const QString& text);
+inline QString trimmed(const QString& text)
+{
+    return lookup::trimControls(text);
+}
 
 // The picture file name an entry's imagem points to: imagem less its last
 // four characters (its extension); empty when imagem is four or shorter.
@@ -17,13 +22,8 @@ QString pictureStem(const QString& imagem);
 // The credit line under a picture: empty when copyright holds only blanks.
 QString creditLine(const QString& copyright);
 
-struct Theme
-{
-    QString slug;
-    QString label;
-};
-// The eight themes in their fixed order.
-const QList<Theme>& themes();
+using lookup::Theme;
+using lookup::themes;
 // The label of a theme slug, matched exactly; nullopt when none matches.
 std::optional<QString> themeLabel(const QString& slug);
 
