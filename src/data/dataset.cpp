@@ -10,7 +10,12 @@
 
 namespace {
 
-const QString fetchSql = QStringLiteral("SELECT * FROM verbetes WHERE rowid = ?");
+// One row by its rowid, read as the statement's own select list reads it.
+QString fetchSql(const QString& selectList)
+{
+    return QStringLiteral("SELECT ") + selectList +
+           QStringLiteral(" FROM verbetes WHERE rowid = ?");
+}
 
 // "SELECT * FROM verbetes" with only WHERE, ORDER BY and LIMIT after it reads
 // the same rows as "SELECT rowid FROM verbetes ..." in the same order; the
@@ -53,7 +58,8 @@ bool Dataset::open()
         if (SearchIndex::recognises(text, bound)) {
             std::vector<qint64> rows;
             const SearchIndex* index = SearchIndex::of(h);
-            if (index && index->run(h, text, bound, &rows)) done = useRowids(std::move(rows));
+            if (index && index->run(h, text, bound, &rows))
+                done = useRowids(std::move(rows), SearchIndex::selectList(text));
         }
         if (!done) done = readRowids();
     }
@@ -110,12 +116,12 @@ bool Dataset::readRowids()
     int rc;
     while ((rc = st.step()) == SQLITE_ROW)
         rows.push_back(st.integer(0));
-    return rc == SQLITE_DONE && useRowids(std::move(rows));
+    return rc == SQLITE_DONE && useRowids(std::move(rows), QStringLiteral("*"));
 }
 
-bool Dataset::useRowids(std::vector<qint64>&& rows)
+bool Dataset::useRowids(std::vector<qint64>&& rows, const QString& selectList)
 {
-    auto st = std::make_unique<Statement>(db.handle(), fetchSql);
+    auto st = std::make_unique<Statement>(db.handle(), fetchSql(selectList));
     if (!st->isValid()) return false;
     columns.clear();
     for (int c = 0; c < st->columnCount(); ++c)

@@ -18,8 +18,9 @@ class Statement;
 //
 // A result over the entries table keeps only the rowids of its rows, in order,
 // and reads a row when someone asks for one of its fields (a list shows a few
-// rows at a time). The lookup statements do not even run in SQLite: the
-// search index answers them from memory. Other results are read whole at open.
+// rows at a time). The lookup statements and the quiz's random picks do not
+// even run in SQLite: the search index answers them from memory. Other
+// results are read whole at open.
 class Dataset : public QObject
 {
     Q_OBJECT
@@ -70,7 +71,7 @@ private:
     void setCurrent(int row);
     bool readAll();
     bool readRowids();
-    bool useRowids(std::vector<qint64>&& rows);
+    bool useRowids(std::vector<qint64>&& rows, const QString& selectList);
     const std::vector<QString>& rowAt(int row) const;
     bool locateByRowid(int column, const QString& value);
 

@@ -271,6 +271,40 @@ const std::vector<std::pair<QString, Recognised>>& statements()
     return table;
 }
 
+// A declared type as SQLite reads it for affinity: INTEGER, TEXT, none (BLOB),
+// REAL or NUMERIC. Only TEXT and none compare a text with a bound text as
+// bytes; the others first try to turn the bound text into a number.
+bool comparesAsText(const QString& declared)
+{
+    auto has = [&](const char* word) {
+        return declared.contains(QLatin1String(word), Qt::CaseInsensitive);
+    };
+    if (has("INT")) return false;
+    return has("CHAR") || has("CLOB") || has("TEXT") || has("BLOB") || declared.isEmpty();
+}
+
+// What the quiz statements need of the table beyond what the lookup needs.
+bool picksAnswerable(sqlite3* db)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name, type FROM pragma_table_info('verbetes', 'main')", -1,
+                           &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return false;
+    }
+    bool ok = true;
+    while (ok && sqlite3_step(st) == SQLITE_ROW) {
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        if (!name || !*name)
+            ok = false; // `""` would name this column
+        else if (sameName(name, "nome") || sameName(name, "ingles"))
+            ok = comparesAsText(QString::fromUtf8(type ? type : ""));
+    }
+    sqlite3_finalize(st);
+    return ok;
+}
+
 const Recognised* recognise(const QString& sql, const QVariantList& values)
 {
     for (const auto& [text, what] : statements()) {
@@ -365,11 +399,21 @@ std::unique_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db)
         } else {
             index->tema.push_back(SearchIndex::null);
         }
+        auto notNull = [&](int c) { return row.length[c] != SearchIndex::null; };
+        auto notEmpty = [&](int c) { return notNull(c) && row.length[c] > 0; };
         uint8_t flags = 0;
-        if (row.length[SearchIndex::Slug] != SearchIndex::null && row.length[SearchIndex::Slug] > 0)
-            flags |= SearchIndex::SlugNotEmpty;
+        if (notEmpty(SearchIndex::Slug)) flags |= SearchIndex::SlugNotEmpty;
         if (sqlite3_column_type(st, 6) == SQLITE_TEXT && sqlite3_column_bytes(st, 6) > 0)
             flags |= SearchIndex::ImagemNotEmpty;
+        if (notEmpty(SearchIndex::Nome)) flags |= SearchIndex::NomeNotEmpty;
+        if (notEmpty(SearchIndex::Ingles)) flags |= SearchIndex::InglesNotEmpty;
+        if (notEmpty(SearchIndex::Sinonimos)) flags |= SearchIndex::SinonimosNotEmpty;
+        if (notNull(SearchIndex::Nome)) flags |= SearchIndex::NomeNotNull;
+        if (notNull(SearchIndex::Ingles)) flags |= SearchIndex::InglesNotNull;
+        for (int c = 0; c < SearchIndex::textColumns; ++c)
+            if (notEmpty(c) &&
+                std::memchr(scratchText.data() + row.offset[c], 0, row.length[c]) != nullptr)
+                index->nulInside[c] = true;
         index->flags.push_back(flags);
         rows.push_back(row);
         if (scratchText.size() > 0x7FFFFFFFu) // offsets are 32-bit
@@ -377,6 +421,8 @@ std::unique_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db)
     }
     sqlite3_finalize(st);
     if (!ok || rc != SQLITE_DONE) return nullptr;
+
+    index->picksAnswered = picksAnswerable(db);
 
     const size_t n = rows.size();
     auto view = [&](size_t r, int c) {
@@ -511,7 +557,8 @@ SearchIndex::Pattern::Pattern(const QByteArray& pattern) : bytes(pattern)
 
 bool SearchIndex::recognises(const QString& sql, const QVariantList& values)
 {
-    return recognise(sql, values) != nullptr;
+    Pick pick;
+    return recognise(sql, values) != nullptr || parsePick(sql, values, &pick);
 }
 
 const SearchIndex* SearchIndex::of(sqlite3* db)
@@ -541,6 +588,8 @@ size_t SearchIndex::memoryBytes() const
             (offsets[c].capacity() + masks[c].capacity()) * sizeof(uint32_t) + firsts[c].capacity();
     for (const auto& [value, id] : temaValues)
         bytes += value.capacity() + sizeof(id) + 32;
+    for (const auto& [need, list] : candidateRows)
+        bytes += list.rows.capacity() * sizeof(uint32_t) + 32;
     return bytes;
 }
 
@@ -548,7 +597,10 @@ bool SearchIndex::run(sqlite3* db, const QString& sql, const QVariantList& value
                       std::vector<qint64>* out) const
 {
     const Recognised* what = recognise(sql, values);
-    if (!what) return false;
+    if (!what) {
+        Pick pick;
+        return parsePick(sql, values, &pick) && runPick(db, sql, pick, out);
+    }
     std::vector<QByteArray> bound;
     for (const QVariant& value : values)
         bound.push_back(value.toString().toUtf8());

@@ -27,6 +27,12 @@ unsigned foldAscii(unsigned char byte);
 // declines when it cannot promise that (column collations, values that are
 // not text, a UTF-16 file); the statement then runs in SQLite as usual.
 //
+// It also answers the quiz's random picks (see randompick.cpp): "SELECT * |
+// nome,<column> FROM verbetes WHERE <conditions> ORDER BY RANDOM() LIMIT n"
+// whose conditions are `column <> ""` and `nome <> ?` / `ingles <> ?`,
+// drawing the rows at random from the eligible ones instead of sorting the
+// whole table.
+//
 // One index per connection, built at the first lookup statement and dropped
 // when the connection closes. It is rebuilt when the entries table changes
 // (through this connection, another one, or a schema change); the program
@@ -44,6 +50,13 @@ public:
     // verbetes ..." with each row read later by its rowid: a plain rowid table
     // with no column of its own named like the rowid.
     static bool rowidsUsable(sqlite3* db);
+
+    // The select list of a recognised statement ("*" or, for the quiz's
+    // correct answers, "nome,<column>"): the columns its rows read as.
+    static QString selectList(const QString& sql);
+    // Seeds the random picks of the quiz statements (tests that want the same
+    // draws every run); otherwise they are seeded once from the system.
+    static void seedRandom(quint64 seed);
 
     // Runs a recognised statement: the rowids of its rows in its order.
     // False (and nothing written) when the statement is not answered here.
@@ -64,11 +77,35 @@ private:
         Ingles,
         textColumns
     };
+    // A text that is neither NULL nor empty is "not empty" (`col <> ""` holds).
     enum Flag : uint8_t
     {
         SlugNotEmpty = 1,
-        ImagemNotEmpty = 2
+        ImagemNotEmpty = 2,
+        NomeNotEmpty = 4,
+        InglesNotEmpty = 8,
+        SinonimosNotEmpty = 16,
+        NomeNotNull = 32,
+        InglesNotNull = 64
     };
+    static constexpr uint8_t notEmptyFlags =
+        SlugNotEmpty | ImagemNotEmpty | NomeNotEmpty | InglesNotEmpty | SinonimosNotEmpty;
+
+    // A quiz statement taken apart: the flags every eligible row carries, the
+    // values nome and ingles must differ from (UTF-8, as bound), how many rows.
+    struct Pick
+    {
+        QString selectList;
+        uint8_t need = 0;
+        std::vector<std::string> notNome, notIngles;
+        int limit = 0;
+    };
+    static bool parsePick(const QString& sql, const QVariantList& values, Pick* pick);
+    bool runPick(sqlite3* db, const QString& sql, const Pick& pick,
+                 std::vector<qint64>* rowids) const;
+    // Rows (positions) carrying all the not-empty flags of need; null when
+    // that is every row. Made at the first statement that asks, then kept.
+    const std::vector<uint32_t>* candidates(uint8_t need) const;
 
     friend struct SearchIndexBuilder;
     // A LIKE pattern with what any text it matches must hold: the ASCII
@@ -102,6 +139,18 @@ private:
     std::vector<uint8_t> firsts[textColumns];   // first byte, ASCII folded; 0 when empty
     std::vector<uint32_t> tema;                 // into temaValues; null for NULL
     std::vector<uint8_t> flags;
+    // Equality with a bound value reads a text up to its NUL; a column whose
+    // values hold one inside leaves those statements to SQLite.
+    bool nulInside[textColumns] = {};
+    // nome and ingles compare as text with a bound text (TEXT or no affinity),
+    // and no column is named "" (which `""` would then name).
+    bool picksAnswered = false;
+    struct Candidates
+    {
+        bool everyRow = false;
+        std::vector<uint32_t> rows;
+    };
+    mutable std::unordered_map<uint8_t, Candidates> candidateRows;
     std::vector<uint32_t> bySinonimos, byIngles; // rows in that column's order
     std::vector<char> text;                      // NUL-terminated values, column by column
     struct Hash

@@ -1,0 +1,491 @@
+// The quiz's random picks answered from memory must only ever give rows that
+// SQLite would find eligible for the same statement: the right number of
+// them, never one twice, and every eligible row now and then.
+
+#include "data/database.h"
+#include "data/dataset.h"
+#include "data/searchindex.h"
+#include "platform/scriptedplatform.h"
+#include "quiz/quizlogic.h"
+
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+#include <algorithm>
+#include <map>
+#include <sqlite3.h>
+
+namespace {
+
+struct Pick
+{
+    QString sql;
+    QVariantList values;
+};
+
+// The column a kind's exclusions name: the English text in kind 4, the term elsewhere.
+QString excludedColumn(int kind)
+{
+    return kind == 4 ? QStringLiteral("ingles") : QStringLiteral("nome");
+}
+
+Pick correctAnswer(int kind, const QVariantList& excluded)
+{
+    QString clause;
+    for (qsizetype i = 0; i < excluded.size(); ++i)
+        clause += quiz::exclusionCondition(kind);
+    return {quiz::correctAnswerSql(kind, clause), excluded};
+}
+
+int limitOf(const QString& sql)
+{
+    return sql.endsWith(QLatin1String("LIMIT 5")) ? 5 : 1;
+}
+
+// The same statement without its random order and limit, reading rowids:
+// every row that the pick may return.
+QSet<qint64> eligible(Database& db, const Pick& p)
+{
+    QString sql = p.sql;
+    sql.replace(QRegularExpression(QStringLiteral(R"(^SELECT \S+ )")),
+                QStringLiteral("SELECT rowid "));
+    sql.remove(QRegularExpression(QStringLiteral(R"( ORDER BY RANDOM\(\) LIMIT \d+$)")));
+    Statement st(db.handle(), sql);
+    QSet<qint64> rows;
+    if (!st.isValid() || !st.bind(p.values)) qFatal("bad statement %s", qPrintable(sql));
+    while (st.step() == SQLITE_ROW)
+        rows.insert(st.integer(0));
+    return rows;
+}
+
+// A small dictionary where the tests can tell right from wrong: terms and
+// English texts repeat, differ only in capitals, are empty or NULL; some
+// entries have pictures, some a blank or NULL picture name.
+void fillEntries(Database& db, int count, quint32 seed)
+{
+    QVERIFY(db.execScript(QStringLiteral(
+        "CREATE TABLE verbetes (slug TEXT, nome TEXT, significado TEXT, sinonimos TEXT,"
+        " ingles TEXT, tema TEXT, imagem TEXT, copyright TEXT);"
+        "CREATE TABLE favoritos (nome TEXT, slug TEXT UNIQUE, significado TEXT);"
+        "CREATE TABLE config (value TEXT);")));
+    const QStringList terms = {"Viga",   "viga",  "VIGA",  "Argamassa", "argamassa", "Laje",
+                               "d'água", "Telha", "Bloco", "Ç",         "Concreto",  "Tijolo",
+                               "Viga ",  "Pilar", "Rufo",  "Calha",     "Sapata",    "Estaca"};
+    const QStringList english = {"beam",  "Beam",     "mortar", "slab",   "tile",
+                                 "block", "concrete", "brick",  "gutter", "pile"};
+    QRandomGenerator rng(seed);
+    auto chance = [&](int percent) { return int(rng.bounded(100)) < percent; };
+    auto oneOf = [&](const QStringList& list) {
+        return list.at(int(rng.bounded(int(list.size()))));
+    };
+    const QVariant empty = QString(QLatin1String(""));
+    QVERIFY(db.execScript(QStringLiteral("BEGIN")));
+    for (int i = 0; i < count; ++i) {
+        QVariant nome = oneOf(terms) + (chance(50) ? QString::number(i % 7) : QString());
+        if (chance(6))
+            nome = QVariant();
+        else if (chance(6))
+            nome = empty;
+        QVariant ingles = chance(55) ? QVariant(oneOf(english)) : empty;
+        if (chance(10)) ingles = QVariant();
+        QVariant sinonimos =
+            chance(40) ? QVariant(oneOf(terms) + QStringLiteral(", ") + oneOf(terms)) : empty;
+        if (chance(10)) sinonimos = QVariant();
+        QVariant imagem = chance(25) ? QVariant(QStringLiteral("foto%1.jpg").arg(i)) : empty;
+        if (chance(5))
+            imagem = QVariant();
+        else if (chance(4))
+            imagem = QStringLiteral(" ");
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO verbetes VALUES (?,?,?,?,?,?,?,?)"),
+                        {QStringLiteral("e%1").arg(i), nome,
+                         QStringLiteral("Definição número %1.").arg(i), sinonimos, ingles,
+                         QStringLiteral("concreto"), imagem, QString::number(i)}));
+    }
+    QVERIFY(db.execScript(QStringLiteral("COMMIT")));
+}
+
+// Distinct non-NULL values of a column, most frequent first.
+QStringList valuesOf(Database& db, const QString& column)
+{
+    Statement st(db.handle(), QStringLiteral("SELECT %1 FROM verbetes WHERE %1 IS NOT NULL "
+                                             "GROUP BY %1 ORDER BY count(*) DESC, %1")
+                                  .arg(column));
+    QStringList values;
+    while (st.step() == SQLITE_ROW)
+        values.append(st.text(0));
+    return values;
+}
+
+QVariantList asValues(const QStringList& texts)
+{
+    QVariantList values;
+    for (const QString& t : texts)
+        values.append(t);
+    return values;
+}
+
+} // namespace
+
+class TestQuizEquivalence : public QObject
+{
+    Q_OBJECT
+    platform::ScriptedPlatform scripted;
+    Database db;
+
+    const SearchIndex* index()
+    {
+        const SearchIndex* found = SearchIndex::of(db.handle());
+        if (!found) qFatal("no search index");
+        return found;
+    }
+
+    // Draws the pick many times from the index; each draw must be a possible
+    // answer of SQLite, and over all draws every eligible row must turn up.
+    void drawAndCompare(const Pick& p)
+    {
+        QVERIFY(SearchIndex::recognises(p.sql, p.values));
+        const QSet<qint64> allowed = eligible(db, p);
+        const int limit = limitOf(p.sql);
+        const qsizetype expected = std::min<qsizetype>(limit, allowed.size());
+        // About twelve sightings per row: a row never seen means it was never drawn.
+        const qsizetype draws = std::max<qsizetype>(20, allowed.size() * 12 / limit);
+        QSet<qint64> seen;
+        for (qsizetype d = 0; d < draws; ++d) {
+            std::vector<qint64> rows;
+            QVERIFY2(index()->run(db.handle(), p.sql, p.values, &rows),
+                     "the index must answer the statement itself");
+            QCOMPARE(qsizetype(rows.size()), expected);
+            QSet<qint64> once;
+            for (qint64 r : rows) {
+                QVERIFY2(allowed.contains(r),
+                         qPrintable(QStringLiteral("row %1 is not eligible").arg(r)));
+                QVERIFY2(!once.contains(r), qPrintable(QStringLiteral("row %1 twice").arg(r)));
+                once.insert(r);
+            }
+            seen.unite(once);
+        }
+        QCOMPARE(seen.size(), allowed.size());
+    }
+
+    void addPicks(bool distractors)
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("values");
+        for (int kind = 1; kind <= 7; ++kind) {
+            const QStringList present = valuesOf(db, excludedColumn(kind));
+            const QString common = present.first(); // held by several rows
+            const QString absent = QStringLiteral("não existe");
+            if (distractors) {
+                for (const QString& v : {common, QString(QLatin1String("")), absent}) {
+                    QTest::addRow("kind %d, not \"%s\"", kind, qPrintable(v))
+                        << kind << quiz::distractorSql(kind) << QVariantList{v};
+                }
+                continue;
+            }
+            const QList<std::pair<const char*, QStringList>> exclusions = {
+                {"none", {}},
+                {"one", {common}},
+                {"many", present.mid(0, present.size() / 2) + QStringList{"", absent}},
+                {"every value", present + QStringList{""}},
+            };
+            for (const auto& [name, excluded] : exclusions) {
+                const Pick p = correctAnswer(kind, asValues(excluded));
+                QTest::addRow("kind %d, exclusions: %s", kind, name) << kind << p.sql << p.values;
+            }
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        SearchIndex::seedRandom(20240611);
+        QVERIFY(db.openMemory());
+        fillEntries(db, 160, 42);
+        QVERIFY(index());
+    }
+
+    // The texts the quiz builds are the ones the index takes; others go to SQLite.
+    void recognisedStatements_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<bool>("recognised");
+        for (int kind = 1; kind <= 7; ++kind) {
+            const QVariantList three = {QStringLiteral("a"), QStringLiteral("b'c"), QString()};
+            const Pick p = correctAnswer(kind, three);
+            QTest::addRow("kind %d, correct answer", kind) << p.sql << p.values << true;
+            QTest::addRow("kind %d, distractors", kind)
+                << quiz::distractorSql(kind) << QVariantList{QStringLiteral("a")} << true;
+        }
+        const QString start =
+            QStringLiteral(R"(SELECT nome,imagem FROM verbetes WHERE imagem <> "" )");
+        QTest::newRow("value missing")
+            << start + QStringLiteral("AND nome <> ? ORDER BY RANDOM() LIMIT 1") << QVariantList{}
+            << false;
+        QTest::newRow("value too many") << start + QStringLiteral("ORDER BY RANDOM() LIMIT 1")
+                                        << QVariantList{QStringLiteral("a")} << false;
+        QTest::newRow("number bound")
+            << start + QStringLiteral("AND nome <> ? ORDER BY RANDOM() LIMIT 1") << QVariantList{7}
+            << false;
+        QTest::newRow("NULL bound")
+            << start + QStringLiteral("AND nome <> ? ORDER BY RANDOM() LIMIT 1")
+            << QVariantList{QVariant()} << false;
+        QTest::newRow("two blanks")
+            << start + QStringLiteral(" ORDER BY RANDOM() LIMIT 1") << QVariantList{} << false;
+        QTest::newRow("small letters")
+            << QStringLiteral(
+                   R"(select nome,imagem from verbetes where imagem <> "" order by random() limit 1)")
+            << QVariantList{} << false;
+        QTest::newRow("OR") << start + QStringLiteral("OR nome <> ? ORDER BY RANDOM() LIMIT 1")
+                            << QVariantList{QStringLiteral("a")} << false;
+        QTest::newRow("other column bound")
+            << start + QStringLiteral("AND tema <> ? ORDER BY RANDOM() LIMIT 1")
+            << QVariantList{QStringLiteral("a")} << false;
+        QTest::newRow("single quotes")
+            << QStringLiteral(
+                   "SELECT nome,imagem FROM verbetes WHERE imagem <> '' ORDER BY RANDOM() LIMIT 1")
+            << QVariantList{} << false;
+        QTest::newRow("expression selected")
+            << QStringLiteral(
+                   R"(SELECT upper(nome) FROM verbetes WHERE imagem <> "" ORDER BY RANDOM() LIMIT 1)")
+            << QVariantList{} << false;
+        QTest::newRow("no limit")
+            << QStringLiteral(R"(SELECT * FROM verbetes WHERE imagem <> "" ORDER BY RANDOM())")
+            << QVariantList{} << false;
+    }
+
+    void recognisedStatements()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, values);
+        QFETCH(bool, recognised);
+        QCOMPARE(SearchIndex::recognises(sql, values), recognised);
+    }
+
+    void correctAnswers_data() { addPicks(false); }
+    void correctAnswers()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, values);
+        drawAndCompare({sql, values});
+    }
+
+    void distractors_data() { addPicks(true); }
+    void distractors()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, values);
+        drawAndCompare({sql, values});
+    }
+
+    // A question's query reads like SQLite's: the statement's own columns,
+    // the row's values, and moving past the last row stays there.
+    void datasetReadsTheRows_data() { addPicks(false); }
+    void datasetReadsTheRows()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, values);
+        Statement bare(db.handle(), sql);
+        QVERIFY(bare.bind(values));
+        QStringList columns;
+        for (int c = 0; c < bare.columnCount(); ++c)
+            columns.append(bare.columnName(c));
+        QCOMPARE(columns, (QStringList{QStringLiteral("nome"), quiz::promptColumn(kind)}));
+
+        // Every (nome, second column) pair SQLite may give.
+        Pick all{sql, values};
+        all.sql.replace(QRegularExpression(QStringLiteral(R"(^SELECT \S+ )")),
+                        QStringLiteral("SELECT nome, %1 ").arg(quiz::promptColumn(kind)));
+        all.sql.remove(QStringLiteral(" ORDER BY RANDOM() LIMIT 1"));
+        Statement st(db.handle(), all.sql);
+        QVERIFY(st.bind(all.values));
+        QSet<QStringList> pairs;
+        while (st.step() == SQLITE_ROW)
+            pairs.insert({st.text(0), st.text(1)});
+
+        for (int d = 0; d < 20; ++d) {
+            Dataset q(db, QStringLiteral("SQLQuery5"));
+            q.setSql(sql, values);
+            QVERIFY(q.open());
+            QCOMPARE(q.fieldNames(), columns);
+            QCOMPARE(q.recordCount(), pairs.isEmpty() ? 0 : 1);
+            const QStringList read = {q.fieldByName(QStringLiteral("nome")),
+                                      q.fieldByName(quiz::promptColumn(kind))};
+            if (pairs.isEmpty()) {
+                QCOMPARE(read, (QStringList{QString(), QString()}));
+                continue;
+            }
+            QVERIFY2(pairs.contains(read), qPrintable(read.join(QLatin1String(" | "))));
+            q.next();
+            QCOMPARE(q.currentRow(), 0);
+        }
+    }
+
+    // A distractor row reads every column as SQLite reads that entry.
+    void datasetReadsWholeRows()
+    {
+        for (int kind = 1; kind <= 7; ++kind) {
+            const QVariantList values = {valuesOf(db, excludedColumn(kind)).first()};
+            Dataset q(db, QStringLiteral("SQLQuery5"));
+            q.setSql(quiz::distractorSql(kind), values);
+            QVERIFY(q.open());
+            QCOMPARE(q.recordCount(), 5);
+            for (int r = 0; r < 5; ++r) {
+                QVERIFY(q.moveTo(r));
+                Statement st(db.handle(),
+                             QStringLiteral("SELECT * FROM verbetes WHERE copyright = ?"));
+                QVERIFY(st.bind({q.fieldByName(QStringLiteral("copyright"))}));
+                QCOMPARE(st.step(), SQLITE_ROW);
+                QCOMPARE(q.fieldNames().size(), st.columnCount());
+                for (int c = 0; c < st.columnCount(); ++c)
+                    QCOMPARE(q.fieldByName(st.columnName(c)), st.text(c));
+            }
+        }
+    }
+
+    // On a handful of eligible rows: each row leads the result about as often
+    // as any other (for LIMIT 5: the rows come in a random order), and each
+    // is among the rows as often as its share says. The cases where most
+    // candidates are excluded, or fewer than five are eligible, take the
+    // other road through the index and must be as uniform.
+    void uniformOverFewRows_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<bool>("five");
+        QTest::addColumn<int>("eligibleRows");
+        // Forty entries T1..T40, every fourth with a picture; T4 is excluded.
+        const QString tenPictures = QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40)"
+            " INSERT INTO verbetes SELECT 's' || i, 'T' || i, '', '', '', '',"
+            " CASE WHEN i % 4 = 0 THEN 'p' || i || '.jpg' ELSE '' END, i FROM n;");
+        // A thousand entries with pictures, all named T4 but three.
+        const QString threeOfMany = QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000)"
+            " INSERT INTO verbetes SELECT 's' || i,"
+            " CASE WHEN i IN (100, 500, 900) THEN 'T' || i ELSE 'T4' END, '', '', '', '',"
+            " 'p.jpg', i FROM n;");
+        QTest::newRow("one of nine") << tenPictures << false << 9;
+        QTest::newRow("five of nine") << tenPictures << true << 9;
+        QTest::newRow("one of three among a thousand") << threeOfMany << false << 3;
+        QTest::newRow("three where five are asked") << threeOfMany << true << 3;
+    }
+
+    void uniformOverFewRows()
+    {
+        QFETCH(QString, script);
+        QFETCH(bool, five);
+        QFETCH(int, eligibleRows);
+        Database small;
+        QVERIFY(small.openMemory());
+        QVERIFY(small.execScript(
+            QStringLiteral(
+                "CREATE TABLE verbetes (slug TEXT, nome TEXT, significado TEXT, sinonimos TEXT,"
+                " ingles TEXT, tema TEXT, imagem TEXT, copyright TEXT);") +
+            script));
+        const SearchIndex* idx = SearchIndex::of(small.handle());
+        QVERIFY(idx);
+        const Pick p = five ? Pick{quiz::distractorSql(1), {QStringLiteral("T4")}}
+                            : correctAnswer(1, {QStringLiteral("T4")});
+        const QSet<qint64> allowed = eligible(small, p);
+        QCOMPARE(allowed.size(), eligibleRows);
+        const int taken = std::min(five ? 5 : 1, eligibleRows);
+        std::map<qint64, int> leading, anywhere;
+        const int draws = 500 * eligibleRows;
+        for (int d = 0; d < draws; ++d) {
+            std::vector<qint64> rows;
+            QVERIFY(idx->run(small.handle(), p.sql, p.values, &rows));
+            QCOMPARE(int(rows.size()), taken);
+            QVERIFY(allowed.contains(rows[0]));
+            ++leading[rows[0]];
+            for (qint64 r : rows)
+                ++anywhere[r];
+        }
+        // 500 leads expected for each row; the bounds are seven standard deviations wide.
+        QCOMPARE(int(leading.size()), eligibleRows);
+        for (const auto& [row, n] : leading)
+            QVERIFY2(n > 350 && n < 650,
+                     qPrintable(QStringLiteral("row %1 leads %2 times").arg(row).arg(n)));
+        const double share = 500.0 * taken;
+        for (const auto& [row, n] : anywhere)
+            QVERIFY2(n > share * 0.9 - 1 && n < share * 1.1 + 1,
+                     qPrintable(QStringLiteral("row %1 drawn %2 times").arg(row).arg(n)));
+    }
+
+    // A statement SQLite refuses (here: `""` is no text when the connection
+    // reads double quotes only as names) is refused, not answered.
+    void refusedStatementsStayRefused()
+    {
+        Database strict;
+        QVERIFY(strict.openMemory());
+        fillEntries(strict, 20, 3);
+        QVERIFY(SearchIndex::of(strict.handle()));
+        QCOMPARE(sqlite3_db_config(strict.handle(), SQLITE_DBCONFIG_DQS_DML, 0, nullptr),
+                 SQLITE_OK);
+        for (int kind = 1; kind <= 7; ++kind) {
+            const Pick p = correctAnswer(kind, {});
+            std::vector<qint64> rows;
+            QVERIFY(
+                !SearchIndex::of(strict.handle())->run(strict.handle(), p.sql, p.values, &rows));
+            Dataset q(strict, QStringLiteral("SQLQuery5"));
+            q.setSql(p.sql, p.values);
+            QVERIFY(!q.open());
+            QVERIFY(!q.error().isEmpty());
+        }
+        QCOMPARE(scripted.messageTexts().size(), 7);
+    }
+
+    // Where SQLite's answer would differ from a plain comparison of texts, the
+    // statement runs in SQLite, and the query still gives an eligible row.
+    void leavesToSqlite_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::newRow("nome compares as a number") << QStringLiteral(
+            "CREATE TABLE verbetes (slug TEXT, nome INTEGER, significado TEXT, sinonimos TEXT,"
+            " ingles TEXT, tema TEXT, imagem TEXT, copyright TEXT);");
+        QTest::newRow("a column named by \"\"") << QStringLiteral(
+            "CREATE TABLE verbetes (slug TEXT, nome TEXT, significado TEXT, sinonimos TEXT,"
+            " ingles TEXT, tema TEXT, imagem TEXT, copyright TEXT, \"\" TEXT DEFAULT 'a.jpg');");
+        QTest::newRow("a NUL inside a term") << QStringLiteral(
+            "CREATE TABLE verbetes (slug TEXT, nome TEXT, significado TEXT, sinonimos TEXT,"
+            " ingles TEXT, tema TEXT, imagem TEXT, copyright TEXT);"
+            "INSERT INTO verbetes VALUES ('n', CAST(X'41004220' AS TEXT), '', '', '', '', 'n.jpg', "
+            "'n');");
+    }
+
+    void leavesToSqlite()
+    {
+        QFETCH(QString, script);
+        Database other;
+        QVERIFY(other.openMemory());
+        QVERIFY(other.execScript(script));
+        QVERIFY(other.execScript(QStringLiteral(
+            "INSERT INTO verbetes (slug, nome, significado, sinonimos, ingles, tema, imagem,"
+            " copyright) VALUES ('a', 'A', '', '', '', '', 'a.jpg', 'a'),"
+            " ('b', 'B', '', '', '', '', 'a.jpg', 'b'), ('c', 'C', '', '', '', '', 'a.jpg', "
+            "'c');")));
+        const SearchIndex* idx = SearchIndex::of(other.handle());
+        QVERIFY(idx); // the lookup is still answered from memory
+        const Pick p = correctAnswer(1, {QStringLiteral("A"), QStringLiteral("10")});
+        std::vector<qint64> rows;
+        QVERIFY(!idx->run(other.handle(), p.sql, p.values, &rows));
+        QStringList allowed;
+        for (qint64 r : eligible(other, p)) {
+            Statement st(other.handle(),
+                         QStringLiteral("SELECT nome FROM verbetes WHERE rowid = ?"));
+            QVERIFY(st.bind({r}));
+            QCOMPARE(st.step(), SQLITE_ROW);
+            allowed.append(st.text(0));
+        }
+        Dataset q(other, QStringLiteral("SQLQuery5"));
+        q.setSql(p.sql, p.values);
+        QVERIFY(q.open());
+        QCOMPARE(q.recordCount(), std::min<int>(1, int(allowed.size())));
+        if (!allowed.isEmpty()) QVERIFY(allowed.contains(q.fieldByName(QStringLiteral("nome"))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQuizEquivalence)
+#include "test_quizequivalence.moc"
