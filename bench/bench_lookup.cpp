@@ -4,7 +4,8 @@
 // For each of FOLDER/1000, FOLDER/30000 and FOLDER/300000 that exists, a child
 // process starts the program through Startup (scripted platform: the splash's
 // pauses do not happen), types words letter by letter into the real search
-// box and clicks the real buttons. Each event is timed from the key or click
+// box and clicks the real buttons, then draws quiz questions of each kind
+// through the quiz window's generators. Each event is timed from the key or click
 // until the list and the entry panel show the result (events processed until
 // none is left). Afterwards the same statements run bare through SQLite on
 // the same connection, so both columns come from the same run. The child also
@@ -22,6 +23,7 @@
 #include "data/undata.h"
 #include "mainwindow/unprincipal.h"
 #include "platform/scriptedplatform.h"
+#include "quiz/unquiz.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -46,7 +48,8 @@ namespace {
 struct Sample
 {
     double ms;
-    lookup::Statement statement; // what the entries query ran
+    std::vector<lookup::Statement>
+        statements; // what the event ran (the entries query's, or the quiz's two)
     int rows;
 };
 
@@ -182,8 +185,7 @@ public:
         click(control<QAbstractButton>("SpeedButton29"), nullptr);
         shoot(QStringLiteral("casa"));
 
-        // Quiz: the question generators will be timed here, e.g.
-        // frmQuiz->QuestionXxx(1) for each kind, once they exist.
+        quizQuestions(f.frmQuiz);
 
         const long peak = peakMemoryMb();
         const SearchIndex* index = SearchIndex::of(dm->SQLite3Connection1.handle());
@@ -206,8 +208,12 @@ public:
             std::vector<double> ms, bare;
             for (const Sample& s : g.samples) {
                 ms.push_back(s.ms);
-                if (g.reruns && !qEnvironmentVariableIsSet("BENCH_NO_BARE"))
-                    bare.push_back(runBare(s.statement));
+                if (g.reruns && !qEnvironmentVariableIsSet("BENCH_NO_BARE")) {
+                    double sum = 0;
+                    for (const lookup::Statement& st : s.statements)
+                        sum += runBare(st);
+                    bare.push_back(sum);
+                }
             }
             const QString bareMs = g.reruns && !bare.empty() ? QString::number(median(bare), 'f', 2)
                                                              : QStringLiteral("-");
@@ -237,8 +243,59 @@ private:
     void record(Group& g, const QElapsedTimer& t)
     {
         g.samples.push_back({double(t.nsecsElapsed()) / 1e6,
-                             {dm->SQLQuery1->sql(), dm->SQLQuery1->values()},
+                             {{dm->SQLQuery1->sql(), dm->SQLQuery1->values()}},
                              dm->SQLQuery1->recordCount()});
+    }
+
+    // Questions 1 to 21 of a run of 100 for each kind, each timed from the
+    // generator's call until its panel is painted: both statements, the
+    // texts and pictures, the shuffle. The quiz window is shown with the
+    // kind's panel in front, as during a run.
+    void quizQuestions(TfrmQuiz* quiz)
+    {
+        struct Kind
+        {
+            const char* name;
+            const char* panel;
+            void (TfrmQuiz::*generator)(int);
+        };
+        const Kind kinds[] = {
+            {"quiz 1 picture/term", "Panel2", &TfrmQuiz::QuestionImageToName},
+            {"quiz 2 definition/term", "Panel3", &TfrmQuiz::QuestionMeaningToName},
+            {"quiz 3 English/Portuguese", "Panel4", &TfrmQuiz::QuestionEnglishToPortuguese},
+            {"quiz 4 Portuguese/English", "Panel5", &TfrmQuiz::QuestionPortugueseToEnglish},
+            {"quiz 5 term/pictures", "Panel6", &TfrmQuiz::QuestionNameToImages},
+            {"quiz 6 term/definition", "Panel7", &TfrmQuiz::QuestionNameToMeaning},
+            {"quiz 7 synonyms/term", "Panel9", &TfrmQuiz::QuestionSynonymsToName},
+        };
+        std::vector<lookup::Statement> ran;
+        const QMetaObject::Connection watch =
+            QObject::connect(dm->SQLQuery5, &Dataset::rowsReset, [this, &ran] {
+                if (dm->SQLQuery5->isOpen())
+                    ran.push_back({dm->SQLQuery5->sql(), dm->SQLQuery5->values()});
+            });
+        quiz->show();
+        settle();
+        for (const Kind& k : kinds) {
+            Group& g = group(QString::fromLatin1(k.name));
+            quiz->findChild<QWidget*>(QLatin1String(k.panel))->raise();
+            quiz->ExclusionClause.clear();
+            quiz->ExclusionValues.clear();
+            quiz->QuestionCount = 100;
+            for (int n = 1; n <= 21; ++n) {
+                ran.clear();
+                QElapsedTimer t;
+                t.start();
+                (quiz->*k.generator)(n);
+                settle();
+                g.samples.push_back({double(t.nsecsElapsed()) / 1e6, ran, 0});
+            }
+            if (k.generator == &TfrmQuiz::QuestionNameToImages)
+                shootQuiz(quiz, QStringLiteral("quiz5"));
+        }
+        QObject::disconnect(watch);
+        quiz->hide();
+        settle();
     }
 
     void key(Group* g, int code, const QString& text, Qt::KeyboardModifiers mods = {})
@@ -283,6 +340,14 @@ private:
         while (st.step() == SQLITE_ROW) {
         }
         return double(t.nsecsElapsed()) / 1e6;
+    }
+
+    void shootQuiz(QWidget* quiz, const QString& name)
+    {
+        if (shots.isEmpty()) return;
+        QDir().mkpath(shots);
+        quiz->grab().save(QDir(shots).filePath(QDir(install).dirName() + QLatin1Char('-') + name +
+                                               QStringLiteral(".png")));
     }
 
     void shoot(const QString& name)
