@@ -4,6 +4,8 @@
 // data/dobravix.data, media/, docs/ and update/. The same seed gives the
 // same dictionaries.
 
+#include "data/lookupsql.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -23,14 +25,12 @@ const char* wordList = "/usr/share/dict/brazilian";
 constexpr quint32 seed = 20240611;
 constexpr int pictureFiles = 32;
 
-const QStringList themes = {"arquitetura-eclesiastica",
-                            "concreto",
-                            "escadas",
-                            "ferramentas-da-construcao-civil",
-                            "instalacoes-hidraulicas",
-                            "maquinas-da-construcao-civil",
-                            "seguranca-do-trabalho",
-                            "telhado"};
+const QStringList themes = [] {
+    QStringList slugs;
+    for (const lookup::Theme& t : lookup::themes())
+        slugs.append(t.slug);
+    return slugs;
+}();
 
 const QStringList englishNouns = {
     "beam",      "slab",     "column",    "wall",      "brick",      "tile",     "roof",

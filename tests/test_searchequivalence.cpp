@@ -77,14 +77,12 @@ QString slugOf(const QString& nome)
     return s;
 }
 
-const QStringList themeSlugs = {"arquitetura-eclesiastica",
-                                "concreto",
-                                "escadas",
-                                "ferramentas-da-construcao-civil",
-                                "instalacoes-hidraulicas",
-                                "maquinas-da-construcao-civil",
-                                "seguranca-do-trabalho",
-                                "telhado"};
+const QStringList themeSlugs = [] {
+    QStringList slugs;
+    for (const lookup::Theme& t : lookup::themes())
+        slugs.append(t.slug);
+    return slugs;
+}();
 
 // A dictionary with everything that could tell two LIKE implementations or
 // two sorts apart; value() picks NULL or a text for each column.
