@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMap>
@@ -93,13 +94,8 @@ void settle()
 
 void writeSettings(const QString& install)
 {
-    SettingsStore store;
-    store.openWrite();
-    store.writeText(QStringLiteral("path"), install);
-    store.writeBool(QStringLiteral("checkupdate"), false);
-    store.writeBool(QStringLiteral("infupdate"), false);
-    store.writeText(QStringLiteral("color1"), QStringLiteral("$00CECECE"));
-    store.writeText(QStringLiteral("color2"), QStringLiteral("$00AEAFAF"));
+    QFile::remove(SettingsStore::location());
+    settings::install(install);
 }
 
 class Run

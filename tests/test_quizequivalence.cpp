@@ -3,6 +3,7 @@
 // them, never one twice, and every eligible row now and then.
 
 #include "data/database.h"
+#include "support/dictionary.h"
 #include "data/dataset.h"
 #include "data/searchindex.h"
 #include "platform/scriptedplatform.h"
@@ -64,11 +65,7 @@ QSet<qint64> eligible(Database& db, const Pick& p)
 // entries have pictures, some a blank or NULL picture name.
 void fillEntries(Database& db, int count, quint32 seed)
 {
-    QVERIFY(db.execScript(QStringLiteral(
-        "CREATE TABLE verbetes (slug TEXT, nome TEXT, significado TEXT, sinonimos TEXT,"
-        " ingles TEXT, tema TEXT, imagem TEXT, copyright TEXT);"
-        "CREATE TABLE favoritos (nome TEXT, slug TEXT UNIQUE, significado TEXT);"
-        "CREATE TABLE config (value TEXT);")));
+    QVERIFY(db.execScript(QString::fromLatin1(dictionary::schema)));
     const QStringList terms = {"Viga",   "viga",  "VIGA",  "Argamassa", "argamassa", "Laje",
                                "d'água", "Telha", "Bloco", "Ç",         "Concreto",  "Tijolo",
                                "Viga ",  "Pilar", "Rufo",  "Calha",     "Sapata",    "Estaca"};

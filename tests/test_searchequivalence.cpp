@@ -3,6 +3,7 @@
 // with equal sort keys in any order), the same current entry and its fields.
 
 #include "data/database.h"
+#include "support/dictionary.h"
 #include "data/dataset.h"
 #include "data/lookupsql.h"
 #include "data/searchindex.h"
@@ -88,11 +89,7 @@ const QStringList themeSlugs = [] {
 // two sorts apart; value() picks NULL or a text for each column.
 void fillEntries(Database& db, int count, quint32 seed)
 {
-    QVERIFY(db.execScript(QStringLiteral(
-        "CREATE TABLE verbetes (slug TEXT, nome TEXT, significado TEXT, sinonimos TEXT,"
-        " ingles TEXT, tema TEXT, imagem TEXT, copyright TEXT);"
-        "CREATE TABLE favoritos (nome TEXT, slug TEXT UNIQUE, significado TEXT);"
-        "CREATE TABLE config (value TEXT);")));
+    QVERIFY(db.execScript(QString::fromLatin1(dictionary::schema)));
     QVERIFY(db.execScript(QStringLiteral("BEGIN")));
     QRandomGenerator rng(seed);
     auto chance = [&](int percent) { return int(rng.bounded(100)) < percent; };

@@ -64,6 +64,25 @@ private Q_SLOTS:
         QCOMPARE(store.readBool(QStringLiteral("checkupdate"), false), false);
     }
 
+    void installerKeepsTheUsersChoices()
+    {
+        QVERIFY(settings::install(QStringLiteral("/primeira")));
+        {
+            SettingsStore store;
+            QVERIFY(store.openWrite());
+            store.writeBool(QStringLiteral("checkupdate"), true);
+            store.writeText(QStringLiteral("color1"), QStringLiteral("$001050CA"));
+        }
+        QVERIFY(settings::install(QStringLiteral("/segunda")));
+        SettingsStore store;
+        QVERIFY(store.openRead());
+        QCOMPARE(store.readText(QStringLiteral("path")), QStringLiteral("/segunda"));
+        QCOMPARE(store.readBool(QStringLiteral("checkupdate")), std::optional<bool>(true));
+        QCOMPARE(store.readBool(QStringLiteral("infupdate")), std::optional<bool>(false));
+        QCOMPARE(store.readText(QStringLiteral("color1")), QStringLiteral("$001050CA"));
+        QCOMPARE(store.readText(QStringLiteral("color2")), QStringLiteral("$00AEAFAF"));
+    }
+
     void outsideValuesHaveBuiltInDefaults()
     {
         SettingsStore store;

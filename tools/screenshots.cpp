@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
@@ -60,15 +61,8 @@ int main(int argc, char* argv[])
 
     // Settings of our own, never the user's.
     QStandardPaths::setTestModeEnabled(true);
-    {
-        SettingsStore store;
-        store.openWrite();
-        store.writeText(QStringLiteral("path"), install);
-        store.writeBool(QStringLiteral("checkupdate"), false);
-        store.writeBool(QStringLiteral("infupdate"), false);
-        store.writeText(QStringLiteral("color1"), QStringLiteral("$00CECECE"));
-        store.writeText(QStringLiteral("color2"), QStringLiteral("$00AEAFAF"));
-    }
+    QFile::remove(SettingsStore::location());
+    settings::install(install);
     QDir::setCurrent(install);
 
     platform::ScriptedPlatform scripted; // no real pauses, no boxes

@@ -164,4 +164,20 @@ QString outside(const QString& name)
     return store.outsideValue(name);
 }
 
+bool install(const QString& installPath)
+{
+    SettingsStore store;
+    if (!store.openWrite())
+        return false;
+    store.writeText(QStringLiteral("path"), installPath);
+    for (const char* flag : {"checkupdate", "infupdate"})
+        if (!store.hasValue(QLatin1String(flag)))
+            store.writeBool(QLatin1String(flag), false);
+    if (!store.hasValue(QStringLiteral("color1")))
+        store.writeText(QStringLiteral("color1"), QStringLiteral("$00CECECE"));
+    if (!store.hasValue(QStringLiteral("color2")))
+        store.writeText(QStringLiteral("color2"), QStringLiteral("$00AEAFAF"));
+    return true;
+}
+
 } // namespace settings

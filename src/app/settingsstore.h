@@ -55,4 +55,8 @@ private:
 namespace settings {
 // Opens the key, reads one outside-party value (or its built-in value), closes.
 QString outside(const QString& name);
+// What the installer writes: the install path always; checkupdate and
+// infupdate off and the design accent colours only where absent, so a
+// user's own choices survive a reinstall.
+bool install(const QString& installPath);
 } // namespace settings

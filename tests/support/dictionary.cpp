@@ -7,6 +7,12 @@
 
 namespace dictionary {
 
+const char* const schema =
+    "CREATE TABLE verbetes (slug TEXT, nome TEXT, significado TEXT, sinonimos TEXT,"
+    " ingles TEXT, tema TEXT, imagem TEXT, copyright TEXT);"
+    "CREATE TABLE favoritos (nome TEXT, slug TEXT UNIQUE, significado TEXT);"
+    "CREATE TABLE config (value TEXT);";
+
 bool create(const QString& file, const QList<Entry>& entries, int version,
             const QList<Favorite>& favorites, QString* error)
 {
@@ -25,12 +31,7 @@ bool create(const QString& file, const QList<Entry>& entries, int version,
     };
     if (!db.open(file))
         return fail();
-    if (!db.execScript(QStringLiteral(
-            "CREATE TABLE verbetes (slug TEXT, nome TEXT, significado TEXT, sinonimos TEXT,"
-            " ingles TEXT, tema TEXT, imagem TEXT, copyright TEXT);"
-            "CREATE TABLE favoritos (nome TEXT, slug TEXT UNIQUE, significado TEXT);"
-            "CREATE TABLE config (value TEXT);"
-            "BEGIN;")))
+    if (!db.execScript(QString::fromLatin1(schema)) || !db.execScript(QStringLiteral("BEGIN;")))
         return fail();
     for (const Entry& e : entries)
         if (!db.exec(QStringLiteral("INSERT INTO verbetes VALUES (?,?,?,?,?,?,?,?)"),

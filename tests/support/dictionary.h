@@ -17,6 +17,9 @@ struct Favorite
     QString nome, slug, significado;
 };
 
+// The tables as the installation ships them.
+extern const char* const schema;
+
 // Creates (replacing) an SQLite file with verbetes, favoritos and config.
 bool create(const QString& file, const QList<Entry>& entries, int version = 1,
             const QList<Favorite>& favorites = {}, QString* error = nullptr);
