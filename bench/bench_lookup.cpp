@@ -14,7 +14,7 @@
 // BENCH_NO_BARE=1 leaves the bare statements out (for profiling the program).
 
 #include "app/forms.h"
-#include "app/settingsstore.h"
+#include "settings/settingsstore.h"
 #include "app/startup.h"
 #include "data/database.h"
 #include "data/datasetmodel.h"

@@ -5,7 +5,7 @@
 #include "data/lookupsql.h"
 #include "data/undata.h"
 #include "mainwindow/unprincipal.h"
-#include "platform/controls.h"
+#include "widgets/controls.h"
 #include "platform/scriptedplatform.h"
 #include "support/fixture.h"
 #include "support/program.h"

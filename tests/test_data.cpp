@@ -3,7 +3,7 @@
 #include "data/datasetmodel.h"
 #include "data/favoritesbackup.h"
 #include "data/undata.h"
-#include "app/settingsstore.h"
+#include "settings/settingsstore.h"
 #include "platform/scriptedplatform.h"
 #include "support/fixture.h"
 

@@ -1,5 +1,5 @@
 #include "favoritesprogram.h"
-#include "mainwindow/favoritesexport.h"
+#include "export/favoritesexport.h"
 #include "platform/scriptedplatform.h"
 #include "support/fixture.h"
 

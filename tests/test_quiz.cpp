@@ -1,10 +1,10 @@
 #include "app/startup.h"
 #include "data/undata.h"
-#include "mainwindow/captionpictures.h"
+#include "widgets/captionpictures.h"
 #include "mainwindow/unprincipal.h"
-#include "platform/controls.h"
+#include "widgets/controls.h"
 #include "platform/scriptedplatform.h"
-#include "quiz/quizlogic.h"
+#include "quizlogic/quizlogic.h"
 #include "quiz/unquiz.h"
 #include "support/fixture.h"
 

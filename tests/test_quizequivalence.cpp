@@ -7,7 +7,7 @@
 #include "data/dataset.h"
 #include "data/searchindex.h"
 #include "platform/scriptedplatform.h"
-#include "quiz/quizlogic.h"
+#include "quizlogic/quizlogic.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>

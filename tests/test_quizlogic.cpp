@@ -1,4 +1,4 @@
-#include "quiz/quizlogic.h"
+#include "quizlogic/quizlogic.h"
 
 #include <QDir>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "app/colortext.h"
-#include "app/settingsstore.h"
+#include "settings/colortext.h"
+#include "settings/settingsstore.h"
 #include "support/fixture.h"
 
 #include <QFile>
@@ -89,10 +89,10 @@ private Q_SLOTS:
         QVERIFY(store.openWrite());
         store.writeText(QStringLiteral("SiteHost"), QStringLiteral("exemplo.test"));
         store.close();
-        QCOMPARE(settings::outside(QStringLiteral("SiteHost")), QStringLiteral("exemplo.test"));
-        QCOMPARE(settings::outside(QStringLiteral("InstallerParameter")),
+        QCOMPARE(settings::outside(settings::Key::SiteHost), QStringLiteral("exemplo.test"));
+        QCOMPARE(settings::outside(settings::Key::InstallerParameter),
                  QStringLiteral("/PASSWORD=kwo7"));
-        QCOMPARE(settings::outside(QStringLiteral("PinterestGuid")).size(), 14);
+        QCOMPARE(settings::outside(settings::Key::PinterestGuid).size(), 14);
     }
 
     void colorText_data()

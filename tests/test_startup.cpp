@@ -1,4 +1,4 @@
-#include "app/settingsstore.h"
+#include "settings/settingsstore.h"
 #include "app/startup.h"
 #include "app/unsplash.h"
 #include "data/undata.h"

@@ -1,6 +1,6 @@
 // Writes the settings the way the program's installer does: the install path
 // always, the other values only where absent so a user's own choices survive.
-#include "app/settingsstore.h"
+#include "settings/settingsstore.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 // offscreen, so anyone can look at them without clicking through.
 // Usage: obravix-screenshots INSTALL-FOLDER OUTPUT-FOLDER
 #include "app/forms.h"
-#include "app/settingsstore.h"
+#include "settings/settingsstore.h"
 #include "app/startup.h"
 #include "app/unsplash.h"
 #include "data/undata.h"

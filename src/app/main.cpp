@@ -1,5 +1,5 @@
 #include "app/startup.h"
-#include "platform/desktopplatform.h"
+#include "widgets/desktopplatform.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -7,11 +7,11 @@
 #include "dialogs/unfeedback.h"
 #include "dialogs/unimage.h"
 #include "dialogs/unupdate.h"
-#include "mainwindow/captionpictures.h"
+#include "widgets/captionpictures.h"
 #include "mainwindow/unprincipal.h"
 #include "platform/platform.h"
 #include "quiz/unquiz.h"
-#include "settingsstore.h"
+#include "settings/settingsstore.h"
 #include "unsplash.h"
 
 #include <QApplication>
@@ -168,9 +168,9 @@ bool Startup::prepare()
             fail(2);
             return false;
         }
-        installPath = store.readText(QStringLiteral("path"));
-        checkUpdate = store.readBool(QStringLiteral("checkupdate"), false);
-        showWhatsNew = store.readBool(QStringLiteral("infupdate"), false);
+        installPath = store.readText(settings::Key::Path);
+        checkUpdate = store.readBool(settings::Key::CheckUpdate);
+        showWhatsNew = store.readBool(settings::Key::InfUpdate);
     }
 
     if (QFileInfo(backupPath()).isFile() && showWhatsNew) {

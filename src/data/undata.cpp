@@ -1,6 +1,6 @@
 #include "undata.h"
 
-#include "app/settingsstore.h"
+#include "settings/settingsstore.h"
 #include "platform/platform.h"
 
 #include <QDir>
@@ -39,7 +39,7 @@ TDataModule1::CreateResult TDataModule1::DataModuleCreate()
 {
     SettingsStore store;
     if (store.openRead())
-        path = store.readText(QStringLiteral("path"));
+        path = store.readText(settings::Key::Path);
     store.close();
     if (path.isEmpty()) {
         platform::current().message(QStringLiteral("Erro"), registryPathError, platform::Icon::Error);

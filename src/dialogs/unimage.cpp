@@ -1,6 +1,6 @@
 #include "unimage.h"
 
-#include "platform/controls.h"
+#include "widgets/controls.h"
 #include "platform/platform.h"
 #include "ui_unimage.h"
 

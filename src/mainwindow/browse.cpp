@@ -3,8 +3,8 @@
 
 #include "data/lookupsql.h"
 #include "data/undata.h"
-#include "entryrules.h"
-#include "platform/controls.h"
+#include "data/entryrules.h"
+#include "widgets/controls.h"
 #include "ui_unprincipal.h"
 #include "unprincipal.h"
 

@@ -6,9 +6,9 @@
 #include "app/forms.h"
 #include "data/undata.h"
 #include "dialogs/unimage.h"
-#include "entryrules.h"
+#include "data/entryrules.h"
 #include "formlook.h"
-#include "platform/controls.h"
+#include "widgets/controls.h"
 #include "ui_unprincipal.h"
 
 #include <QDir>

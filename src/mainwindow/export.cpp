@@ -2,7 +2,7 @@
 
 #include "data/dataset.h"
 #include "data/undata.h"
-#include "favoritesexport.h"
+#include "export/favoritesexport.h"
 #include "platform/platform.h"
 #include "unprincipal.h"
 

@@ -3,15 +3,15 @@
 
 #include "unprincipal.h"
 
-#include "app/colortext.h"
+#include "settings/colortext.h"
 #include "app/forms.h"
-#include "app/settingsstore.h"
-#include "captionpictures.h"
+#include "settings/settingsstore.h"
+#include "widgets/captionpictures.h"
 #include "dialogs/unabout.h"
 #include "dialogs/unconfig.h"
 #include "dialogs/unfeedback.h"
 #include "formlook.h"
-#include "platform/controls.h"
+#include "widgets/controls.h"
 #include "platform/platform.h"
 #include "quiz/unquiz.h"
 #include "selectedrowdelegate.h"
@@ -382,11 +382,11 @@ void TfrmPrincipal::applyAccentColors()
     SettingsStore store;
     if (!store.openRead())
         return;
-    if (const auto c = store.readColor(QStringLiteral("color1"))) {
+    if (const auto c = store.readColor(settings::Key::Color1)) {
         formlook::setColor(ui->Panel1, *c);
         formlook::setColor(ui->Panel7, *c);
     }
-    const auto c2 = store.readColor(QStringLiteral("color2"));
+    const auto c2 = store.readColor(settings::Key::Color2);
     if (c2)
         formlook::setColor(ui->Panel4, *c2);
     ApplyContrast();

@@ -1,7 +1,7 @@
 #include "unprincipal.h"
 
 #include "app/forms.h"
-#include "app/settingsstore.h"
+#include "settings/settingsstore.h"
 #include "data/datasetmodel.h"
 #include "data/undata.h"
 #include "dialogs/unupdate.h"
@@ -60,7 +60,7 @@ void TfrmPrincipal::FormShow()
     SettingsStore store;
     if (!store.openRead())
         return;
-    const bool infupdate = store.readBool(QStringLiteral("infupdate"), false);
+    const bool infupdate = store.readBool(settings::Key::InfUpdate);
     store.close();
     if (infupdate) {
         forms().frmUpdate->show();

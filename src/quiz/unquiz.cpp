@@ -2,9 +2,9 @@
 
 #include "app/forms.h"
 #include "data/undata.h"
-#include "mainwindow/captionpictures.h"
+#include "widgets/captionpictures.h"
 #include "mainwindow/unprincipal.h"
-#include "platform/controls.h"
+#include "widgets/controls.h"
 #include "platform/platform.h"
 #include "ui_unquiz.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quizlogic.h"
+#include "quizlogic/quizlogic.h"
 
 #include <QDialog>
 #include <QSet>

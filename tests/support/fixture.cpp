@@ -1,6 +1,6 @@
 #include "fixture.h"
 
-#include "app/settingsstore.h"
+#include "settings/settingsstore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings.h"
+
 #include <QColor>
 #include <QString>
 #include <memory>
@@ -40,10 +42,17 @@ public:
     void writeText(const QString& name, const QString& value);
     void writeBool(const QString& name, bool value);
 
+    // The same, by the key's entry in the settings table; a missing boolean
+    // reads as the table's default.
+    QString readText(settings::Key key) const;
+    bool readBool(settings::Key key) const;
+    std::optional<QColor> readColor(settings::Key key) const;
+    void writeText(settings::Key key, const QString& value);
+    void writeBool(settings::Key key, bool value);
+
     // Values that name outside parties (hosts, addresses, installer details):
-    // read from the same key, with the built-in value where absent.
-    QString outsideValue(const QString& name) const;
-    static QString builtInOutsideValue(const QString& name);
+    // read from the same key, with the table's default where absent or empty.
+    QString outsideValue(settings::Key key) const;
 
     // Where the key lives on this machine (the INI file outside Windows).
     static QString location();
@@ -54,7 +63,7 @@ private:
 
 namespace settings {
 // Opens the key, reads one outside-party value (or its built-in value), closes.
-QString outside(const QString& name);
+QString outside(Key key);
 // What the installer writes: the install path always; checkupdate and
 // infupdate off and the design accent colours only where absent, so a
 // user's own choices survive a reinstall.

@@ -9,26 +9,6 @@
 
 namespace {
 
-struct OutsideDefault
-{
-    const char* name;
-    const char* value;
-};
-
-constexpr OutsideDefault outsideDefaults[] = {
-    {"WebServiceHost", "www.obravix.com.br"},
-    {"ContactEmail", "contato@obravix.com.br"},
-    {"SiteHost", "www.obravix.com.br"},
-    {"ShortSiteHost", "obravix.com.br"},
-    {"FacebookHost", "www.facebook.com"},
-    {"TwitterHost", "twitter.com"},
-    {"LinkedInHost", "www.linkedin.com"},
-    {"PinterestHost", "www.pinterest.com"},
-    {"PinterestGuid", "Obravix_Dic-01"},
-    {"InstallerParameter", "/PASSWORD=kwo7"},
-    {"InstallerPublisher", "Obravix"},
-};
-
 #ifdef Q_OS_WIN
 QString registryPath()
 {
@@ -141,27 +121,44 @@ void SettingsStore::writeBool(const QString& name, bool value)
         settings->setValue(name, value ? 1 : 0);
 }
 
-QString SettingsStore::builtInOutsideValue(const QString& name)
+QString SettingsStore::readText(settings::Key key) const
 {
-    for (const OutsideDefault& d : outsideDefaults)
-        if (name == QLatin1String(d.name))
-            return QString::fromUtf8(d.value);
-    return {};
+    return readText(settings::name(key));
 }
 
-QString SettingsStore::outsideValue(const QString& name) const
+bool SettingsStore::readBool(settings::Key key) const
 {
-    const QString stored = readText(name);
-    return stored.isEmpty() ? builtInOutsideValue(name) : stored;
+    return readBool(settings::name(key), settings::defaultText(key) == QLatin1String("1"));
+}
+
+std::optional<QColor> SettingsStore::readColor(settings::Key key) const
+{
+    return readColor(settings::name(key));
+}
+
+void SettingsStore::writeText(settings::Key key, const QString& value)
+{
+    writeText(settings::name(key), value);
+}
+
+void SettingsStore::writeBool(settings::Key key, bool value)
+{
+    writeBool(settings::name(key), value);
+}
+
+QString SettingsStore::outsideValue(settings::Key key) const
+{
+    const QString stored = readText(key);
+    return stored.isEmpty() ? settings::defaultText(key) : stored;
 }
 
 namespace settings {
 
-QString outside(const QString& name)
+QString outside(Key key)
 {
     SettingsStore store;
     store.openRead();
-    return store.outsideValue(name);
+    return store.outsideValue(key);
 }
 
 bool install(const QString& installPath)
@@ -169,14 +166,10 @@ bool install(const QString& installPath)
     SettingsStore store;
     if (!store.openWrite())
         return false;
-    store.writeText(QStringLiteral("path"), installPath);
-    for (const char* flag : {"checkupdate", "infupdate"})
-        if (!store.hasValue(QLatin1String(flag)))
-            store.writeBool(QLatin1String(flag), false);
-    if (!store.hasValue(QStringLiteral("color1")))
-        store.writeText(QStringLiteral("color1"), QStringLiteral("$00CECECE"));
-    if (!store.hasValue(QStringLiteral("color2")))
-        store.writeText(QStringLiteral("color2"), QStringLiteral("$00AEAFAF"));
+    store.writeText(Key::Path, installPath);
+    for (Key key : {Key::CheckUpdate, Key::InfUpdate, Key::Color1, Key::Color2})
+        if (!store.hasValue(name(key)))
+            store.writeText(name(key), defaultText(key));
     return true;
 }
 
