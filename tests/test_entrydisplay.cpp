@@ -312,7 +312,7 @@ private Q_SLOTS:
         QFETCH(QColor, picture);
         Program& p = *program;
         p.show(slug);
-        TfrmImage* viewer = forms().frmImage;
+        TfrmImage* viewer = p.startup->windows().frmImage;
         bool opened = false;
         QString shownTerm, shownCredit;
         QColor shownPicture, background;

@@ -129,6 +129,8 @@ class TestQuiz : public QObject
     std::unique_ptr<Installation> installation;
     std::unique_ptr<TDataModule1> dm;
     std::unique_ptr<TfrmQuiz> quiz;
+    // What the main window's tool bar shows, as the start-up hands it to the quiz.
+    QColor barColor{175, 175, 174};
     QList<Opened> opened;
     QMap<QString, Entry> byName;
 
@@ -150,7 +152,7 @@ class TestQuiz : public QObject
             if (dm->SQLQuery5->isOpen())
                 opened.append({dm->SQLQuery5->sql(), dm->SQLQuery5->values()});
         });
-        quiz = std::make_unique<TfrmQuiz>(dm.get());
+        quiz = std::make_unique<TfrmQuiz>(dm.get(), [this] { return barColor; });
         quiz->show();
         QVERIFY(QTest::qWaitForWindowExposed(quiz.get()));
     }
@@ -464,15 +466,14 @@ private Q_SLOTS:
     {
         open(quizEntries());
         auto main = std::make_unique<TfrmPrincipal>(dm.get());
-        startup->windows().frmPrincipal = main.get();
         auto* bar = main->findChild<QWidget*>(QStringLiteral("Panel4"));
         QVERIFY(bar);
         QPalette p = bar->palette();
         p.setColor(QPalette::Window, QColor(10, 120, 200));
         bar->setPalette(p);
+        barColor = main->toolBarColor();
         quiz->hide();
         quiz->show();
-        startup->windows().frmPrincipal = nullptr;
         for (const char* name : panelsInStack)
             QCOMPARE(w(name)->palette().color(QPalette::Window), QColor(10, 120, 200));
         // The popup and the close picture's box keep their own colours.

@@ -10,7 +10,8 @@ class TfrmImage;
 class TfrmQuiz;
 
 // The program's windows and data module, each created once by the start-up
-// and alive until the process ends; handlers reach one another through here.
+// and alive until the process ends. Only the start-up (and tests, through it)
+// holds this; each window is handed what it needs.
 struct Forms
 {
     TDataModule1* DataModule1 = nullptr;
@@ -22,5 +23,3 @@ struct Forms
     TfrmImage* frmImage = nullptr;
     TfrmQuiz* frmQuiz = nullptr;
 };
-
-Forms& forms();

@@ -23,8 +23,6 @@
 
 namespace {
 
-Forms* registered = nullptr;
-
 const QString registryPathError = QStringLiteral(
     "Ocorreu um erro ao tentar obter o path no registro do Windows, por favor reinstale o programa.");
 
@@ -35,16 +33,7 @@ void error(const QString& text)
 
 } // namespace
 
-Forms& forms()
-{
-    Q_ASSERT(registered);
-    return *registered;
-}
-
-Startup::Startup()
-{
-    registered = &created;
-}
+Startup::Startup() = default;
 
 Startup::~Startup()
 {
@@ -57,8 +46,6 @@ Startup::~Startup()
     delete created.frmConfig;
     delete created.frmPrincipal;
     delete created.DataModule1;
-    if (registered == &created)
-        registered = nullptr;
 }
 
 void Startup::loadFonts()
@@ -112,7 +99,11 @@ bool Startup::createWindows()
     created.frmAbout = new TfrmAbout(created.frmPrincipal);
     created.frmUpdate = new TfrmUpdate(created.frmPrincipal);
     created.frmImage = new TfrmImage(created.frmPrincipal);
-    created.frmQuiz = new TfrmQuiz(created.DataModule1, created.frmPrincipal);
+    TfrmPrincipal* main = created.frmPrincipal;
+    created.frmQuiz =
+        new TfrmQuiz(created.DataModule1, [main] { return main->toolBarColor(); }, main);
+    main->setSideWindows({created.frmConfig, created.frmFeedBack, created.frmAbout,
+                          created.frmUpdate, created.frmImage, created.frmQuiz});
     return true;
 }
 

@@ -3,7 +3,6 @@
 
 #include "unprincipal.h"
 
-#include "app/forms.h"
 #include "data/undata.h"
 #include "dialogs/unimage.h"
 #include "data/entryrules.h"
@@ -97,7 +96,7 @@ void TfrmPrincipal::Image1Click()
     const QString file = mediaFile(field(q, "slug"));
     if (file.isEmpty())
         return;
-    TfrmImage* viewer = forms().frmImage;
+    TfrmImage* viewer = side.image;
     if (!viewer->loadPicture(file))
         return;
     viewer->setTerm(field(q, "nome"));

@@ -4,7 +4,6 @@
 #include "unprincipal.h"
 
 #include "settings/colortext.h"
-#include "app/forms.h"
 #include "settings/settingsstore.h"
 #include "widgets/captionpictures.h"
 #include "dialogs/unabout.h"
@@ -417,9 +416,15 @@ void TfrmPrincipal::ApplyContrast()
 
 // ---- Tool bar
 
+QColor TfrmPrincipal::toolBarColor() const
+{
+    ui->Panel4->ensurePolished();
+    return formlook::color(ui->Panel4);
+}
+
 void TfrmPrincipal::SpeedButton28Click()
 {
-    forms().frmConfig->exec();
+    side.config->exec();
 }
 
 void TfrmPrincipal::SpeedButton30Click()
@@ -435,15 +440,15 @@ void TfrmPrincipal::SpeedButton31Click()
 
 void TfrmPrincipal::SpeedButton51Click()
 {
-    forms().frmFeedBack->exec();
+    side.feedBack->exec();
 }
 
 void TfrmPrincipal::SpeedButton52Click()
 {
-    forms().frmAbout->exec();
+    side.about->exec();
 }
 
 void TfrmPrincipal::SpeedButton53Click()
 {
-    forms().frmQuiz->exec();
+    side.quiz->exec();
 }

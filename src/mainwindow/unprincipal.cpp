@@ -1,6 +1,5 @@
 #include "unprincipal.h"
 
-#include "app/forms.h"
 #include "settings/settingsstore.h"
 #include "data/datasetmodel.h"
 #include "data/undata.h"
@@ -63,8 +62,8 @@ void TfrmPrincipal::FormShow()
     const bool infupdate = store.readBool(settings::Key::InfUpdate);
     store.close();
     if (infupdate) {
-        forms().frmUpdate->show();
-        forms().frmUpdate->activateWindow();
+        side.update->show();
+        side.update->activateWindow();
     } else if (updateAvailable) {
         platform::current().message(
             QStringLiteral("Atualização disponível"),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 #include <memory>
 
@@ -12,6 +13,23 @@ class Anchors;
 class TDataModule1;
 class DatasetColumnModel;
 class ImageBox;
+class TfrmConfig;
+class TfrmFeedBack;
+class TfrmAbout;
+class TfrmUpdate;
+class TfrmImage;
+class TfrmQuiz;
+
+// The windows the main window opens; created and owned by the start-up.
+struct SideWindows
+{
+    TfrmConfig* config = nullptr;
+    TfrmFeedBack* feedBack = nullptr;
+    TfrmAbout* about = nullptr;
+    TfrmUpdate* update = nullptr;
+    TfrmImage* image = nullptr;
+    TfrmQuiz* quiz = nullptr;
+};
 
 // The main window. Its handlers are split by concern over several files of
 // this folder; this one class holds the controls and the state they share.
@@ -23,6 +41,11 @@ public:
     ~TfrmPrincipal() override;
 
     std::unique_ptr<Ui::TfrmPrincipal> ui;
+
+    // The side windows are created after the main window, which they use as parent.
+    void setSideWindows(const SideWindows& windows) { side = windows; }
+    // Accent colour 2 as the tool bar shows it; other windows take it on.
+    QColor toolBarColor() const;
 
     // Start-up's share of the update panel: with the check off the panel invites
     // the user to press "Verificar"; with it on the manifest is fetched.
@@ -70,6 +93,7 @@ protected:
 #endif
 
 private:
+    SideWindows side;
     void FormCreate();
     void FormShow();
     void FormClose();

@@ -1,9 +1,7 @@
 #include "unquiz.h"
 
-#include "app/forms.h"
 #include "data/undata.h"
 #include "widgets/captionpictures.h"
-#include "mainwindow/unprincipal.h"
 #include "widgets/controls.h"
 #include "platform/platform.h"
 #include "ui_unquiz.h"
@@ -57,22 +55,11 @@ void loadPicture(ImageBox* box, const QString& imagem)
     if (QFileInfo(path).isFile()) box->loadFromFile(path);
 }
 
-QColor mainToolBarColor()
-{
-    // The main window's tool bar carries accent colour 2; before it has one
-    // (or without a main window) the design colour stands in.
-    TfrmPrincipal* main = forms().frmPrincipal;
-    if (!main) return designPanelColor;
-    auto* bar = main->findChild<QWidget*>(QStringLiteral("Panel4"));
-    if (!bar) return designPanelColor;
-    bar->ensurePolished();
-    return bar->palette().color(bar->backgroundRole());
-}
-
 } // namespace
 
-TfrmQuiz::TfrmQuiz(TDataModule1* dataModule, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TfrmQuiz>()), dm(dataModule)
+TfrmQuiz::TfrmQuiz(TDataModule1* dataModule, std::function<QColor()> toolBarColor, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TfrmQuiz>()), dm(dataModule),
+      toolBarColor(std::move(toolBarColor))
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmQuiz"));
@@ -235,7 +222,7 @@ bool TfrmQuiz::nativeEvent(const QByteArray& eventType, void* message, qintptr* 
 
 void TfrmQuiz::FormShow()
 {
-    setPanelColors(mainToolBarColor());
+    setPanelColors(toolBarColor ? toolBarColor() : designPanelColor);
     ui->Label9->setText(QStringLiteral("Quiz"));
     ui->Panel1->raise();
 }

@@ -2,11 +2,13 @@
 
 #include "quizlogic/quizlogic.h"
 
+#include <QColor>
 #include <QDialog>
 #include <QSet>
 #include <QString>
 #include <QVariantList>
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -25,7 +27,10 @@ class TfrmQuiz : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmQuiz(TDataModule1* dataModule, QWidget* parent = nullptr);
+    // toolBarColor gives the main window's accent colour 2, which the quiz's
+    // panels take on each time it is shown; without it the design colour stays.
+    TfrmQuiz(TDataModule1* dataModule, std::function<QColor()> toolBarColor,
+             QWidget* parent = nullptr);
     ~TfrmQuiz() override;
 
     std::unique_ptr<Ui::TfrmQuiz> ui;
@@ -106,6 +111,7 @@ private:
     void setPanelColors(const QColor& color);
 
     TDataModule1* dm;
+    std::function<QColor()> toolBarColor;
     WindowDragger* dragger = nullptr;
     std::array<Kind, 7> kinds{};
     quiz::SlotRandom random;
