@@ -29,15 +29,14 @@ int childMain(const QString& action, const QString& installPath)
     TDataModule1 dm;
     if (dm.DataModuleCreate() != TDataModule1::CreateResult::Ok)
         return 3;
-    QList<SqlChange> changes;
+    bool ok = false;
     if (action == QLatin1String("add"))
-        changes = {{QStringLiteral("INSERT OR IGNORE INTO favoritos VALUES (?, ?, ?);"),
-                    {QStringLiteral("Viga"), QStringLiteral("viga"), QStringLiteral("Peça")}}};
+        ok = dm.addFavorite({QStringLiteral("Viga"), QStringLiteral("viga"), QStringLiteral("Peça")});
     else if (action == QLatin1String("delete"))
-        changes = {{QStringLiteral("DELETE FROM favoritos WHERE nome = ?"), {QStringLiteral("Telha")}}};
+        ok = dm.deleteFavorite(QStringLiteral("Telha"));
     else
-        changes = {{QStringLiteral("DELETE FROM favoritos"), {}}};
-    if (!dm.changeFavorites(changes))
+        ok = dm.clearFavorites();
+    if (!ok)
         return 4;
     std::_Exit(0);
 }

@@ -188,12 +188,11 @@ void Startup::restoreFavorites()
         return;
     const favoritesbackup::Parsed parsed = favoritesbackup::parse(file.readAll());
     file.close();
-    QList<SqlChange> inserts;
+    QList<TDataModule1::Favorite> restored;
     for (const favoritesbackup::Favorite& f : parsed.favorites)
-        inserts.append({QStringLiteral("INSERT OR IGNORE INTO favoritos VALUES (?, ?, ?);"),
-                        {f.nome, f.slug, f.significado}});
+        restored.append({f.nome, f.slug, f.significado});
     // The inserts are committed before the file goes, so a crash in between loses nothing.
-    const bool saved = created.DataModule1->changeFavorites(inserts);
+    const bool saved = created.DataModule1->addFavorites(restored);
     created.frmPrincipal->update();
     platform::current().sleep(500);
     if (saved)

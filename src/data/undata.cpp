@@ -1,6 +1,7 @@
 #include "undata.h"
 
 #include "settings/settingsstore.h"
+#include "lookupsql.h"
 #include "platform/platform.h"
 
 #include <QDir>
@@ -20,11 +21,10 @@ TDataModule1::TDataModule1(QObject* parent) : QObject(parent)
     SQLQuery3 = new Dataset(SQLite3Connection1, QStringLiteral("SQLQuery3"), this);
     SQLQuery4 = new Dataset(SQLite3Connection1, QStringLiteral("SQLQuery4"), this);
     SQLQuery5 = new Dataset(SQLite3Connection1, QStringLiteral("SQLQuery5"), this);
-    SQLQuery1->setSql(QStringLiteral("SELECT * FROM verbetes ORDER by slug ASC"));
+    SQLQuery1->setSql(lookup::wholeListSql);
     SQLQuery2->setSql(QStringLiteral("SELECT * FROM favoritos ORDER by slug ASC"));
     SQLQuery3->setSql(QStringLiteral("SELECT * FROM config"));
-    SQLQuery4->setSql(
-        QStringLiteral("SELECT * FROM verbetes WHERE imagem <> '' ORDER BY RANDOM() LIMIT 1"));
+    SQLQuery4->setSql(lookup::randomPictureDesignSql);
     SQLQuery5->setSql(QStringLiteral("SELECT * FROM verbetes ORDER BY RANDOM()"));
 }
 
@@ -63,6 +63,26 @@ bool TDataModule1::rerun(Dataset* query, const QString& sql, const QVariantList&
     query->close();
     query->setSql(sql, values);
     return query->open();
+}
+
+bool TDataModule1::addFavorites(const QList<Favorite>& favorites)
+{
+    QList<SqlChange> inserts;
+    inserts.reserve(favorites.size());
+    for (const Favorite& f : favorites)
+        inserts.append({QStringLiteral("INSERT OR IGNORE INTO favoritos VALUES (?, ?, ?);"),
+                        {f.nome, f.slug, f.significado}});
+    return changeFavorites(inserts);
+}
+
+bool TDataModule1::deleteFavorite(const QString& nome)
+{
+    return changeFavorites({{QStringLiteral("DELETE FROM favoritos WHERE nome = ?"), {nome}}});
+}
+
+bool TDataModule1::clearFavorites()
+{
+    return changeFavorites({{QStringLiteral("DELETE FROM favoritos"), {}}});
 }
 
 bool TDataModule1::changeFavorites(const QList<SqlChange>& changes)

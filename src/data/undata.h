@@ -35,9 +35,18 @@ public:
 
     // Closes the query, replaces its statement, reopens it.
     bool rerun(Dataset* query, const QString& sql, const QVariantList& values = {});
-    // Runs changes to the favourites on SQLQuery2, commits them at once so
-    // nothing waits for a later commit, then shows the current favourites.
-    bool changeFavorites(const QList<SqlChange>& changes);
+    // Changes to the favourites, each committed at once so nothing waits for
+    // a later commit, then the current favourites shown again. Adding
+    // keeps an entry that is already a favourite once.
+    struct Favorite
+    {
+        QString nome, slug, significado;
+    };
+    bool addFavorites(const QList<Favorite>& favorites);
+    bool addFavorite(const Favorite& favorite) { return addFavorites({favorite}); }
+    // Every favourite with this term goes, homonyms included.
+    bool deleteFavorite(const QString& nome);
+    bool clearFavorites();
 
     // Reads the installed data version from the config query (left open).
     enum class VersionResult { Ok, NoRow, NotInteger, QueryFailed };
@@ -54,5 +63,7 @@ public:
     Dataset* SQLQuery5;
 
 private:
+    bool changeFavorites(const QList<SqlChange>& changes);
+
     QString path;
 };

@@ -2,6 +2,7 @@
 // chosen favourite in the entry list.
 
 #include "data/dataset.h"
+#include "data/lookupsql.h"
 #include "data/undata.h"
 #include "platform/platform.h"
 #include "ui_unprincipal.h"
@@ -41,9 +42,7 @@ void TfrmPrincipal::SpeedButton34Click()
     const QString nome = entriesQuery->fieldByName(QStringLiteral("nome"));
     const QString slug = entriesQuery->fieldByName(QStringLiteral("slug"));
     const QString significado = entriesQuery->fieldByName(QStringLiteral("significado"));
-    if (!dm->changeFavorites({{QStringLiteral("INSERT OR IGNORE INTO favoritos VALUES (?, ?, ?);"),
-                               {nome, slug, significado}}}))
-        return;
+    if (!dm->addFavorite({nome, slug, significado})) return;
     ui->DBGrid2->viewport()->update();
     // Reopening the favourites moved the entry list to the first favourite.
     entriesQuery->locate(QStringLiteral("slug"), slug);
@@ -58,8 +57,7 @@ void TfrmPrincipal::SpeedButton33Click()
                                           QStringLiteral(" da sua lista de favoritos?"),
                                       platform::Icon::Confirmation))
         return;
-    // Every favourite with this term goes, homonyms included.
-    dm->changeFavorites({{QStringLiteral("DELETE FROM favoritos WHERE nome = ?"), {nome}}});
+    dm->deleteFavorite(nome);
     ui->DBGrid2->viewport()->update();
 }
 
@@ -70,14 +68,14 @@ void TfrmPrincipal::SpeedButton35Click()
                                       QStringLiteral("Deseja limpar a sua lista de favoritos?"),
                                       platform::Icon::Confirmation))
         return;
-    dm->changeFavorites({{QStringLiteral("DELETE FROM favoritos"), {}}});
+    dm->clearFavorites();
     ui->DBGrid2->viewport()->update();
 }
 
 void TfrmPrincipal::DataSource2DataChange()
 {
     if (FavoritesScanning) return;
-    dm->rerun(dm->SQLQuery1, QStringLiteral("SELECT * FROM verbetes ORDER BY slug"));
+    dm->rerun(dm->SQLQuery1, lookup::wholeListPlainSql);
     const QString slug = dm->SQLQuery2->fieldByName(QStringLiteral("slug"));
     if (!slug.isEmpty()) dm->SQLQuery1->locate(QStringLiteral("slug"), slug);
 }
