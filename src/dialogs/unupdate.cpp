@@ -1,7 +1,113 @@
 #include "unupdate.h"
 
-TfrmUpdate::TfrmUpdate(QWidget* parent) : QDialog(parent)
+#include "platform/platform.h"
+#include "settings/settingsstore.h"
+#include "ui_unupdate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QShowEvent>
+#include <QStringDecoder>
+#include <QTimer>
+
+const QString TfrmUpdate::notesMissing =
+    QStringLiteral("As novidades desta atualização não estão disponíveis.");
+
+TfrmUpdate::TfrmUpdate(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      ui(std::make_unique<Ui::TfrmUpdate>())
 {
+    ui->setupUi(this);
     setObjectName(QStringLiteral("frmUpdate"));
-    setWindowTitle(QStringLiteral("Atualização concluída"));
+    setFixedSize(350, 420);
+    setModal(false);
+
+    QPalette header = ui->Panel1->palette();
+    header.setColor(QPalette::Window, QColor(175, 175, 174));
+    ui->Panel1->setPalette(header);
+    QFont title(QStringLiteral("Open Sans"));
+    title.setPixelSize(27);
+    title.setBold(true);
+    ui->Label1->setFont(title);
+    QPalette titleColour = ui->Label1->palette();
+    titleColour.setColor(QPalette::WindowText, QColor(31, 62, 97));
+    ui->Label1->setPalette(titleColour);
+    QFont desktop(QStringLiteral("Open Sans"));
+    desktop.setItalic(true);
+    ui->Label2->setFont(desktop);
+
+    ui->Label3->setText(
+        QStringLiteral("O Dicionário Obravix Desktop foi atualizado!\r\n\r\nO que há de novo?"));
+    QFont body(QStringLiteral("Open Sans"));
+    body.setPixelSize(13);
+    ui->Label3->setFont(body);
+    QFont memo(QStringLiteral("Open Sans"));
+    memo.setPixelSize(12);
+    ui->Memo1->setFont(memo);
+
+    connect(ui->Button1, &QPushButton::clicked, this, &TfrmUpdate::Button1Click);
+}
+
+TfrmUpdate::~TfrmUpdate() = default;
+
+QString TfrmUpdate::whatsNewPath(const QString& installPath)
+{
+    return QDir::toNativeSeparators(installPath + QStringLiteral("/update/whatsnew.txt"));
+}
+
+void TfrmUpdate::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Restoring from the taskbar is no new showing.
+    if (event->spontaneous())
+        return;
+    const QSize screen = platform::current().screenSize();
+    move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+    FormShow();
+}
+
+void TfrmUpdate::FormShow()
+{
+    SettingsStore store;
+    if (!store.openRead()) {
+        // Closed once the showing is over, like a close from inside the show handler.
+        QTimer::singleShot(0, this, &QDialog::close);
+        return;
+    }
+    const QString path = store.readText(settings::Key::Path);
+    store.close();
+    QFile file(whatsNewPath(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        ui->Memo1->setPlainText(notesMissing);
+        return;
+    }
+    // The notes are UTF-8 with CR LF, LF or CR line ends; every character is
+    // kept, a byte order mark included, since QString::fromUtf8 would drop it.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(file.readAll());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    ui->Memo1->setPlainText(text);
+}
+
+void TfrmUpdate::Button1Click()
+{
+    close();
+}
+
+void TfrmUpdate::done(int result)
+{
+    // Every way out ends here: the close box and close() through reject(),
+    // Escape directly.
+    FormClose();
+    QDialog::done(result);
+}
+
+void TfrmUpdate::FormClose()
+{
+    SettingsStore store;
+    if (!store.openWrite())
+        return;
+    store.writeBool(settings::Key::InfUpdate, !ui->CheckBox1->isChecked());
 }

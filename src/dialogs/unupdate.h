@@ -1,10 +1,35 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 
+namespace Ui {
+class TfrmUpdate;
+}
+
+// What's new: the release notes the update installer leaves behind, shown
+// without blocking at the first start after an update. Its box decides
+// whether it is shown again at the next start.
 class TfrmUpdate : public QDialog
 {
     Q_OBJECT
 public:
     explicit TfrmUpdate(QWidget* parent = nullptr);
+    ~TfrmUpdate() override;
+
+    std::unique_ptr<Ui::TfrmUpdate> ui;
+
+    // The release notes of an installation folder.
+    static QString whatsNewPath(const QString& installPath);
+    // Shown in place of the notes when their file cannot be read.
+    static const QString notesMissing;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
+private:
+    void FormShow();
+    void FormClose();
+    void Button1Click();
 };

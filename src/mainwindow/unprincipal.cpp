@@ -34,6 +34,7 @@ void TfrmPrincipal::FormCreate()
     setupEntryDisplay();
     setupLookup();
     setupFavorites();
+    setupShare();
     applyAccentColors();
 }
 

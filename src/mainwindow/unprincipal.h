@@ -10,6 +10,10 @@ class TfrmPrincipal;
 namespace formlook {
 class Anchors;
 }
+namespace share {
+struct Hosts;
+struct Entry;
+}
 class TDataModule1;
 class DatasetColumnModel;
 class ImageBox;
@@ -172,6 +176,18 @@ private:
     void SpeedButton47Click();
     void SpeedButton48Click();
     void setDefinitionFontSize(int points);
+
+    // ---- Copy and share (share.cpp)
+    void setupShare();
+    void MenuItem1Click();    // "Copiar texto": the definition as shown
+    void SpeedButton39Click(); // copy the entry
+    void SpeedButton40Click(); // show or hide the share panel
+    void SpeedButton46Click(); // close the share panel
+    void SpeedButton41Click(); // Facebook
+    void SpeedButton42Click(); // Twitter
+    void SpeedButton43Click(); // LinkedIn
+    void SpeedButton44Click(); // Pinterest
+    void openShareLink(QString (*build)(const share::Hosts&, const share::Entry&));
 
     TDataModule1* dm;
     DatasetColumnModel* entries = nullptr;
