@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QShowEvent>
-#include <QStringDecoder>
 #include <QTimer>
 
 const QString TfrmUpdate::notesMissing =
@@ -82,10 +81,9 @@ void TfrmUpdate::FormShow()
         ui->Memo1->setPlainText(notesMissing);
         return;
     }
-    // The notes are UTF-8 with CR LF, LF or CR line ends; every character is
-    // kept, a byte order mark included, since QString::fromUtf8 would drop it.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(file.readAll());
+    // UTF-8 with CR LF, LF or CR line ends; a byte order mark written by an
+    // editor is a signature, not text, and goes.
+    QString text = QString::fromUtf8(file.readAll());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     ui->Memo1->setPlainText(text);
