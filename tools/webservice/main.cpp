@@ -24,13 +24,19 @@ int main(int argc, char* argv[])
                                    QStringLiteral("envia só os cabeçalhos e fica em silêncio"));
     const QCommandLineOption noLength(QStringLiteral("no-length"),
                                       QStringLiteral("responde sem Content-Length"));
-    parser.addOptions({port, stall, noLength});
+    const QCommandLineOption generated(
+        QStringLiteral("generated-installer"),
+        QStringLiteral("instaladores ausentes da pasta são gerados na hora, com MIB mebibytes"),
+        QStringLiteral("MIB"));
+    parser.addOptions({port, stall, noLength, generated});
     parser.process(app);
     if (parser.positionalArguments().size() != 1) parser.showHelp(2);
 
     WebService service(QDir(parser.positionalArguments()[0]).absolutePath());
     service.setStall(parser.isSet(stall));
     service.setNoLength(parser.isSet(noLength));
+    if (parser.isSet(generated))
+        service.setGeneratedInstallerSize(parser.value(generated).toLongLong() * 1024 * 1024);
     QObject::connect(&service, &WebService::logLine, [](const QString& line) {
         std::printf("%s\n", qPrintable(line));
         std::fflush(stdout);

@@ -37,6 +37,17 @@ QByteArray reasonPhrase(int status)
     }
 }
 
+const QByteArray& generatedPiece()
+{
+    static const QByteArray piece = [] {
+        QByteArray bytes(chunk, Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i * 7 + 1);
+        return bytes;
+    }();
+    return piece;
+}
+
 QString decodedFields(const QByteArray& body)
 {
     QStringList fields;
@@ -116,6 +127,7 @@ private:
             }
             size = file_.size();
         }
+        if (reply.generatedSize >= 0) size = reply.generatedSize;
         remaining_ = size;
         if (reply_.stallAfter >= 0) remaining_ = qMin(remaining_, reply_.stallAfter);
         QByteArray head = "HTTP/1.0 " + QByteArray::number(reply_.status) + ' ' +
@@ -148,8 +160,13 @@ private:
     {
         const qint64 n = qMin(most, remaining_);
         if (n <= 0) return finishIfDone();
-        const QByteArray piece =
-            file_.isOpen() ? file_.read(n) : reply_.body.mid(reply_.body.size() - remaining_, n);
+        QByteArray piece;
+        if (file_.isOpen())
+            piece = file_.read(n);
+        else if (reply_.generatedSize >= 0)
+            piece = QByteArray::fromRawData(generatedPiece().constData(), n);
+        else
+            piece = reply_.body.mid(reply_.body.size() - remaining_, n);
         remaining_ -= n;
         socket_->write(piece);
         if (reply_.trickleMs) finishIfDone();
@@ -224,11 +241,17 @@ WebReply WebService::answer(const WebRequest& request)
     if (request.method == "GET") {
         const QRegularExpressionMatch match = download.match(target);
         const QString file = QDir(folder_).filePath(match.captured(1));
-        if (folder_.isEmpty() || !match.hasMatch() || !QFile::exists(file)) {
+        const bool onDisk = match.hasMatch() && !folder_.isEmpty() && QFile::exists(file);
+        const bool generated =
+            match.hasMatch() && generatedSize_ >= 0 && target.endsWith(QLatin1String(".exe"));
+        if (onDisk) {
+            reply.file = file;
+        } else if (generated) {
+            reply.generatedSize = generatedSize_;
+        } else {
             reply.status = 404;
             return reply;
         }
-        reply.file = file;
         reply.headerLines << (target.endsWith(QLatin1String(".xml"))
                                   ? QByteArray("Content-Type: text/xml")
                                   : QByteArray("Content-Type: application/octet-stream"));

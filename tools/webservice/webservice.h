@@ -23,7 +23,8 @@ struct WebReply
     int status = 200;
     QList<QByteArray> headerLines; // Content-Length is added unless sendLength is false
     QByteArray body;
-    QString file; // when set, the body is streamed from this file
+    QString file;              // when set, the body is streamed from this file
+    qint64 generatedSize = -1; // when set, a body of this size made on the fly
     bool sendLength = true;
     qint64 announcedLength = -1; // a Content-Length other than the real one
     qint64 stallAfter = -1;      // body bytes sent before going silent, connection kept
@@ -51,6 +52,9 @@ public:
     void setStall(bool stall) { stall_ = stall; }
     // Installers and manifests are answered without Content-Length.
     void setNoLength(bool noLength) { noLength_ = noLength; }
+    // Installers missing from the folder are made on the fly, this many bytes
+    // long, so a large download needs neither disk nor page cache.
+    void setGeneratedInstallerSize(qint64 size) { generatedSize_ = size; }
 
     using Handler = std::function<std::optional<WebReply>(const WebRequest&)>;
     void setHandler(Handler handler) { handler_ = std::move(handler); }
@@ -71,6 +75,7 @@ private:
     QString folder_;
     bool stall_ = false;
     bool noLength_ = false;
+    qint64 generatedSize_ = -1;
     Handler handler_;
     QList<WebRequest> requests_;
 };
