@@ -62,6 +62,11 @@ class TestNetClient : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // libcurl honours proxy variables; the local service must be reached directly.
+        qputenv("no_proxy", "127.0.0.1");
+    }
     void init()
     {
         dir_ = std::make_unique<QTemporaryDir>();
