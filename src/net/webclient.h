@@ -54,6 +54,7 @@ public:
     // The body is streamed to a temporary file beside fileName, which replaces
     // fileName only when the whole body arrived with a success status.
     void get(const QString& url, const QString& fileName);
+    // The answer's body is read and dropped: the service's posts are fire and forget.
     void post(const QString& url, const QByteArray& formBody);
 
     // Safe from any thread.
@@ -62,9 +63,11 @@ public:
     bool isRunning() const { return running_; }
     bool isFinished() const { return finished_; }
     bool succeeded() const { return succeeded_; }
+    // The final status; 500 when no whole answer came (refused, cut short,
+    // stalled or cancelled).
     int status() const { return status_; }
 
-    // Header lines of the response received so far, without line ends.
+    // The status line and header lines received so far, without line ends.
     QStringList headerLines() const;
 
 Q_SIGNALS:
@@ -93,6 +96,7 @@ QString serviceUrl(const QString& host, const QString& path);
 
 // Blocking-looking requests: they spin a local event loop until the answer is
 // in, so the window keeps painting and answering meanwhile.
+// awaitFinished waits for a client already started.
 bool awaitFinished(WebClient& client, CancelToken* cancel = nullptr);
 bool DownloadToFile(const QString& url, const QString& fileName, CancelToken* cancel = nullptr);
 bool postForm(const QString& url, const QByteArray& formBody, CancelToken* cancel = nullptr);
