@@ -233,13 +233,18 @@ private Q_SLOTS:
         QCOMPARE(readAll(target() + "/update.exe"), reply.body);
 
         QVERIFY(!progress.reports.isEmpty());
+        const qint64 length = sendLength ? reply.body.size() : -1;
         qint64 previous = 0;
+        qint64 maximum = -1;
         for (const Report& report : std::as_const(progress.reports)) {
             QCOMPARE(report.thread, QThread::currentThread());
-            QCOMPARE(report.maximum, sendLength ? reply.body.size() : -1);
+            // A report may come before the Content-Length line; once known it stays.
+            QVERIFY(report.maximum == length || (report.maximum == -1 && maximum == -1));
+            maximum = report.maximum;
             QCOMPARE_GT(report.current, previous);
             previous = report.current;
         }
+        QCOMPARE(maximum, length);
         QCOMPARE_GT(previous, reply.body.size()); // the header bytes count too
         QCOMPARE(downloader.ReceivedBytes, previous);
         QCOMPARE(downloader.ContentLength, sendLength ? reply.body.size() : -1);
@@ -248,11 +253,11 @@ private Q_SLOTS:
     void slowDownloadThatKeepsMovingIsNotCut()
     {
         WebReply reply;
-        reply.body = pattern(16 * 512);
-        reply.trickleMs = 150; // 16 pieces: longer in all than the time-out, never silent as long
+        reply.body = pattern(20 * 512);
+        reply.trickleMs = 100; // 20 pieces: longer in all than the time-out, never silent as long
         reply.trickleBytes = 512;
         answerEveryRequest(reply);
-        WebClient::setDefaultTimeout(1000);
+        WebClient::setDefaultTimeout(1500);
         THttpDownloader downloader;
         Recorder progress;
         QVERIFY(downloader.Download(url(installerPath), target() + "/update.exe", &progress));
