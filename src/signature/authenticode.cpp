@@ -14,6 +14,7 @@
 #include <openssl/pkcs7.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <optional>
 
 namespace {
 
@@ -26,7 +27,7 @@ template <typename T, auto free> using Owned = std::unique_ptr<T, Free<free>>;
 using Pkcs7 = Owned<PKCS7, PKCS7_free>;
 using DigestInfo = Owned<X509_SIG, X509_SIG_free>;
 using Object = Owned<ASN1_OBJECT, ASN1_OBJECT_free>;
-using Bio = Owned<BIO, BIO_free>;
+using Bio = Owned<BIO, BIO_free_all>;
 using DigestContext = Owned<EVP_MD_CTX, EVP_MD_CTX_free>;
 using Store = Owned<X509_STORE, X509_STORE_free>;
 using StoreContext = Owned<X509_STORE_CTX, X509_STORE_CTX_free>;
@@ -177,9 +178,16 @@ QString commonName(X509* certificate)
 // The chain is checked apart, so that a broken signature and an unknown signer differ.
 bool signatureMatches(PKCS7* p7, const QByteArray& signedBytes)
 {
-    const Bio content(BIO_new_mem_buf(signedBytes.constData(), int(signedBytes.size())));
-    return content &&
-           PKCS7_verify(p7, nullptr, nullptr, content.get(), nullptr, PKCS7_NOVERIFY) == 1;
+    // Handed a bare memory BIO, PKCS7_verify copies it and leaks the copy when the
+    // signature names a digest it cannot set up; behind a buffer it reads it in place.
+    const Bio content(BIO_new(BIO_f_buffer()));
+    BIO* bytes = BIO_new_mem_buf(signedBytes.constData(), int(signedBytes.size()));
+    if (!content || bytes == nullptr) {
+        BIO_free(bytes);
+        return false;
+    }
+    BIO_push(content.get(), bytes);
+    return PKCS7_verify(p7, nullptr, nullptr, content.get(), nullptr, PKCS7_NOVERIFY) == 1;
 }
 
 // Only the system's roots and the extra file are anchors; the certificates the signature

@@ -4,11 +4,15 @@
 
 #include <QDir>
 #include <iterator>
-#include <softpub.h>
 #include <string>
-#include <wincrypt.h>
+
+// windows.h declares the types the other Windows headers use.
+// clang-format off
 #include <windows.h>
+#include <softpub.h>
+#include <wincrypt.h>
 #include <wintrust.h>
+// clang-format on
 
 namespace {
 
