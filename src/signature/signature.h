@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+// Why an installer was accepted or refused, from the first check that failed.
+enum class SignatureVerdict
+{
+    Valid,
+    Unsigned,       // a program without a signature
+    Malformed,      // not a program, or its signature cannot be read
+    DigestMismatch, // the file was changed after signing
+    BadSignature,   // the signature does not match the signed content
+    Untrusted,      // the signer does not chain to a trusted root
+    NotCodeSigning, // the signer's certificate is not meant for code
+    WrongPublisher, // a valid signature, but of someone else
+    Unreadable,     // the file could not be opened or read
+};
+
+struct SignatureResult
+{
+    SignatureVerdict verdict = SignatureVerdict::Unreadable;
+    QString signer;  // subject CN of the signer, once the signature could be read
+    QString message; // one short sentence for the user, in Portuguese
+};
+
+// Proves that an installer carries a valid code signature of publisher (the signer's
+// subject CN, compared exactly) before the program starts it. On Windows the system's
+// signature check decides and extraCaFile is ignored; elsewhere the system's trusted
+// roots plus the PEM certificates of extraCaFile are the trust anchors.
+SignatureResult verifyInstallerSignature(const QString& file, const QString& publisher,
+                                         const QString& extraCaFile = {});

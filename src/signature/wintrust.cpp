@@ -1,0 +1,90 @@
+// On Windows the system's own signature check decides, with its own trusted roots.
+#include "signature/messages.h"
+#include "signature/signature.h"
+
+#include <QDir>
+#include <iterator>
+#include <string>
+
+// windows.h declares the types the other Windows headers use.
+// clang-format off
+#include <windows.h>
+#include <softpub.h>
+#include <wincrypt.h>
+#include <wintrust.h>
+// clang-format on
+
+namespace {
+
+SignatureVerdict verdictOf(LONG status)
+{
+    switch (status) {
+    case ERROR_SUCCESS:
+        return SignatureVerdict::Valid;
+    case TRUST_E_NOSIGNATURE:
+        return SignatureVerdict::Unsigned;
+    case TRUST_E_SUBJECT_FORM_UNKNOWN:
+    case TRUST_E_PROVIDER_UNKNOWN:
+        return SignatureVerdict::Malformed;
+    case TRUST_E_BAD_DIGEST:
+        return SignatureVerdict::DigestMismatch;
+    case CERT_E_WRONG_USAGE:
+        return SignatureVerdict::NotCodeSigning;
+    case CERT_E_UNTRUSTEDROOT:
+    case CERT_E_CHAINING:
+    case CERT_E_EXPIRED:
+    case CERT_E_REVOKED:
+    case TRUST_E_EXPLICIT_DISTRUST:
+    case TRUST_E_SUBJECT_NOT_TRUSTED:
+    case CRYPT_E_SECURITY_SETTINGS:
+        return SignatureVerdict::Untrusted;
+    case CRYPT_E_FILE_ERROR:
+        return SignatureVerdict::Unreadable;
+    default:
+        return SignatureVerdict::BadSignature;
+    }
+}
+
+// The name Windows shows for the signer: its CN.
+QString signerName(HANDLE state)
+{
+    CRYPT_PROVIDER_DATA* data = WTHelperProvDataFromStateData(state);
+    CRYPT_PROVIDER_SGNR* signer =
+        data ? WTHelperGetProvSignerFromChain(data, 0, FALSE, 0) : nullptr;
+    CRYPT_PROVIDER_CERT* certificate = signer ? WTHelperGetProvCertFromChain(signer, 0) : nullptr;
+    if (certificate == nullptr) return {};
+    wchar_t name[256];
+    const DWORD length = CertGetNameStringW(certificate->pCert, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0,
+                                            nullptr, name, DWORD(std::size(name)));
+    return length > 1 ? QString::fromWCharArray(name, int(length - 1)) : QString();
+}
+
+} // namespace
+
+SignatureResult verifyInstallerSignature(const QString& file, const QString& publisher,
+                                         const QString&)
+{
+    const std::wstring path = QDir::toNativeSeparators(file).toStdWString();
+    WINTRUST_FILE_INFO fileInfo = {};
+    fileInfo.cbStruct = sizeof fileInfo;
+    fileInfo.pcwszFilePath = path.c_str();
+
+    WINTRUST_DATA trust = {};
+    trust.cbStruct = sizeof trust;
+    trust.dwUIChoice = WTD_UI_NONE;
+    trust.fdwRevocationChecks = WTD_REVOKE_NONE;
+    trust.dwUnionChoice = WTD_CHOICE_FILE;
+    trust.pFile = &fileInfo;
+    trust.dwStateAction = WTD_STATEACTION_VERIFY;
+
+    GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
+    const LONG status = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &trust);
+    const QString signer = status == ERROR_SUCCESS ? signerName(trust.hWVTStateData) : QString();
+    trust.dwStateAction = WTD_STATEACTION_CLOSE;
+    WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &trust);
+
+    SignatureVerdict verdict = verdictOf(status);
+    if (verdict == SignatureVerdict::Valid && (publisher.isEmpty() || signer != publisher))
+        verdict = SignatureVerdict::WrongPublisher;
+    return signature::result(verdict, signer, publisher);
+}
