@@ -95,7 +95,7 @@ bool Startup::createWindows()
         return false;
     created.frmPrincipal = new TfrmPrincipal(created.DataModule1);
     created.frmConfig = new TfrmConfig(created.frmPrincipal);
-    created.frmFeedBack = new TfrmFeedBack(created.frmPrincipal);
+    created.frmFeedBack = new TfrmFeedBack(created.DataModule1, created.frmPrincipal);
     created.frmAbout = new TfrmAbout(created.frmPrincipal);
     created.frmUpdate = new TfrmUpdate(created.frmPrincipal);
     created.frmImage = new TfrmImage(created.frmPrincipal);

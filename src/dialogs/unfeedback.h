@@ -1,10 +1,44 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 
+namespace Ui {
+class TfrmFeedBack;
+}
+class TDataModule1;
+class CancelToken;
+
+// The error report: a comment about the entry on screen, posted to the
+// maker's web service. The comment box is never cleared, so a report that
+// could not be sent can be sent again.
 class TfrmFeedBack : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmFeedBack(QWidget* parent = nullptr);
+    explicit TfrmFeedBack(TDataModule1* dataModule, QWidget* parent = nullptr);
+    ~TfrmFeedBack() override;
+
+    std::unique_ptr<Ui::TfrmFeedBack> ui;
+
+    static const QString reportPath;
+    // The body of a report, fields in the order the service reads them.
+    static QByteArray reportBody(const QString& sender, const QString& email, const QString& slug,
+                                 const QString& comment);
+
+    static const QString sentText;
+    static const QString notSentText;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void reject() override;
+
+private:
+    void FormShow();
+    void SpeedButton11Click(); // OK: send the report
+    void SpeedButton12Click(); // Cancelar
+    void setSending(bool sending);
+
+    TDataModule1* dm;
+    CancelToken* sending = nullptr; // while a report is on its way
 };

@@ -4,11 +4,13 @@
 #include "data/datasetmodel.h"
 #include "data/undata.h"
 #include "dialogs/unupdate.h"
+#include "net/webclient.h"
 #include "platform/platform.h"
 #include "ui_unprincipal.h"
 
 #include <QCloseEvent>
 #include <QShowEvent>
+#include <QToolButton>
 
 TfrmPrincipal::TfrmPrincipal(TDataModule1* dataModule, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), ui(std::make_unique<Ui::TfrmPrincipal>()),
@@ -35,6 +37,7 @@ void TfrmPrincipal::FormCreate()
     setupLookup();
     setupFavorites();
     setupShare();
+    connect(ui->SpeedButton50, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton50Click);
     applyAccentColors();
 }
 
@@ -78,24 +81,6 @@ void TfrmPrincipal::FormShow()
     }
 }
 
-void TfrmPrincipal::startupUpdateCheck(bool checkOn, int installedVersion)
-{
-    installedDataVersion = installedVersion;
-    availableDataVersion = 0;
-    if (!checkOn) {
-        ui->Label15->setText(QStringLiteral(
-            "Clique em \"Verificar\" para checar se existem atualizações do banco de dados do "
-            "Dicionário Obravix disponíveis."));
-        ui->SpeedButton50->setText(QStringLiteral("Verificar"));
-        ui->SpeedButton50->setEnabled(true);
-    }
-    // With the check on the manifest fetch belongs to the web service client;
-    // until it answers the panel keeps its design state, as after a failed fetch.
-    ui->Label14->setText(QStringLiteral("Versão instalada:  #%1\r\nVersão disponível:  #%2")
-                             .arg(installedDataVersion)
-                             .arg(availableDataVersion));
-}
-
 bool TfrmPrincipal::SaveChanges()
 {
     if (!dm->SQLTransaction1.isActive() || dm->SQLTransaction1.commit())
@@ -116,6 +101,9 @@ void TfrmPrincipal::closeEvent(QCloseEvent* event)
 
 void TfrmPrincipal::FormClose()
 {
+    // A request still on its way ends now; its handler sees closing and stays quiet.
+    closing = true;
+    cancelAllRequests();
     SaveChanges();
     dm->SQLQuery1->close();
     dm->SQLQuery2->close();

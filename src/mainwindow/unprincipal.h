@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/iprogress.h"
+
 #include <QColor>
 #include <QWidget>
 #include <memory>
@@ -37,7 +39,7 @@ struct SideWindows
 
 // The main window. Its handlers are split by concern over several files of
 // this folder; this one class holds the controls and the state they share.
-class TfrmPrincipal : public QWidget
+class TfrmPrincipal : public QWidget, public IProgress
 {
     Q_OBJECT
 public:
@@ -51,9 +53,12 @@ public:
     // Accent colour 2 as the tool bar shows it; other windows take it on.
     QColor toolBarColor() const;
 
+    // ---- Update panel (updatepanel.cpp)
     // Start-up's share of the update panel: with the check off the panel invites
     // the user to press "Verificar"; with it on the manifest is fetched.
     void startupUpdateCheck(bool checkOn, int installedVersion);
+    // The download's progress on the panel's bar.
+    void NotifyProgress(const QString& text, qint64 current, qint64 maximum) override;
     // Commits what is pending; a failure is reported and the close goes on.
     bool SaveChanges();
 
@@ -176,6 +181,16 @@ private:
     void SpeedButton47Click();
     void SpeedButton48Click();
     void setDefinitionFontSize(int points);
+
+    // ---- Update panel (updatepanel.cpp)
+    void SpeedButton50Click(); // "Verificar" or "Atualizar"
+    bool DownloadToFile(const QString& url, const QString& fileName);
+    void checkForUpdate(int installed);
+    void downloadUpdate(int installed);
+    // False (and the user told) when the backup file could not be written.
+    bool writeFavoritesBackup(const QString& fileName);
+    void startInstaller(const QString& fileName);
+    bool closing = false;
 
     // ---- Copy and share (share.cpp)
     void setupShare();

@@ -38,8 +38,10 @@ public:
     virtual QSize screenSize() = 0;
     virtual QRect workArea() = 0;
 
-    // Shell "open" of a file or an address; the outcome is not reported.
-    virtual void shellOpen(const QString& target, const QString& parameters = {}) = 0;
+    // Shell "open" of a file or an address; false when nothing could be started.
+    virtual bool shellOpen(const QString& target, const QString& parameters = {}) = 0;
+    // Whether the maker's update installer, a Windows program, can run here.
+    virtual bool canRunInstaller() = 0;
     virtual void processEvents() = 0;
 };
 

@@ -34,7 +34,8 @@ public:
     qint64 tickCount() override;
     QSize screenSize() override;
     QRect workArea() override;
-    void shellOpen(const QString& target, const QString& parameters) override;
+    bool shellOpen(const QString& target, const QString& parameters) override;
+    bool canRunInstaller() override { return runsInstaller; }
     void processEvents() override;
 
     // Answers consumed in order; an empty queue answers "Não" / cancel.
@@ -48,6 +49,8 @@ public:
     QSize screen{1920, 1080};
     QRect work{0, 0, 1920, 1040};
     qint64 tick = 1000;
+    bool shellOpens = true;     // what shellOpen answers
+    bool runsInstaller = false; // as on a system other than Windows
     int processEventsCalls = 0;
     // Called at every processEvents, e.g. to read what a window shows at that moment.
     std::function<void()> onProcessEvents;

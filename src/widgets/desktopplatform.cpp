@@ -100,16 +100,27 @@ QRect DesktopPlatform::workArea()
     return s ? s->availableGeometry() : QRect();
 }
 
-void DesktopPlatform::shellOpen(const QString& target, const QString& parameters)
+bool DesktopPlatform::shellOpen(const QString& target, const QString& parameters)
 {
     if (parameters.isEmpty()) {
         const bool isAddress = target.contains(QStringLiteral("://"));
-        QDesktopServices::openUrl(isAddress ? QUrl(target, QUrl::TolerantMode)
-                                            : QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath()));
-        return;
+        if (!isAddress && !QFileInfo::exists(target))
+            return false;
+        return QDesktopServices::openUrl(
+            isAddress ? QUrl(target, QUrl::TolerantMode)
+                      : QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath()));
     }
     // A program with parameters; arguments are passed as a list, never through a shell.
-    QProcess::startDetached(target, QProcess::splitCommand(parameters));
+    return QProcess::startDetached(target, QProcess::splitCommand(parameters));
+}
+
+bool DesktopPlatform::canRunInstaller()
+{
+#ifdef Q_OS_WIN
+    return true;
+#else
+    return false;
+#endif
 }
 
 void DesktopPlatform::processEvents()

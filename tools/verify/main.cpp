@@ -1,5 +1,6 @@
 // Exit 0 only for a valid installer of the publisher, 1 for any refused file and 2 for
 // a wrong command line, so scripts can tell a bad file from a bad call.
+#include "settings/settingsstore.h"
 #include "signature/signature.h"
 
 #include <QCommandLineParser>
@@ -16,9 +17,11 @@ struct Trust
 
 // What the command line does not say; the program's settings InstallerPublisher and
 // InstallerCaFile are meant to take this place.
+// The program's own settings, so the tool judges a file as the update would.
 Trust defaultTrust()
 {
-    return {QStringLiteral("Obravix"), {}};
+    return {settings::outside(settings::Key::InstallerPublisher),
+            settings::outside(settings::Key::InstallerCaFile)};
 }
 
 void printLine(std::FILE* stream, const QString& line)
