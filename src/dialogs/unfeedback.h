@@ -26,12 +26,14 @@ public:
     static QByteArray reportBody(const QString& sender, const QString& email, const QString& slug,
                                  const QString& comment);
 
+    // While a report is on its way, Escape, the close box and "Cancelar" stop it.
+    void reject() override;
+
     static const QString sentText;
     static const QString notSentText;
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void reject() override;
 
 private:
     void FormShow();
