@@ -44,6 +44,11 @@ TfrmUpdate::TfrmUpdate(QWidget* parent)
     QFont memo(QStringLiteral("Open Sans"));
     memo.setPixelSize(12);
     ui->Memo1->setFont(memo);
+    // The caption needs a little more than its laid-out width in this typeface;
+    // the space up to "Fechar" is free.
+    ui->CheckBox1->resize(std::min(ui->CheckBox1->sizeHint().width(),
+                                   ui->Button1->x() - ui->CheckBox1->x() - 4),
+                          ui->CheckBox1->height());
 
     connect(ui->Button1, &QPushButton::clicked, this, &TfrmUpdate::Button1Click);
 }
