@@ -1,15 +1,18 @@
-#include "settings/settingsstore.h"
 #include "app/startup.h"
 #include "app/unsplash.h"
-#include "data/undata.h"
 #include "data/favoritesbackup.h"
+#include "data/undata.h"
 #include "mainwindow/unprincipal.h"
 #include "platform/scriptedplatform.h"
+#include "settings/settingsstore.h"
 #include "support/fixture.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
+#include <unistd.h>
 
 using Kind = platform::ScriptedPlatform::Kind;
 
@@ -35,8 +38,8 @@ QList<int> sleeps(const platform::ScriptedPlatform& scripted)
     return out;
 }
 
-const QString registryError = QStringLiteral(
-    "Ocorreu um erro ao tentar obter o path no registro do Windows, por favor reinstale o programa.");
+const QString registryError = QStringLiteral("Ocorreu um erro ao tentar obter o path no registro "
+                                             "do Windows, por favor reinstale o programa.");
 
 } // namespace
 
@@ -53,11 +56,9 @@ class TestStartup : public QObject
         scripted.onProcessEvents = [s] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 auto* splash = qobject_cast<TfrmSplash*>(w);
-                if (!splash || !splash->isVisible())
-                    continue;
+                if (!splash || !splash->isVisible()) continue;
                 const Step step{splash->caption(), splash->barWidth()};
-                if (s->isEmpty() || s->last() != step)
-                    s->append(step);
+                if (s->isEmpty() || s->last() != step) s->append(step);
             }
         };
     }
@@ -76,18 +77,17 @@ private Q_SLOTS:
             s6{"Pronto... : )", 430};
         QTest::newRow("plain") << false << false << false << QList<Step>{s0, s1, s2, s3, s6}
                                << QList<int>{1000, 1000, 500, 1000};
-        QTest::newRow("check on") << true << false << false
-                                  << QList<Step>{s0, s1, s2, s3, s5, s6}
+        QTest::newRow("check on") << true << false << false << QList<Step>{s0, s1, s2, s3, s5, s6}
                                   << QList<int>{1000, 1000, 500, 1000, 1000};
-        QTest::newRow("backup, whats-new off") << false << false << true
-                                               << QList<Step>{s0, s1, s2, s3, s6}
-                                               << QList<int>{1000, 1000, 500, 1000};
-        QTest::newRow("backup, whats-new on") << false << true << true
-                                              << QList<Step>{s0, s1, s2, s3, s4, s6}
-                                              << QList<int>{1000, 1000, 500, 500, 1000};
-        QTest::newRow("everything") << true << true << true
-                                    << QList<Step>{s0, s1, s2, s3, s4, s5, s6}
-                                    << QList<int>{1000, 1000, 500, 500, 1000, 1000};
+        QTest::newRow("backup, whats-new off")
+            << false << false << true << QList<Step>{s0, s1, s2, s3, s6}
+            << QList<int>{1000, 1000, 500, 1000};
+        QTest::newRow("backup, whats-new on")
+            << false << true << true << QList<Step>{s0, s1, s2, s3, s4, s6}
+            << QList<int>{1000, 1000, 500, 500, 1000};
+        QTest::newRow("everything")
+            << true << true << true << QList<Step>{s0, s1, s2, s3, s4, s5, s6}
+            << QList<int>{1000, 1000, 500, 500, 1000, 1000};
     }
 
     void splashSteps()
@@ -107,20 +107,23 @@ private Q_SLOTS:
             favoritesbackup::line({"Viga", "viga", "Peça \"estrutural\""}) +
             "DROP TABLE verbetes;\r\n" +
             favoritesbackup::line({"Caixa d'água", "caixa-dagua", "Linha 1\r\nLinha 2"});
-        if (backup)
-            inst.writeFile(QStringLiteral("update/backup.sql"), backupFile);
+        if (backup) inst.writeFile(QStringLiteral("update/backup.sql"), backupFile);
         inst.writeFile(QStringLiteral("update/update.xml"), "<CONFIG/>");
 
         Startup startup;
         QVERIFY(startup.prepare());
         QCOMPARE(*steps, expected);
         QCOMPARE(sleeps(scripted), pauses);
-        QVERIFY(scripted.eventsOf(Kind::Message).isEmpty());
         // A manifest from an earlier run never survives the start.
         QVERIFY(!QFile::exists(inst.file(QStringLiteral("update/update.xml"))));
 
+        // The line that is no favourite keeps the file, put aside, and says so.
         const bool restored = backup && infupdate;
-        QCOMPARE(QFile::exists(inst.file(QStringLiteral("update/backup.sql"))), backup && !restored);
+        QCOMPARE(scripted.messageTexts().size(), restored ? 1 : 0);
+        QCOMPARE(QFile::exists(inst.file(QStringLiteral("update/backup.sql"))),
+                 backup && !restored);
+        QCOMPARE(QFile::exists(inst.file(QStringLiteral("update/backup-nao-restaurado.sql"))),
+                 restored);
         QStringList names;
         for (const auto& f : dictionary::favorites(inst.databaseFile()))
             names.append(f.nome + QLatin1Char('|') + f.significado);
@@ -177,11 +180,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expectedText");
         QTest::newRow("no settings key") << "nokey" << registryError;
         QTest::newRow("empty path") << "emptypath" << registryError;
-        QTest::newRow("no database") << "nodb" << "Não foi possível abrir o banco de dados";
-        QTest::newRow("not sqlite") << "garbage" << "Não foi possível abrir o banco de dados";
-        QTest::newRow("config without rows") << "noconfig" << "não tem nenhuma linha";
-        QTest::newRow("version not a number") << "badversion" << "não é um número inteiro";
-        QTest::newRow("no config table") << "noconfigtable" << "Erro no banco de dados";
+        QTest::newRow("no database") << "nodb"
+                                     << "Não foi possível abrir o banco de dados";
+        QTest::newRow("not sqlite") << "garbage"
+                                    << "Não foi possível abrir o banco de dados";
+        QTest::newRow("config without rows") << "noconfig"
+                                             << "não tem nenhuma linha";
+        QTest::newRow("version not a number") << "badversion"
+                                              << "não é um número inteiro";
+        QTest::newRow("no config table") << "noconfigtable"
+                                         << "Erro no banco de dados";
     }
 
     void fatalProblemsEndWithAMessage()
@@ -227,8 +235,94 @@ private Q_SLOTS:
         QVERIFY(!startup.windows().frmPrincipal || !startup.windows().frmPrincipal->isVisible());
         // Nothing the program did touched the dictionary file.
         QFile f(inst.databaseFile());
-        if (f.open(QIODevice::ReadOnly))
-            QCOMPARE(f.readAll(), before);
+        if (f.open(QIODevice::ReadOnly)) QCOMPARE(f.readAll(), before);
+    }
+
+    // ---- The favourites backup at the first start after an update
+
+    QStringList restoredNames(const Installation& inst) const
+    {
+        QStringList names;
+        for (const auto& f : dictionary::favorites(inst.databaseFile()))
+            names.append(f.nome);
+        return names;
+    }
+
+    void backupLineEnds_data()
+    {
+        QTest::addColumn<QByteArray>("end");
+        QTest::newRow("CR LF") << QByteArray("\r\n");
+        QTest::newRow("LF") << QByteArray("\n");
+        QTest::newRow("CR") << QByteArray("\r");
+    }
+    void backupLineEnds()
+    {
+        QFETCH(QByteArray, end);
+        platform::ScriptedPlatform scripted;
+        Installation inst;
+        QVERIFY(inst.createDatabase(sampleEntries(), 4));
+        inst.writeSettings({false, true});
+        QByteArray file;
+        for (const QString& nome : {QStringLiteral("Viga"), QStringLiteral("Laje"),
+                                    QStringLiteral("\uFEFFTelha")}) {
+            QByteArray line = favoritesbackup::line({nome, nome.toLower(), "Peça"});
+            line.chop(2);
+            file += line + end;
+        }
+        inst.writeFile(QStringLiteral("update/backup.sql"), file);
+        Startup startup;
+        QVERIFY(startup.prepare());
+        // Every favourite back, a leading U+FEFF of a value included, and no message.
+        QCOMPARE(restoredNames(inst), (QStringList{"Laje", "Viga", QStringLiteral("\uFEFFTelha")}));
+        QVERIFY(scripted.messageTexts().isEmpty());
+        QVERIFY(!QFile::exists(inst.file(QStringLiteral("update/backup.sql"))));
+    }
+
+    void backupThatCannotBeRemovedIsRestoredOnce()
+    {
+        platform::ScriptedPlatform scripted;
+        Installation inst;
+        QVERIFY(inst.createDatabase(sampleEntries(), 4));
+        inst.writeSettings({false, true});
+        inst.writeFile(QStringLiteral("update/backup.sql"),
+                       favoritesbackup::line({"Viga", "viga", "Peça"}));
+        // Nothing may be removed or renamed in the update folder: a read-only
+        // folder, or for root (who ignores that) an immutable one.
+        const QString folder = inst.file(QStringLiteral("update"));
+        const bool root = ::geteuid() == 0;
+        const auto lock = [&](bool on) {
+            if (root)
+                return QProcess::execute(
+                           QStringLiteral("chattr"),
+                           {on ? QStringLiteral("+i") : QStringLiteral("-i"), folder}) == 0;
+            return QFile::setPermissions(folder, on ? QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                                    : QFileDevice::ReadOwner |
+                                                          QFileDevice::WriteOwner |
+                                                          QFileDevice::ExeOwner);
+        };
+        if (!lock(true)) QSKIP("the update folder cannot be made unwritable here");
+        const auto unlock = qScopeGuard([&] { lock(false); });
+        {
+            Startup startup;
+            QVERIFY(startup.prepare());
+        }
+        QCOMPARE(scripted.messageTexts().size(), 1);
+        QVERIFY(scripted.messageTexts().first().contains(QStringLiteral("não pôde ser apagada")));
+        QCOMPARE(restoredNames(inst), QStringList{"Viga"});
+
+        // The user deletes it; the next start neither brings it back nor says it again.
+        {
+            Database db;
+            QVERIFY(db.open(inst.databaseFile()));
+            QVERIFY(db.exec(QStringLiteral("DELETE FROM favoritos")));
+        }
+        scripted.events.clear();
+        {
+            Startup startup;
+            QVERIFY(startup.prepare());
+        }
+        QVERIFY(restoredNames(inst).isEmpty());
+        QVERIFY(scripted.messageTexts().isEmpty());
     }
 };
 

@@ -15,6 +15,7 @@
 #include "unsplash.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -181,22 +182,106 @@ bool Startup::prepare()
     return showMain;
 }
 
+namespace {
+
+// What identifies one backup file: its size, its time and its bytes.
+QString fingerprint(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return QString::number(file.size()) + QLatin1Char(':') +
+           QString::fromLatin1(hash.result().toHex());
+}
+
+// A free name beside the backup, for the lines that could not be read.
+QString keptBackupName(const QString& backup)
+{
+    const QFileInfo info(backup);
+    for (int n = 1;; ++n) {
+        const QString name = info.dir().filePath(
+            n == 1 ? QStringLiteral("backup-nao-restaurado.sql")
+                   : QStringLiteral("backup-nao-restaurado-%1.sql").arg(n));
+        if (!QFileInfo::exists(name))
+            return QDir::toNativeSeparators(name);
+    }
+}
+
+} // namespace
+
 void Startup::restoreFavorites()
 {
-    QFile file(backupPath());
+    const QString backup = backupPath();
+    const QString print = fingerprint(backup);
+    {
+        // A backup that could not be removed after it was restored is not restored again.
+        SettingsStore store;
+        if (store.openRead() && !print.isEmpty() &&
+            store.readText(settings::Key::RestoredBackup) == print)
+            return;
+    }
+    QFile file(backup);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const favoritesbackup::Parsed parsed = favoritesbackup::parse(file.readAll());
+    // Read as a stream and saved in batches, so neither the file nor its
+    // favourites need to fit in memory at once. Each batch is committed
+    // before the file goes, so a crash in between loses nothing.
+    favoritesbackup::Reader reader(&file);
+    constexpr int batchSize = 1000;
+    QList<TDataModule1::Favorite> batch;
+    favoritesbackup::Favorite f;
+    bool saved = true;
+    int restored = 0;
+    while (saved && reader.next(&f)) {
+        batch.append({f.nome, f.slug, f.significado});
+        if (batch.size() == batchSize) {
+            saved = created.DataModule1->addFavorites(batch);
+            restored += saved ? int(batch.size()) : 0;
+            batch.clear();
+        }
+    }
+    if (saved && !batch.isEmpty()) {
+        saved = created.DataModule1->addFavorites(batch);
+        restored += saved ? int(batch.size()) : 0;
+    }
+    const bool whole = saved && reader.readOk() && reader.skipped() == 0;
     file.close();
-    QList<TDataModule1::Favorite> restored;
-    for (const favoritesbackup::Favorite& f : parsed.favorites)
-        restored.append({f.nome, f.slug, f.significado});
-    // The inserts are committed before the file goes, so a crash in between loses nothing.
-    const bool saved = created.DataModule1->addFavorites(restored);
     created.frmPrincipal->update();
     platform::current().sleep(500);
-    if (saved)
-        QFile::remove(backupPath());
+    if (!saved)
+        return; // the database said why; the file stays for the next start
+
+    if (whole) {
+        if (QFile::remove(backup))
+            return;
+    } else {
+        const QString kept = keptBackupName(backup);
+        if (QFile::rename(backup, kept)) {
+            platform::current().message(
+                QStringLiteral("Favoritos"),
+                QStringLiteral("%1 favorito(s) foram restaurados da cópia feita antes da "
+                               "atualização. %2 linha(s) da cópia não puderam ser lidas e foram "
+                               "mantidas no arquivo:\n%3")
+                    .arg(restored)
+                    .arg(std::max(reader.skipped(), 1))
+                    .arg(kept),
+                platform::Icon::Warning);
+            return;
+        }
+    }
+    // Neither removed nor put aside (a read-only folder): remember it, so the
+    // favourites the user deletes from now on do not come back at each start.
+    SettingsStore store;
+    if (store.openWrite())
+        store.writeText(settings::Key::RestoredBackup, print);
+    platform::current().message(
+        QStringLiteral("Favoritos"),
+        QStringLiteral("Os favoritos foram restaurados, mas a cópia feita antes da atualização "
+                       "não pôde ser apagada:\n%1\n\nEla não será restaurada de novo.")
+            .arg(QDir::toNativeSeparators(backup)),
+        platform::Icon::Warning);
 }
 
 void Startup::showMainWindow()

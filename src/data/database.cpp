@@ -1,5 +1,7 @@
 #include "database.h"
 
+#include "utf8text.h"
+
 #include <QFileInfo>
 #include <sqlite3.h>
 
@@ -67,7 +69,7 @@ QString Statement::text(int column) const
 {
     // Value first, then its length: SQLite's documented order.
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-    return p ? QString::fromUtf8(p, sqlite3_column_bytes(stmt, column)) : QString();
+    return p ? utf8Text(QByteArrayView(p, sqlite3_column_bytes(stmt, column))) : QString();
 }
 
 QByteArray Statement::bytes(int column) const

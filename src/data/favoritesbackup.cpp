@@ -1,5 +1,9 @@
 #include "favoritesbackup.h"
 
+#include "utf8text.h"
+
+#include <QBuffer>
+
 namespace favoritesbackup {
 
 namespace {
@@ -7,6 +11,8 @@ namespace {
 const QByteArray prefix = QByteArrayLiteral("INSERT OR IGNORE INTO favoritos VALUES (\"");
 const QByteArray separator = QByteArrayLiteral("\", \"");
 const QByteArray suffix = QByteArrayLiteral("\");");
+const QByteArray byteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
+constexpr qsizetype chunk = 64 * 1024;
 
 QByteArray quoted(const QString& value)
 {
@@ -15,61 +21,10 @@ QByteArray quoted(const QString& value)
     return v;
 }
 
-class Reader
+bool isBlank(char c)
 {
-public:
-    explicit Reader(const QByteArray& data) : data(data) {}
-
-    bool atEnd() const { return pos >= data.size(); }
-
-    void skipBlank()
-    {
-        while (pos < data.size() && (data[pos] == ' ' || data[pos] == '\t' || data[pos] == '\r' ||
-                                     data[pos] == '\n'))
-            ++pos;
-    }
-
-    bool expect(const QByteArray& text)
-    {
-        if (data.mid(pos, text.size()) != text)
-            return false;
-        pos += text.size();
-        return true;
-    }
-
-    // Reads up to the closing quote (not consumed); a doubled quote is one quote.
-    bool value(QString* out)
-    {
-        QByteArray v;
-        while (pos < data.size()) {
-            const char c = data[pos];
-            if (c == '"') {
-                if (pos + 1 < data.size() && data[pos + 1] == '"') {
-                    v.append('"');
-                    pos += 2;
-                    continue;
-                }
-                *out = QString::fromUtf8(v);
-                return true;
-            }
-            v.append(c);
-            ++pos;
-        }
-        return false;
-    }
-
-    // After a statement that is not ours: go on at the next line.
-    void skipLine(qsizetype from)
-    {
-        const qsizetype nl = data.indexOf('\n', from);
-        pos = nl < 0 ? data.size() : nl + 1;
-    }
-
-    qsizetype pos = 0;
-
-private:
-    const QByteArray& data;
-};
+    return c == ' ' || c == '\t';
+}
 
 } // namespace
 
@@ -79,33 +34,129 @@ QByteArray line(const Favorite& f)
            suffix + QByteArrayLiteral("\r\n");
 }
 
-Parsed parse(const QByteArray& file)
+Reader::Reader(QIODevice* device) : device(device)
 {
-    Parsed out;
-    Reader r(file);
-    // A UTF-8 byte order mark is harmless; anything else must be a statement.
-    if (file.startsWith("\xEF\xBB\xBF"))
-        r.pos = 3;
-    for (r.skipBlank(); !r.atEnd(); r.skipBlank()) {
-        const qsizetype start = r.pos;
-        Favorite f;
-        const bool ok = r.expect(prefix) && r.value(&f.nome) && r.expect(separator) &&
-                        r.value(&f.slug) && r.expect(separator) && r.value(&f.significado) &&
-                        r.expect(suffix);
-        // Only blanks may follow a statement on its line.
-        bool lineEnds = ok;
-        if (ok) {
-            while (!r.atEnd() && (file[r.pos] == ' ' || file[r.pos] == '\t' || file[r.pos] == '\r'))
-                ++r.pos;
-            lineEnds = r.atEnd() || file[r.pos] == '\n';
+    // A UTF-8 byte order mark at the very start is the file's, not a value's.
+    if (fill(3) && buffer.startsWith(byteOrderMark))
+        pos = 3;
+}
+
+bool Reader::fill(qsizetype need)
+{
+    while (buffer.size() - pos < need && !eof) {
+        // What is behind pos is done with: drop it before the buffer grows.
+        if (pos > chunk) {
+            buffer.remove(0, pos);
+            pos = 0;
         }
-        if (ok && lineEnds) {
-            out.favorites.append(f);
-        } else {
-            ++out.skipped;
-            r.skipLine(start);
+        const QByteArray more = device->read(chunk);
+        if (more.isEmpty()) {
+            eof = true;
+            // An empty read before the end is a read error.
+            if (!device->atEnd())
+                ok = false;
+        }
+        buffer.append(more);
+    }
+    return buffer.size() - pos >= need;
+}
+
+bool Reader::value(qsizetype* i, QString* out)
+{
+    QByteArray v;
+    for (qsizetype at_ = *i; at_ - pos < maxStatement && has(at_); ++at_) {
+        const char c = buffer[at_];
+        if (c == '"') {
+            if (has(at_ + 1) && buffer[at_ + 1] == '"') {
+                v.append('"');
+                ++at_;
+                continue;
+            }
+            *out = utf8Text(v);
+            *i = at_;
+            return true;
+        }
+        v.append(c);
+    }
+    return false;
+}
+
+bool Reader::statement(Favorite* f, qsizetype* end)
+{
+    qsizetype i = pos;
+    const auto expect = [&](const QByteArray& text) {
+        if (!fill(i - pos + text.size()) ||
+            QByteArrayView(buffer).sliced(i, text.size()) != QByteArrayView(text))
+            return false;
+        i += text.size();
+        return true;
+    };
+    if (!(expect(prefix) && value(&i, &f->nome) && expect(separator) && value(&i, &f->slug) &&
+          expect(separator) && value(&i, &f->significado) && expect(suffix)))
+        return false;
+    // Only blanks may follow a statement on its line.
+    while (has(i) && isBlank(buffer[i]))
+        ++i;
+    if (!has(i)) {
+        *end = i;
+        return true;
+    }
+    if (buffer[i] == '\n') {
+        *end = i + 1;
+        return true;
+    }
+    if (buffer[i] == '\r') {
+        *end = has(i + 1) && buffer[i + 1] == '\n' ? i + 2 : i + 1;
+        return true;
+    }
+    return false;
+}
+
+void Reader::skipLine()
+{
+    while (has(pos)) {
+        const char c = buffer[pos++];
+        if (c == '\n')
+            return;
+        if (c == '\r') {
+            if (has(pos) && buffer[pos] == '\n')
+                ++pos;
+            return;
         }
     }
+}
+
+bool Reader::next(Favorite* favorite)
+{
+    for (;;) {
+        // Blank lines between statements are no statements.
+        while (has(pos) && (isBlank(buffer[pos]) || buffer[pos] == '\r' || buffer[pos] == '\n'))
+            ++pos;
+        if (!has(pos))
+            return false;
+        qsizetype end = 0;
+        Favorite f;
+        if (statement(&f, &end)) {
+            pos = end;
+            *favorite = std::move(f);
+            return true;
+        }
+        ++skippedCount;
+        skipLine();
+    }
+}
+
+Parsed parse(const QByteArray& file)
+{
+    QByteArray copy = file;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    Reader reader(&buffer);
+    Parsed out;
+    Favorite f;
+    while (reader.next(&f))
+        out.favorites.append(f);
+    out.skipped = reader.skipped();
     return out;
 }
 

@@ -28,6 +28,7 @@ enum class Key {
     InstallerParameter,
     InstallerPublisher,
     InstallerCaFile,
+    RestoredBackup,
 };
 
 struct Entry
@@ -58,6 +59,8 @@ inline constexpr Entry table[] = {
     {Key::InstallerPublisher, "InstallerPublisher", Type::Text, "Obravix"},
     // A PEM file of extra roots trusted for the installer's signature.
     {Key::InstallerCaFile, "InstallerCaFile", Type::Text, ""},
+    // The favourites backup last restored but not removable, so it is not restored twice.
+    {Key::RestoredBackup, "RestoredBackup", Type::Text, ""},
 };
 
 constexpr const Entry& entry(Key key)
