@@ -38,8 +38,10 @@ public:
     virtual QSize screenSize() = 0;
     virtual QRect workArea() = 0;
 
-    // Shell "open" of a file or an address; the outcome is not reported.
-    virtual void shellOpen(const QString& target, const QString& parameters = {}) = 0;
+    // Shell "open" of a file or an address. False when the file is missing or
+    // nothing could be started for it; what the opened program does later is
+    // not known.
+    virtual bool shellOpen(const QString& target, const QString& parameters = {}) = 0;
     virtual void processEvents() = 0;
 };
 

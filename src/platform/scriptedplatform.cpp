@@ -57,9 +57,10 @@ QRect ScriptedPlatform::workArea()
     return work;
 }
 
-void ScriptedPlatform::shellOpen(const QString& target, const QString& parameters)
+bool ScriptedPlatform::shellOpen(const QString& target, const QString& parameters)
 {
     events.append({Kind::ShellOpen, target, parameters});
+    return shellOpens;
 }
 
 void ScriptedPlatform::processEvents()

@@ -34,12 +34,14 @@ public:
     qint64 tickCount() override;
     QSize screenSize() override;
     QRect workArea() override;
-    void shellOpen(const QString& target, const QString& parameters) override;
+    bool shellOpen(const QString& target, const QString& parameters) override;
     void processEvents() override;
 
     // Answers consumed in order; an empty queue answers "Não" / cancel.
     QList<bool> answers;
     QList<SaveChoice> saveChoices;
+    // What every shell open reports.
+    bool shellOpens = true;
 
     QList<Event> events;
     QList<Event> eventsOf(Kind kind) const;

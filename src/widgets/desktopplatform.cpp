@@ -100,16 +100,19 @@ QRect DesktopPlatform::workArea()
     return s ? s->availableGeometry() : QRect();
 }
 
-void DesktopPlatform::shellOpen(const QString& target, const QString& parameters)
+bool DesktopPlatform::shellOpen(const QString& target, const QString& parameters)
 {
     if (parameters.isEmpty()) {
-        const bool isAddress = target.contains(QStringLiteral("://"));
-        QDesktopServices::openUrl(isAddress ? QUrl(target, QUrl::TolerantMode)
-                                            : QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath()));
-        return;
+        if (target.contains(QStringLiteral("://")))
+            return QDesktopServices::openUrl(QUrl(target, QUrl::TolerantMode));
+        // Reported here: the desktop would hand a missing file to a viewer
+        // that fails on its own, after we have returned.
+        const QFileInfo file(target);
+        if (!file.exists()) return false;
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
     }
     // A program with parameters; arguments are passed as a list, never through a shell.
-    QProcess::startDetached(target, QProcess::splitCommand(parameters));
+    return QProcess::startDetached(target, QProcess::splitCommand(parameters));
 }
 
 void DesktopPlatform::processEvents()

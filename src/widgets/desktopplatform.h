@@ -19,7 +19,7 @@ public:
     qint64 tickCount() override;
     QSize screenSize() override;
     QRect workArea() override;
-    void shellOpen(const QString& target, const QString& parameters) override;
+    bool shellOpen(const QString& target, const QString& parameters) override;
     void processEvents() override;
 
 private:
