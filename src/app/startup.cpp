@@ -94,7 +94,7 @@ bool Startup::createWindows()
     if (created.DataModule1->DataModuleCreate() != TDataModule1::CreateResult::Ok)
         return false;
     created.frmPrincipal = new TfrmPrincipal(created.DataModule1);
-    created.frmConfig = new TfrmConfig(created.frmPrincipal);
+    created.frmConfig = new TfrmConfig(*created.frmPrincipal, created.frmPrincipal);
     created.frmFeedBack = new TfrmFeedBack(created.frmPrincipal);
     created.frmAbout = new TfrmAbout(created.frmPrincipal);
     created.frmUpdate = new TfrmUpdate(created.frmPrincipal);
