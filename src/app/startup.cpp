@@ -96,7 +96,7 @@ bool Startup::createWindows()
     created.frmPrincipal = new TfrmPrincipal(created.DataModule1);
     created.frmConfig = new TfrmConfig(*created.frmPrincipal, created.frmPrincipal);
     created.frmFeedBack = new TfrmFeedBack(created.frmPrincipal);
-    created.frmAbout = new TfrmAbout(created.frmPrincipal);
+    created.frmAbout = new TfrmAbout(created.DataModule1, created.frmPrincipal);
     created.frmUpdate = new TfrmUpdate(created.frmPrincipal);
     created.frmImage = new TfrmImage(created.frmPrincipal);
     TfrmPrincipal* main = created.frmPrincipal;
