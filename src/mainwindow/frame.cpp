@@ -16,6 +16,7 @@
 
 #include <QCursor>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QListView>
 #include <QMenu>
@@ -451,7 +452,19 @@ void TfrmPrincipal::SpeedButton30Click()
 void TfrmPrincipal::SpeedButton31Click()
 {
     // The manual sits beside the program, relative to the current folder.
-    platform::current().shellOpen(QDir::toNativeSeparators(QStringLiteral("./docs/manual.pdf")));
+    // Unlike the shell alone, the user is told when it cannot be shown.
+    const QString manual = QDir::toNativeSeparators(QStringLiteral("./docs/manual.pdf"));
+    if (!QFileInfo(manual).isFile())
+        platform::current().message(
+            QStringLiteral("Erro"),
+            QStringLiteral(
+                "O manual do programa não foi encontrado. Por favor reinstale o programa."),
+            platform::Icon::Error);
+    else if (!platform::current().shellOpen(manual))
+        platform::current().message(QStringLiteral("Erro"),
+                                    QStringLiteral("Não foi possível abrir o manual do programa. "
+                                                   "Verifique se há um leitor de PDF instalado."),
+                                    platform::Icon::Error);
 }
 
 void TfrmPrincipal::SpeedButton51Click()
