@@ -15,6 +15,7 @@
 #include "quiz/unquiz.h"
 #include "platform/scriptedplatform.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -102,5 +103,15 @@ int main(int argc, char* argv[])
     };
     for (const auto& [name, dialog] : dialogs)
         shootDialog(dialog, out, QString::fromLatin1(name));
+
+    // A dark swatch previewed on the main window shows the other side of the
+    // contrast rule; "Cancelar" puts the stored colours back.
+    QTimer::singleShot(200, f.frmConfig, [&f, &out] {
+        f.frmConfig->findChild<QAbstractButton*>(QStringLiteral("SpeedButton2"))->click();
+        QApplication::processEvents();
+        save(f.frmPrincipal, out, QStringLiteral("principal-destaque"));
+        f.frmConfig->findChild<QAbstractButton*>(QStringLiteral("SpeedButton12"))->click();
+    });
+    f.frmConfig->exec();
     return 0;
 }

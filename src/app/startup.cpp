@@ -95,9 +95,9 @@ bool Startup::createWindows()
     if (created.DataModule1->DataModuleCreate() != TDataModule1::CreateResult::Ok)
         return false;
     created.frmPrincipal = new TfrmPrincipal(created.DataModule1);
-    created.frmConfig = new TfrmConfig(created.frmPrincipal);
+    created.frmConfig = new TfrmConfig(*created.frmPrincipal, created.frmPrincipal);
     created.frmFeedBack = new TfrmFeedBack(created.DataModule1, created.frmPrincipal);
-    created.frmAbout = new TfrmAbout(created.frmPrincipal);
+    created.frmAbout = new TfrmAbout(created.DataModule1, created.frmPrincipal);
     created.frmUpdate = new TfrmUpdate(created.frmPrincipal);
     created.frmImage = new TfrmImage(created.frmPrincipal);
     TfrmPrincipal* main = created.frmPrincipal;

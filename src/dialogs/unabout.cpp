@@ -1,7 +1,41 @@
 #include "unabout.h"
 
-TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent)
+#include "data/undata.h"
+#include "platform/platform.h"
+#include "ui_unabout.h"
+
+#include <QShowEvent>
+
+TfrmAbout::TfrmAbout(TDataModule1* dataModule, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TfrmAbout>()), dm(dataModule)
 {
+    ui->setupUi(this);
     setObjectName(QStringLiteral("frmAbout"));
-    setWindowTitle(QStringLiteral("Sobre o Dicionário Obravix"));
+    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(size());
+    connect(ui->SpeedButton11, &QToolButton::clicked, this, &TfrmAbout::SpeedButton11Click);
+}
+
+TfrmAbout::~TfrmAbout() = default;
+
+void TfrmAbout::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous()) return;
+    const QSize screen = platform::current().screenSize();
+    move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+    FormShow();
+}
+
+void TfrmAbout::FormShow()
+{
+    // The config query stays open from the start-up on; its text is shown as
+    // stored, not as the number the start-up took from it.
+    ui->Label3->setText(QStringLiteral("Versão de dados: #") +
+                        dm->SQLQuery3->fieldByName(QStringLiteral("value")));
+}
+
+void TfrmAbout::SpeedButton11Click()
+{
+    accept();
 }

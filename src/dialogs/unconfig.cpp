@@ -1,7 +1,165 @@
 #include "unconfig.h"
 
-TfrmConfig::TfrmConfig(QWidget* parent) : QDialog(parent)
+#include "platform/platform.h"
+#include "settings/colortext.h"
+#include "settings/settingsstore.h"
+#include "ui_unconfig.h"
+
+#include <QShowEvent>
+#include <QToolButton>
+
+namespace {
+
+// A swatch's face is its accent colour 1; accent colour 2 goes with it.
+struct Swatch
 {
+    const char* button;
+    QColor color1;
+    QColor color2;
+};
+
+const Swatch swatches[] = {
+    {"SpeedButton13", QColor(206, 206, 206), QColor(175, 175, 174)},
+    {"SpeedButton1", QColor(202, 80, 16), QColor(232, 169, 145)},
+    {"SpeedButton2", QColor(0, 99, 177), QColor(145, 185, 216)},
+    {"SpeedButton4", QColor(116, 77, 169), QColor(191, 176, 213)},
+    {"SpeedButton3", QColor(16, 124, 16), QColor(151, 195, 151)},
+    {"SpeedButton5", QColor(71, 72, 75), QColor(175, 175, 174)},
+    {"SpeedButton14", QColor(185, 213, 255), QColor(138, 183, 255)},
+    {"SpeedButton6", QColor(204, 127, 41), QColor(227, 196, 161)},
+    {"SpeedButton7", QColor(0, 119, 217), QColor(145, 193, 231)},
+    {"SpeedButton8", QColor(136, 23, 152), QColor(199, 154, 206)},
+    {"SpeedButton9", QColor(1, 133, 116), QColor(145, 198, 191)},
+    {"SpeedButton10", QColor(132, 117, 69), QColor(198, 192, 173)},
+};
+
+// The stored forms of the two light swatches' accent colour 1. The test is
+// on the text, so a colour stored by name ("clSilver") is never light.
+const QString lightAccents[] = {QStringLiteral("$00CECECE"), QStringLiteral("$00FFD5B9")};
+
+struct ContrastRow
+{
+    const char* control;
+    AccentTarget::Paint paint;
+    QColor light;
+    QColor other;
+};
+
+const QColor black(0, 0, 0);
+const QColor white(255, 255, 255);
+const QColor lineGrey(175, 175, 174);
+const QColor listGrey(60, 60, 60);
+
+const ContrastRow contrast[] = {
+    {"Label1", AccentTarget::Paint::Font, black, white},
+    {"Label2", AccentTarget::Paint::Font, black, white},
+    {"Label8", AccentTarget::Paint::Font, black, white},
+    {"Label18", AccentTarget::Paint::Font, black, white},
+    {"Label6", AccentTarget::Paint::Font, black, white},
+    {"Shape4", AccentTarget::Paint::Pen, lineGrey, white},
+    {"Shape1", AccentTarget::Paint::Pen, lineGrey, white},
+    {"Shape2", AccentTarget::Paint::Pen, lineGrey, white},
+    {"DBGrid1", AccentTarget::Paint::Font, listGrey, white},
+    {"DBGrid2", AccentTarget::Paint::Font, listGrey, white},
+};
+
+bool isLightAccent(const QColor& color1)
+{
+    const QString text = colorToText(color1);
+    for (const QString& light : lightAccents)
+        if (text.compare(light, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+} // namespace
+
+void ApplyContrast(AccentTarget& target)
+{
+    const bool light = isLightAccent(target.accentColor1());
+    for (const ContrastRow& row : contrast)
+        target.setContrastColor(QLatin1String(row.control), row.paint,
+                                light ? row.light : row.other);
+}
+
+void applyStoredAccent(AccentTarget& target)
+{
+    SettingsStore store;
+    if (!store.openRead()) return;
+    // A colour missing or not in colour text leaves that part as it is.
+    const auto color1 = store.readColor(settings::Key::Color1);
+    const auto color2 = store.readColor(settings::Key::Color2);
+    if (color1) target.setAccentColor1(*color1);
+    if (color2) target.setAccentColor2(*color2);
+    ApplyContrast(target);
+    if (color2) target.setSpeedButtonColor(*color2);
+}
+
+TfrmConfig::TfrmConfig(AccentTarget& mainWindow, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TfrmConfig>()), target(mainWindow)
+{
+    ui->setupUi(this);
     setObjectName(QStringLiteral("frmConfig"));
-    setWindowTitle(QStringLiteral("Configurações"));
+    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(size());
+
+    for (const Swatch& swatch : swatches) {
+        auto* button = findChild<QToolButton*>(QLatin1String(swatch.button));
+        Q_ASSERT(button);
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        QPalette face = button->palette();
+        face.setColor(QPalette::Button, swatch.color1);
+        button->setPalette(face);
+        button->setBackgroundRole(QPalette::Button);
+        button->setAutoFillBackground(true);
+        connect(button, &QToolButton::clicked, this,
+                [this, &swatch] { swatchClick(swatch.color1, swatch.color2); });
+    }
+    connect(ui->SpeedButton11, &QToolButton::clicked, this, &TfrmConfig::SpeedButton11Click);
+    connect(ui->SpeedButton12, &QToolButton::clicked, this, &TfrmConfig::SpeedButton12Click);
+}
+
+TfrmConfig::~TfrmConfig() = default;
+
+void TfrmConfig::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous()) return;
+    const QSize screen = platform::current().screenSize();
+    move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+    FormShow();
+}
+
+void TfrmConfig::FormShow()
+{
+    SettingsStore store;
+    if (store.openRead()) ui->CheckBox1->setChecked(store.readBool(settings::Key::CheckUpdate));
+}
+
+void TfrmConfig::swatchClick(const QColor& color1, const QColor& color2)
+{
+    // A preview only: nothing is stored until "OK".
+    target.setAccentColor1(color1);
+    target.setAccentColor2(color2);
+    ApplyContrast(target);
+    target.setSpeedButtonColor(color2);
+}
+
+void TfrmConfig::SpeedButton11Click()
+{
+    SettingsStore store;
+    if (store.openWrite()) {
+        store.writeText(settings::Key::Color1, colorToText(target.accentColor1()));
+        store.writeText(settings::Key::Color2, colorToText(target.accentColor2()));
+        store.writeBool(settings::Key::CheckUpdate, ui->CheckBox1->isChecked());
+    }
+    store.close();
+    accept();
+}
+
+void TfrmConfig::SpeedButton12Click()
+{
+    // The box is not reset: it is loaded again the next time the dialog shows.
+    applyStoredAccent(target);
+    reject();
 }

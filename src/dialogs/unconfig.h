@@ -1,10 +1,63 @@
 #pragma once
 
+#include <QColor>
 #include <QDialog>
+#include <QString>
+#include <memory>
 
+namespace Ui {
+class TfrmConfig;
+}
+
+// The window the accent colours tint, as the configuration dialog sees it:
+// the dialogs sit below the main window and reach it only through this.
+class AccentTarget
+{
+public:
+    enum class Paint
+    {
+        Font,
+        Pen
+    };
+
+    virtual ~AccentTarget() = default;
+
+    // Accent colour 1 tints the side columns, accent colour 2 the tool bar.
+    virtual QColor accentColor1() const = 0;
+    virtual QColor accentColor2() const = 0;
+    virtual void setAccentColor1(const QColor& color) = 0;
+    virtual void setAccentColor2(const QColor& color) = 0;
+    // The window's own speed buttons, not those of the windows it owns.
+    virtual void setSpeedButtonColor(const QColor& color) = 0;
+    // One control of the contrast table, named as in the window's form.
+    virtual void setContrastColor(const QString& control, Paint paint, const QColor& color) = 0;
+};
+
+// Dark headings, lines and list texts on the two light accents, white otherwise.
+void ApplyContrast(AccentTarget& target);
+// The stored pair, then the contrast; nothing changes when the settings
+// cannot be opened. Runs when the main window is created and on "Cancelar".
+void applyStoredAccent(AccentTarget& target);
+
+// The accent colours and the update check at start: twelve swatches preview
+// on the main window at once; "OK" stores, "Cancelar" puts the stored back.
 class TfrmConfig : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmConfig(QWidget* parent = nullptr);
+    TfrmConfig(AccentTarget& mainWindow, QWidget* parent = nullptr);
+    ~TfrmConfig() override;
+
+    std::unique_ptr<Ui::TfrmConfig> ui;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormShow();
+    void swatchClick(const QColor& color1, const QColor& color2);
+    void SpeedButton11Click();
+    void SpeedButton12Click();
+
+    AccentTarget& target;
 };

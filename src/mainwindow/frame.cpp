@@ -3,8 +3,6 @@
 
 #include "unprincipal.h"
 
-#include "settings/colortext.h"
-#include "settings/settingsstore.h"
 #include "widgets/captionpictures.h"
 #include "dialogs/unabout.h"
 #include "dialogs/unconfig.h"
@@ -18,6 +16,7 @@
 
 #include <QCursor>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QListView>
 #include <QMenu>
@@ -378,40 +377,58 @@ bool TfrmPrincipal::nativeEvent(const QByteArray& eventType, void* message, qint
 
 void TfrmPrincipal::applyAccentColors()
 {
-    SettingsStore store;
-    if (!store.openRead())
-        return;
-    if (const auto c = store.readColor(settings::Key::Color1)) {
-        formlook::setColor(ui->Panel1, *c);
-        formlook::setColor(ui->Panel7, *c);
-    }
-    const auto c2 = store.readColor(settings::Key::Color2);
-    if (c2)
-        formlook::setColor(ui->Panel4, *c2);
-    ApplyContrast();
-    if (c2)
-        for (QToolButton* b : findChildren<QToolButton*>())
-            formlook::setColor(b, *c2);
+    applyStoredAccent(*this);
 }
 
-void TfrmPrincipal::ApplyContrast()
+QColor TfrmPrincipal::accentColor1() const
 {
-    const QString text = colorToText(formlook::color(ui->Panel1));
-    const bool light = text.compare(QStringLiteral("$00CECECE"), Qt::CaseInsensitive) == 0 ||
-                       text.compare(QStringLiteral("$00FFD5B9"), Qt::CaseInsensitive) == 0;
-    const QColor heading = light ? QColor(0, 0, 0) : QColor(255, 255, 255);
-    const QColor line = light ? QColor(175, 175, 174) : QColor(255, 255, 255);
-    const QColor list = light ? QColor(60, 60, 60) : QColor(255, 255, 255);
-    for (QWidget* w : {static_cast<QWidget*>(ui->Label1), static_cast<QWidget*>(ui->Label2),
-                       static_cast<QWidget*>(ui->Label8), static_cast<QWidget*>(ui->Label18),
-                       static_cast<QWidget*>(ui->Label6)})
-        formlook::setFontColor(w, heading);
-    for (Shape* s : {ui->Shape4, ui->Shape1, ui->Shape2}) {
-        s->setPenColor(line);
-        s->setBrushColor(line);
+    return formlook::color(ui->Panel1);
+}
+
+QColor TfrmPrincipal::accentColor2() const
+{
+    return toolBarColor();
+}
+
+void TfrmPrincipal::setAccentColor1(const QColor& color)
+{
+    formlook::setColor(ui->Panel1, color);
+    formlook::setColor(ui->Panel7, color);
+}
+
+void TfrmPrincipal::setAccentColor2(const QColor& color)
+{
+    formlook::setColor(ui->Panel4, color);
+}
+
+void TfrmPrincipal::setSpeedButtonColor(const QColor& color)
+{
+    // Exactly the speed button class, and only this window's: the side
+    // windows are our children too, and keep their own colours.
+    for (QToolButton* b : findChildren<QToolButton*>())
+        if (b->window() == this && b->metaObject() == &QToolButton::staticMetaObject)
+            formlook::setColor(b, color);
+}
+
+void TfrmPrincipal::setContrastColor(const QString& control, Paint paint, const QColor& color)
+{
+    // By name among this window's own controls: the side windows, our
+    // children too, use the same designer names.
+    QWidget* w = nullptr;
+    for (QWidget* c : findChildren<QWidget*>(control))
+        if (c->window() == this) {
+            w = c;
+            break;
+        }
+    Q_ASSERT_X(w, "setContrastColor", "no such control");
+    if (!w) return;
+    if (paint == Paint::Font) {
+        formlook::setFontColor(w, color);
+    } else if (auto* shape = qobject_cast<Shape*>(w)) {
+        // The lines are one pixel high: the pen is all that shows.
+        shape->setPenColor(color);
+        shape->setBrushColor(color);
     }
-    formlook::setFontColor(ui->DBGrid1, list);
-    formlook::setFontColor(ui->DBGrid2, list);
 }
 
 // ---- Tool bar
@@ -435,7 +452,19 @@ void TfrmPrincipal::SpeedButton30Click()
 void TfrmPrincipal::SpeedButton31Click()
 {
     // The manual sits beside the program, relative to the current folder.
-    platform::current().shellOpen(QDir::toNativeSeparators(QStringLiteral("./docs/manual.pdf")));
+    // Unlike the shell alone, the user is told when it cannot be shown.
+    const QString manual = QDir::toNativeSeparators(QStringLiteral("./docs/manual.pdf"));
+    if (!QFileInfo(manual).isFile())
+        platform::current().message(
+            QStringLiteral("Erro"),
+            QStringLiteral(
+                "O manual do programa não foi encontrado. Por favor reinstale o programa."),
+            platform::Icon::Error);
+    else if (!platform::current().shellOpen(manual))
+        platform::current().message(QStringLiteral("Erro"),
+                                    QStringLiteral("Não foi possível abrir o manual do programa. "
+                                                   "Verifique se há um leitor de PDF instalado."),
+                                    platform::Icon::Error);
 }
 
 void TfrmPrincipal::SpeedButton51Click()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/iprogress.h"
+#include "dialogs/unconfig.h"
 
 #include <QColor>
 #include <QWidget>
@@ -39,7 +40,7 @@ struct SideWindows
 
 // The main window. Its handlers are split by concern over several files of
 // this folder; this one class holds the controls and the state they share.
-class TfrmPrincipal : public QWidget, public IProgress
+class TfrmPrincipal : public QWidget, public IProgress, public AccentTarget
 {
     Q_OBJECT
 public:
@@ -82,8 +83,14 @@ public:
     // The stored accent colours, or the design colours when the settings
     // cannot be read; then the contrast of headings, lines and list texts.
     void applyAccentColors();
-    // Dark headings, lines and list texts on the two light accents, white otherwise.
-    void ApplyContrast();
+    // What the configuration dialog tints (Panel1 and Panel7, Panel4, the
+    // speed buttons and the contrast table's controls).
+    QColor accentColor1() const override;
+    QColor accentColor2() const override;
+    void setAccentColor1(const QColor& color) override;
+    void setAccentColor2(const QColor& color) override;
+    void setSpeedButtonColor(const QColor& color) override;
+    void setContrastColor(const QString& control, Paint paint, const QColor& color) override;
     // Lays out the caption bar's neighbours and the four regions below it.
     void alignRegions();
 

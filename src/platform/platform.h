@@ -38,7 +38,9 @@ public:
     virtual QSize screenSize() = 0;
     virtual QRect workArea() = 0;
 
-    // Shell "open" of a file or an address; false when nothing could be started.
+    // Shell "open" of a file or an address. False when the file is missing or
+    // nothing could be started for it; what the opened program does later is
+    // not known.
     virtual bool shellOpen(const QString& target, const QString& parameters = {}) = 0;
     // Whether the maker's update installer, a Windows program, can run here.
     virtual bool canRunInstaller() = 0;

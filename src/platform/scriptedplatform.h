@@ -41,6 +41,8 @@ public:
     // Answers consumed in order; an empty queue answers "Não" / cancel.
     QList<bool> answers;
     QList<SaveChoice> saveChoices;
+    // What every shell open reports.
+    bool shellOpens = true;
 
     QList<Event> events;
     QList<Event> eventsOf(Kind kind) const;
@@ -49,7 +51,6 @@ public:
     QSize screen{1920, 1080};
     QRect work{0, 0, 1920, 1040};
     qint64 tick = 1000;
-    bool shellOpens = true;     // what shellOpen answers
     bool runsInstaller = false; // as on a system other than Windows
     int processEventsCalls = 0;
     // Called at every processEvents, e.g. to read what a window shows at that moment.

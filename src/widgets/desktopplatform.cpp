@@ -103,12 +103,13 @@ QRect DesktopPlatform::workArea()
 bool DesktopPlatform::shellOpen(const QString& target, const QString& parameters)
 {
     if (parameters.isEmpty()) {
-        const bool isAddress = target.contains(QStringLiteral("://"));
-        if (!isAddress && !QFileInfo::exists(target))
-            return false;
-        return QDesktopServices::openUrl(
-            isAddress ? QUrl(target, QUrl::TolerantMode)
-                      : QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath()));
+        if (target.contains(QStringLiteral("://")))
+            return QDesktopServices::openUrl(QUrl(target, QUrl::TolerantMode));
+        // Reported here: the desktop would hand a missing file to a viewer
+        // that fails on its own, after we have returned.
+        const QFileInfo file(target);
+        if (!file.exists()) return false;
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
     }
     // A program with parameters; arguments are passed as a list, never through a shell.
     return QProcess::startDetached(target, QProcess::splitCommand(parameters));
