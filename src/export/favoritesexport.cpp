@@ -101,8 +101,16 @@ QString htmlText(const QString& text)
         case u'\n':
             out += QLatin1String("<br>");
             break;
-        default:
+        case u'\t':
             out += c;
+            break;
+        default:
+            // NUL, the other C0 controls, DEL and the C1 controls are not allowed
+            // in HTML text: each becomes U+FFFD, so it stays visible.
+            if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
+                out += QChar(QChar::ReplacementCharacter);
+            else
+                out += c;
         }
     }
     return out;

@@ -6,6 +6,8 @@
 #include "platform/platform.h"
 #include "unprincipal.h"
 
+#include <QFileInfo>
+
 namespace {
 
 void reportExportError(const QString& fileName, const QString& detail)
@@ -30,6 +32,15 @@ void TfrmPrincipal::SpeedButton36Click()
     if (choice.fileName.isEmpty()) return;
     const favoritesexport::Target target =
         favoritesexport::target(choice.fileName, choice.filterIndex);
+    // The dialog asked about the name it returned; a file under the name
+    // completed here has not been asked about yet.
+    if (QFileInfo(target.fileName) != QFileInfo(choice.fileName) &&
+        QFileInfo::exists(target.fileName) &&
+        !platform::current().question(
+            QStringLiteral("Confirmação"),
+            QStringLiteral("O arquivo %1 já existe.\r\nDeseja substituí-lo?").arg(target.fileName),
+            platform::Icon::Warning))
+        return;
 
     favoritesexport::ExportFile file;
     if (!file.open(target.fileName, target.format)) {

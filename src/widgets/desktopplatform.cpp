@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
@@ -72,6 +73,17 @@ SaveChoice DesktopPlatform::saveFileName(QWidget* parent, const QString& filter)
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setViewMode(QFileDialog::Detail);
     dialog.setNameFilters(filters);
+    // The name as typed gets the chosen filter's extension before the dialog
+    // asks about replacing a file, so the question is about the file written.
+    const auto suffixOf = [](const QString& nameFilter) {
+        static const QRegularExpression ext(QStringLiteral(R"(\*\.([A-Za-z0-9]+))"));
+        const QRegularExpressionMatch m = ext.match(nameFilter);
+        return m.hasMatch() ? m.captured(1) : QString();
+    };
+    if (!filters.isEmpty())
+        dialog.setDefaultSuffix(suffixOf(filters.first()));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&](const QString& f) { dialog.setDefaultSuffix(suffixOf(f)); });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return {dialog.selectedFiles().first(),
