@@ -25,6 +25,10 @@ struct sqlite3;
 // drawing the rows at random from the eligible ones instead of sorting the
 // whole table.
 //
+// It is made of parts: the connection registry (searchindexregistry.cpp),
+// the builder (searchindexbuilder.cpp), the runner of the lookup statements
+// (searchindex.cpp) and that of the quiz's picks (randompick.cpp).
+//
 // One index per connection, built at the first lookup statement and dropped
 // when the connection closes. It is rebuilt when the entries table changes
 // (through this connection, another one, or a schema change); the program
