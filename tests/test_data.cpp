@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
 #include <sqlite3.h>
@@ -198,6 +199,61 @@ private Q_SLOTS:
         QCOMPARE(model.data(model.index(0), Qt::DisplayRole).toString(), QStringLiteral("a"));
         q.close();
         QCOMPARE(model.rowCount(), 0);
+    }
+
+    // The dictionary writer makes the tables as shipped, with every row and
+    // value as given, whether the journal is kept or not.
+    void dictionaryWriter_data()
+    {
+        QTest::addColumn<bool>("journalOff");
+        QTest::newRow("journal kept") << false;
+        QTest::newRow("journal off") << true;
+    }
+
+    void dictionaryWriter()
+    {
+        QFETCH(bool, journalOff);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("d.data"));
+        const QList<dictionary::Entry> entries = sampleEntries();
+        const dictionary::Favorite telha{"Telha", "telha", "Peça que cobre o telhado."};
+        const dictionary::Favorite andaime{"Andaime", "andaime", "Estrutura."};
+        dictionary::Writer writer;
+        QVERIFY(writer.create(file, 7,
+                              journalOff ? dictionary::Writer::Journal::Off
+                                         : dictionary::Writer::Journal::Kept));
+        for (const dictionary::Entry& e : entries)
+            QVERIFY(writer.add(e));
+        QVERIFY(writer.add(telha));
+        QVERIFY(writer.add(andaime));
+        QVERIFY2(writer.finish(), qPrintable(writer.error()));
+
+        Database db;
+        QVERIFY(db.open(file));
+        Statement tables(db.handle(),
+                         QStringLiteral("SELECT group_concat(sql || ';', '') FROM sqlite_master"));
+        QCOMPARE(tables.step(), SQLITE_ROW);
+        QCOMPARE(tables.text(0).remove(QLatin1Char('\n')), QString::fromLatin1(dictionary::schema));
+        Statement rows(db.handle(), QStringLiteral("SELECT * FROM verbetes ORDER BY rowid"));
+        for (const dictionary::Entry& e : entries) {
+            QCOMPARE(rows.step(), SQLITE_ROW);
+            const QStringList got{rows.text(0), rows.text(1), rows.text(2), rows.text(3),
+                                  rows.text(4), rows.text(5), rows.text(6), rows.text(7)};
+            QCOMPARE(got, (QStringList{e.slug, e.nome, e.significado, e.sinonimos, e.ingles, e.tema,
+                                       e.imagem, e.copyright}));
+            QCOMPARE(rows.type(3), SQLITE_TEXT); // empty texts, never NULL
+        }
+        QCOMPARE(rows.step(), SQLITE_DONE);
+        Statement version(db.handle(), QStringLiteral("SELECT value FROM config"));
+        QCOMPARE(version.step(), SQLITE_ROW);
+        QCOMPARE(version.text(0), QStringLiteral("7"));
+        QCOMPARE(version.step(), SQLITE_DONE);
+        db.close();
+        const QList<dictionary::Favorite> favorites = dictionary::favorites(file);
+        QCOMPARE(favorites.size(), 2);
+        QCOMPARE(favorites[0].slug, andaime.slug);
+        QCOMPARE(favorites[1].nome, telha.nome);
+        QCOMPARE(favorites[1].significado, telha.significado);
     }
 
     void backupRoundTrip()

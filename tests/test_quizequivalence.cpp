@@ -5,9 +5,9 @@
 #include "data/database.h"
 #include "data/dataset.h"
 #include "data/searchindex.h"
+#include "dictionarybuilder/dictionary.h"
 #include "platform/scriptedplatform.h"
 #include "quizlogic/quizlogic.h"
-#include "support/dictionary.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>

@@ -6,8 +6,8 @@
 #include "data/dataset.h"
 #include "data/lookupsql.h"
 #include "data/searchindex.h"
+#include "dictionarybuilder/dictionary.h"
 #include "platform/scriptedplatform.h"
-#include "support/dictionary.h"
 
 #include <QMap>
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dictionary.h"
+#include "dictionarybuilder/dictionary.h"
 
 #include <QString>
 #include <QTemporaryDir>
