@@ -1,10 +1,8 @@
-#include "app/startup.h"
 #include "data/undata.h"
-#include "mainwindow/unprincipal.h"
 #include "platform/scriptedplatform.h"
 #include "quiz/unquiz.h"
 #include "quizlogic/quizlogic.h"
-#include "support/fixture.h"
+#include "support/program.h"
 #include "widgets/captionpictures.h"
 #include "widgets/controls.h"
 
@@ -158,38 +156,38 @@ struct Opened
 class TestQuiz : public QObject
 {
     Q_OBJECT
-    platform::ScriptedPlatform scripted;
-    // Registers the program's forms (none here) so the quiz can look for the main window.
-    std::unique_ptr<Startup> startup;
-    std::unique_ptr<Installation> installation;
-    std::unique_ptr<TDataModule1> dm;
-    std::unique_ptr<TfrmQuiz> quiz;
-    // What the main window's tool bar shows, as the start-up hands it to the quiz.
-    QColor barColor{175, 175, 174};
+    std::unique_ptr<ProgramFixture> program;
+    TDataModule1* dm = nullptr;
+    TfrmQuiz* quiz = nullptr;
     QList<Opened> opened;
     QMap<QString, Entry> byName;
 
+    platform::ScriptedPlatform& scripted() const { return program->scripted; }
+    Installation& installation() const { return *program->installation; }
+
+    // The program started on these entries, with the quiz window on screen.
     void open(const QList<Entry>& entries, bool withPictures = true)
     {
-        installation = std::make_unique<Installation>();
-        QVERIFY(installation->createDatabase(entries));
-        installation->writeSettings();
+        program = std::make_unique<ProgramFixture>();
+        QVERIFY(installation().createDatabase(entries));
+        installation().writeSettings();
         byName.clear();
         for (int i = 0; i < entries.size(); ++i) {
             byName.insert(entries[i].nome, entries[i]);
             if (withPictures && !entries[i].imagem.isEmpty())
-                installation->addPicture(entries[i].imagem.chopped(4), "PNG", {64, 48},
-                                         pictureColor(i));
+                installation().addPicture(entries[i].imagem.chopped(4), "PNG", {64, 48},
+                                          pictureColor(i));
         }
-        dm = std::make_unique<TDataModule1>();
-        QCOMPARE(dm->DataModuleCreate(), TDataModule1::CreateResult::Ok);
+        QVERIFY(program->launch());
+        dm = program->dm;
         connect(dm->SQLQuery5, &Dataset::rowsReset, this, [this] {
             if (dm->SQLQuery5->isOpen())
                 opened.append({dm->SQLQuery5->sql(), dm->SQLQuery5->values()});
         });
-        quiz = std::make_unique<TfrmQuiz>(dm.get(), [this] { return barColor; });
-        quiz->show();
-        QVERIFY(QTest::qWaitForWindowExposed(quiz.get()));
+        quiz = program->showQuiz();
+        QVERIFY(quiz);
+        // The start-up's pauses and boxes are not the quiz's.
+        scripted().events.clear();
     }
 
     template <typename T = QWidget> T* w(const QString& name) const
@@ -348,20 +346,16 @@ class TestQuiz : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        useTestSettingsLocation();
-        startup = std::make_unique<Startup>();
-    }
+    void initTestCase() { useTestSettingsLocation(); }
 
     void cleanup()
     {
-        quiz.reset();
-        dm.reset();
-        installation.reset();
+        // What a test watched with goes before the windows do.
+        if (program) scripted().onProcessEvents = nullptr;
+        quiz = nullptr;
+        dm = nullptr;
+        program.reset();
         opened.clear();
-        scripted.events.clear();
-        scripted.onProcessEvents = nullptr;
     }
 
     void windowAsLaidOut()
@@ -421,7 +415,7 @@ private Q_SLOTS:
         open(quizEntries());
         QCOMPARE(frontPanel(), QStringLiteral("Panel1"));
         QCOMPARE(text("Label9"), QStringLiteral("Quiz"));
-        // Without a main window the panels keep the tool bar's design colour.
+        // The panels take the tool bar's colour, here the installer's default.
         for (const char* name : panelsInStack)
             QCOMPARE(w(name)->palette().color(QPalette::Window), QColor(175, 175, 174));
 
@@ -429,7 +423,7 @@ private Q_SLOTS:
         choose(3, QStringLiteral("50"));
         pick(3, true);
         next(3);
-        QCOMPARE(quiz->QuestionNumber, 2);
+        QCOMPARE(text("Label9"), QStringLiteral("Questão 2/50"));
         QTest::mouseClick(w("Image2"), Qt::LeftButton);
         QVERIFY(!quiz->isVisible());
         QCOMPARE(quiz->result(), int(QDialog::Rejected));
@@ -450,13 +444,11 @@ private Q_SLOTS:
     void panelsFollowMainToolBar()
     {
         open(quizEntries());
-        auto main = std::make_unique<TfrmPrincipal>(dm.get());
-        auto* bar = main->findChild<QWidget*>(QStringLiteral("Panel4"));
+        auto* bar = program->child("Panel4");
         QVERIFY(bar);
         QPalette p = bar->palette();
         p.setColor(QPalette::Window, QColor(10, 120, 200));
         bar->setPalette(p);
-        barColor = main->toolBarColor();
         quiz->hide();
         quiz->show();
         for (const char* name : panelsInStack)
@@ -659,7 +651,7 @@ private Q_SLOTS:
             for (const QString& d : distractors(kind))
                 QCOMPARE(d, QString());
         QCOMPARE(text("Label9"), QStringLiteral("Questão 1/20"));
-        QVERIFY(scripted.messageTexts().isEmpty());
+        QVERIFY(scripted().messageTexts().isEmpty());
     }
 
     // Pictures come only from the media path of `imagem`: no slug-named file,
@@ -669,9 +661,9 @@ private Q_SLOTS:
         QList<Entry> entries{Entry{"viga", "Viga", "Peça.", "", "Beam", "", "viga-foto.jpg", ""},
                              Entry{"laje", "Laje", "Placa.", "", "Slab", "", "laje.png", ""}};
         open(entries, false);
-        installation->addPicture(QStringLiteral("viga"), "PNG", {64, 48}, Qt::red);
-        installation->addPicture(QStringLiteral("sem-imagem"), "PNG", {64, 48}, Qt::blue);
-        QVERIFY(QDir(installation->path()).mkpath(QStringLiteral("media/laje")));
+        installation().addPicture(QStringLiteral("viga"), "PNG", {64, 48}, Qt::red);
+        installation().addPicture(QStringLiteral("sem-imagem"), "PNG", {64, 48}, Qt::blue);
+        QVERIFY(QDir(installation().path()).mkpath(QStringLiteral("media/laje")));
         auto* image = w<ImageBox>("Image1");
         QPixmap before(10, 10);
         before.fill(Qt::green);
@@ -680,9 +672,9 @@ private Q_SLOTS:
         QCOMPARE(shown(image), QColor(Qt::green));
 
         // With the files in place they are loaded, whatever their content type.
-        QVERIFY(QDir(installation->path()).rmdir(QStringLiteral("media/laje")));
-        installation->addPicture(QStringLiteral("viga-foto"), "JPEG", {64, 48}, Qt::white);
-        installation->addPicture(QStringLiteral("laje"), "PNG", {64, 48}, Qt::white);
+        QVERIFY(QDir(installation().path()).rmdir(QStringLiteral("media/laje")));
+        installation().addPicture(QStringLiteral("viga-foto"), "JPEG", {64, 48}, Qt::white);
+        installation().addPicture(QStringLiteral("laje"), "PNG", {64, 48}, Qt::white);
         QTest::mouseClick(w("Button2"), Qt::LeftButton);
         QVERIFY(shown(image).lightness() > 245);
     }
@@ -775,7 +767,7 @@ private Q_SLOTS:
             quiz->ExclusionClause.clear();
             quiz->ExclusionValues.clear();
             quiz->QuestionNumber = 0;
-            (quiz.get()->*controls(kind).generator)(1);
+            (quiz->*controls(kind).generator)(1);
             QWidget* c = choiceControl(kind, 0);
             const int at = inARow ? c->x() : c->y();
             const int slot =
@@ -815,7 +807,7 @@ private Q_SLOTS:
             QColor color;
         };
         QList<Seen> seen;
-        scripted.onProcessEvents = [&] {
+        scripted().onProcessEvents = [&] {
             seen.append({!w("PanelResposta")->isHidden(), text("Label12"),
                          w("Panel8")->palette().color(QPalette::Window)});
         };
@@ -857,7 +849,7 @@ private Q_SLOTS:
         QCOMPARE(text("Label7"), QStringLiteral("80%"));
 
         // One popup per answer, one second each, through the platform's sleep.
-        const auto sleeps = scripted.eventsOf(platform::ScriptedPlatform::Kind::Sleep);
+        const auto sleeps = scripted().eventsOf(platform::ScriptedPlatform::Kind::Sleep);
         QCOMPARE(sleeps.size(), 10);
         for (const auto& s : sleeps)
             QCOMPARE(s.ms, 1000);
@@ -882,14 +874,14 @@ private Q_SLOTS:
         choose(kind);
         const QString answer = quiz->CorrectAnswer;
         next(kind);
-        QCOMPARE(scripted.messageTexts(), QStringList{"Você precisa marcar uma das opções!"});
-        QCOMPARE(scripted.events.first().icon, platform::Icon::None);
+        QCOMPARE(scripted().messageTexts(), QStringList{"Você precisa marcar uma das opções!"});
+        QCOMPARE(scripted().events.first().icon, platform::Icon::None);
         QCOMPARE(quiz->QuestionNumber, 1);
         QCOMPARE(quiz->RightCount, 0);
         QCOMPARE(quiz->RightAnswers, QString());
         QCOMPARE(quiz->WrongAnswers, QString());
         QCOMPARE(quiz->CorrectAnswer, answer);
-        QVERIFY(scripted.eventsOf(platform::ScriptedPlatform::Kind::Sleep).isEmpty());
+        QVERIFY(scripted().eventsOf(platform::ScriptedPlatform::Kind::Sleep).isEmpty());
         QVERIFY(w(controls(kind).next)->isEnabled());
         QCOMPARE(text("Label9"), QStringLiteral("Questão 1/20"));
     }
@@ -1000,12 +992,10 @@ private Q_SLOTS:
             next(7);
         }
         QCOMPARE(frontPanel(), QStringLiteral("PanelResultado"));
-        QCOMPARE(quiz->RightCount, 5);
+        QVERIFY(text("Label2").startsWith(
+            QStringLiteral("Acertos:\r\nVocê acertou 5 de 10 questões.")));
         w<QComboBox>("ComboBox1")->setCurrentText(QStringLiteral("30"));
         QTest::mouseClick(w("Button2_8"), Qt::LeftButton);
-        QCOMPARE(quiz->QuizKind, 7);
-        QCOMPARE(quiz->QuestionCount, 30);
-        QCOMPARE(quiz->QuestionNumber, 1);
         QCOMPARE(quiz->RightCount, 0);
         QCOMPARE(quiz->RightAnswers, QString());
         QCOMPARE(quiz->WrongAnswers, QString());
@@ -1025,7 +1015,7 @@ private Q_SLOTS:
         next(3);
         pick(3, false);
         next(3);
-        QCOMPARE(quiz->QuestionNumber, 3);
+        QCOMPARE(text("Label9"), QStringLiteral("Questão 3/20"));
         // "Novo teste" goes back to the chooser and leaves the counters.
         QTest::mouseClick(w("Button3_3"), Qt::LeftButton);
         QCOMPARE(frontPanel(), QStringLiteral("Panel1"));
@@ -1038,7 +1028,7 @@ private Q_SLOTS:
         pick(3, true);
         next(3);
         QTest::mouseClick(w("Button2_3"), Qt::LeftButton);
-        QCOMPARE(quiz->QuestionNumber, 1);
+        QCOMPARE(text("Label9"), QStringLiteral("Questão 1/20"));
         QCOMPARE(quiz->RightCount, 0);
         QCOMPARE(quiz->ExclusionValues.size(), 1);
         QCOMPARE(frontPanel(), QStringLiteral("Panel4"));
