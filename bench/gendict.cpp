@@ -5,6 +5,7 @@
 // same dictionaries.
 
 #include "data/lookupsql.h"
+#include "dictionarybuilder/dictionary.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <numeric>
-#include <sqlite3.h>
 #include <vector>
 
 namespace {
@@ -121,13 +121,6 @@ struct Generator
     }
 };
 
-bool check(int rc, sqlite3* db, const char* what)
-{
-    if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
-    std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
-    return false;
-}
-
 void writePictures(const QString& media)
 {
     for (int i = 1; i <= pictureFiles; ++i) {
@@ -152,25 +145,9 @@ bool build(Generator& gen, const QString& folder, int count)
         QDir().mkpath(folder + QLatin1Char('/') + QLatin1String(sub));
     writePictures(folder + QStringLiteral("/media"));
 
-    const QByteArray file = (folder + QStringLiteral("/data/dobravix.data")).toUtf8();
-    sqlite3* db = nullptr;
-    if (sqlite3_open(file.constData(), &db) != SQLITE_OK) return false;
-    bool ok = check(sqlite3_exec(db,
-                                 "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
-                                 "CREATE TABLE verbetes (slug TEXT, nome TEXT, significado TEXT,"
-                                 " sinonimos TEXT, ingles TEXT, tema TEXT, imagem TEXT,"
-                                 " copyright TEXT);"
-                                 "CREATE TABLE favoritos (nome TEXT, slug TEXT UNIQUE,"
-                                 " significado TEXT);"
-                                 "CREATE TABLE config (value TEXT);"
-                                 "INSERT INTO config VALUES ('1');"
-                                 "BEGIN;",
-                                 nullptr, nullptr, nullptr),
-                    db, "schema");
-    sqlite3_stmt* insert = nullptr;
-    ok = ok && check(sqlite3_prepare_v2(db, "INSERT INTO verbetes VALUES (?,?,?,?,?,?,?,?)", -1,
-                                        &insert, nullptr),
-                     db, "prepare");
+    dictionary::Writer writer;
+    bool ok = writer.create(folder + QStringLiteral("/data/dobravix.data"), 1,
+                            dictionary::Writer::Journal::Off);
     gen.rng.seed(seed + quint32(count));
     gen.shuffle();
     for (int i = 0; ok && i < count; ++i) {
@@ -179,32 +156,24 @@ bool build(Generator& gen, const QString& folder, int count)
         QString term = capitalised(gen.headword());
         if (gen.chance(35))
             term += (gen.chance(50) ? QStringLiteral(" de ") : QStringLiteral(" ")) + gen.word();
-        const QString slug = slugOf(term);
-        const QByteArray values[8] = {
-            slug.toUtf8(),
-            term.toUtf8(),
-            gen.definition().toUtf8(),
-            gen.chance(40) ? gen.synonyms().toUtf8() : QByteArray(),
-            gen.chance(60) ? gen.english().toUtf8() : QByteArray(),
-            themes.at(int(gen.rng.bounded(int(themes.size())))).toUtf8(),
+        dictionary::Entry e{
+            slugOf(term),
+            term,
+            gen.definition(),
+            gen.chance(40) ? gen.synonyms() : QString(),
+            gen.chance(60) ? gen.english() : QString(),
+            themes.at(int(gen.rng.bounded(int(themes.size())))),
             gen.chance(20)
                 ? QStringLiteral("foto-%1.jpg")
                       .arg(1 + int(gen.rng.bounded(pictureFiles)), 2, 10, QLatin1Char('0'))
-                      .toUtf8()
-                : QByteArray(),
-            QByteArray(),
+                : QString(),
+            QString(),
         };
-        for (int c = 0; c < 8; ++c)
-            sqlite3_bind_text(insert, c + 1, values[c].constData(), int(values[c].size()),
-                              SQLITE_TRANSIENT);
-        if (!values[6].isEmpty())
-            sqlite3_bind_text(insert, 8, "Banco de imagens Obravix", -1, SQLITE_STATIC);
-        ok = check(sqlite3_step(insert), db, "insert");
-        sqlite3_reset(insert);
+        if (!e.imagem.isEmpty()) e.copyright = QStringLiteral("Banco de imagens Obravix");
+        ok = writer.add(e);
     }
-    sqlite3_finalize(insert);
-    ok = ok && check(sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr), db, "commit");
-    sqlite3_close(db);
+    ok = ok && writer.finish();
+    if (!ok) std::fprintf(stderr, "%s\n", qPrintable(writer.error()));
     return ok;
 }
 

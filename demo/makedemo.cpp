@@ -1,7 +1,7 @@
 // Builds the demo installation from the sources in demo/: the dictionary
 // file, the entry pictures (extension-less files in media/), the manual as
 // PDF and an empty update folder, laid out as the installer would.
-#include "support/dictionary.h"
+#include "dictionarybuilder/dictionary.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,13 +35,12 @@ bool readEntries(const QString& file, QList<dictionary::Entry>* out, QString* er
     const QList<QByteArray> lines = f.readAll().split('\n');
     for (int i = 1; i < lines.size(); ++i) {
         QString line = QString::fromUtf8(lines[i]);
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.isEmpty())
-            continue;
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+        if (line.isEmpty()) continue;
         const QStringList c = line.split(QLatin1Char('\t'));
         if (c.size() != 8) {
-            *error = QStringLiteral("%1:%2: %3 campos em vez de 8").arg(file).arg(i + 1).arg(c.size());
+            *error =
+                QStringLiteral("%1:%2: %3 campos em vez de 8").arg(file).arg(i + 1).arg(c.size());
             return false;
         }
         out->append({c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]});
@@ -53,8 +52,7 @@ bool readEntries(const QString& file, QList<dictionary::Entry>* out, QString* er
 QImage render(const QString& svgFile, int width)
 {
     QSvgRenderer svg(svgFile);
-    if (!svg.isValid())
-        return {};
+    if (!svg.isValid()) return {};
     const QSizeF view = svg.viewBoxF().size();
     const int height = view.width() > 0 ? int(width * view.height() / view.width()) : width;
     QImage image(width, height, QImage::Format_RGB32);
@@ -92,7 +90,8 @@ int main(int argc, char* argv[])
     const QDir src(QString::fromLocal8Bit(argv[1]));
     const QDir out(QString::fromLocal8Bit(argv[2]));
     for (const char* face : {"Regular", "Bold", "Italic", "BoldItalic"})
-        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/OpenSans-%1.ttf").arg(QLatin1String(face)));
+        QFontDatabase::addApplicationFont(
+            QStringLiteral(":/fonts/OpenSans-%1.ttf").arg(QLatin1String(face)));
 
     QList<dictionary::Entry> entries;
     QString error;
@@ -101,7 +100,8 @@ int main(int argc, char* argv[])
 
     for (const char* sub : {"data", "media", "docs", "update"})
         if (!out.mkpath(QString::fromLatin1(sub)))
-            return fail(QStringLiteral("não foi possível criar ") + out.filePath(QString::fromLatin1(sub)));
+            return fail(QStringLiteral("não foi possível criar ") +
+                        out.filePath(QString::fromLatin1(sub)));
 
     // Pictures: each SVG becomes media/<stem>; JPEG where an entry names it so.
     QHash<QString, QByteArray> formatOf;
@@ -109,14 +109,13 @@ int main(int argc, char* argv[])
         if (e.imagem.size() > 4)
             formatOf.insert(e.imagem.left(e.imagem.size() - 4),
                             e.imagem.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive) ? "JPEG"
-                                                                                            : "PNG");
+                                                                                           : "PNG");
     const QDir pictures(src.filePath(QStringLiteral("pictures")));
     int written = 0;
     for (const QFileInfo& svg : pictures.entryInfoList({QStringLiteral("*.svg")}, QDir::Files)) {
         const QString stem = svg.completeBaseName();
         const QImage image = render(svg.filePath(), 640);
-        if (image.isNull())
-            return fail(svg.filePath() + QStringLiteral(": SVG inválido"));
+        if (image.isNull()) return fail(svg.filePath() + QStringLiteral(": SVG inválido"));
         const QByteArray format = formatOf.value(stem, "PNG");
         if (!image.save(out.filePath(QStringLiteral("media/") + stem), format.constData(), 90))
             return fail(QStringLiteral("não foi possível gravar a imagem ") + stem);
@@ -125,13 +124,15 @@ int main(int argc, char* argv[])
     if (!QFileInfo(out.filePath(QStringLiteral("media/sem-imagem"))).isFile())
         return fail(QStringLiteral("falta pictures/sem-imagem.svg"));
 
-    if (!dictionary::create(out.filePath(QStringLiteral("data/dobravix.data")), entries, 1, {}, &error))
+    if (!dictionary::create(out.filePath(QStringLiteral("data/dobravix.data")), entries, 1, {},
+                            &error))
         return fail(QStringLiteral("banco de dados: ") + error);
 
     QFile manual(src.filePath(QStringLiteral("manual/manual.html")));
     if (!manual.open(QIODevice::ReadOnly))
         return fail(manual.fileName() + QStringLiteral(": ") + manual.errorString());
-    if (!writePdf(QString::fromUtf8(manual.readAll()), out.filePath(QStringLiteral("docs/manual.pdf"))))
+    if (!writePdf(QString::fromUtf8(manual.readAll()),
+                  out.filePath(QStringLiteral("docs/manual.pdf"))))
         return fail(QStringLiteral("não foi possível gerar o manual em PDF"));
 
     std::printf("Instalação de demonstração: %lld verbetes, %d imagens.\n",

@@ -5,10 +5,10 @@
 #include "data/lookupsql.h"
 #include "data/undata.h"
 #include "mainwindow/unprincipal.h"
-#include "widgets/controls.h"
 #include "platform/scriptedplatform.h"
 #include "support/fixture.h"
 #include "support/program.h"
+#include "widgets/controls.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -44,9 +44,9 @@ struct Program : ProgramFixture
 {
     bool start(const QList<dictionary::Entry>& list = entries())
     {
-        if (!installation.createDatabase(list)) return false;
-        installation.addPicture(QStringLiteral("sem-imagem"), "PNG", {10, 10}, Qt::gray);
-        installation.writeSettings();
+        if (!installation->createDatabase(list)) return false;
+        installation->addPicture(QStringLiteral("sem-imagem"), "PNG", {10, 10}, Qt::gray);
+        installation->writeSettings();
         return launch();
     }
 
@@ -153,7 +153,7 @@ private Q_SLOTS:
         Program p;
         QVERIFY(p.start());
         auto* edit = p.child<QLineEdit>(QStringLiteral("Edit1"));
-        typeText(edit, QStringLiteral("tel"));
+        p.typeText(edit, QStringLiteral("tel"));
         p.chooseTheme(3);
         p.click(button);
         QCOMPARE(p.slugs(), slugs);
@@ -188,7 +188,7 @@ private Q_SLOTS:
         Program p;
         QVERIFY(p.start());
         auto* edit = p.child<QLineEdit>(QStringLiteral("Edit1"));
-        typeText(edit, QStringLiteral("viga"));
+        p.typeText(edit, QStringLiteral("viga"));
         p.chooseTheme(item);
         const QString label = lookup::themeItems().at(item);
         QCOMPARE(p.dm->SQLQuery1->sql(), item == 0 ? lookup::allThemesSql : lookup::themeSql);
@@ -237,7 +237,7 @@ private Q_SLOTS:
         auto* edit = p.child<QLineEdit>(QStringLiteral("Edit1"));
         const Step steps[] = {
             {"start", [] {}, "Panel6"},
-            {"keystroke", [&] { typeText(edit, QStringLiteral("a")); }, "Panel2"},
+            {"keystroke", [&] { p.typeText(edit, QStringLiteral("a")); }, "Panel2"},
             {"home", [&] { p.click(QStringLiteral("SpeedButton29")); }, "Panel6"},
             {"letter", [&] { p.click(QStringLiteral("SpeedButton20")); }, "Panel2"},
             {"home", [&] { p.click(QStringLiteral("SpeedButton29")); }, "Panel6"},
@@ -250,13 +250,7 @@ private Q_SLOTS:
             // At the first row nothing moves, so nothing is shown.
             {"previous at the top", [&] { p.click(QStringLiteral("SpeedButton32")); }, "Panel6"},
             {"refresh Você sabia?", [&] { p.click(QStringLiteral("SpeedButton37")); }, "Panel6"},
-            {"list click",
-             [&] {
-                 auto* list = p.child<QListView>(QStringLiteral("DBGrid1"));
-                 const QRect row = list->visualRect(list->model()->index(1, 0));
-                 QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
-             },
-             "Panel2"},
+            {"list click", [&] { p.clickRow("DBGrid1", 1); }, "Panel2"},
         };
         for (const Step& s : steps) {
             s.act();
@@ -285,7 +279,7 @@ private Q_SLOTS:
     {
         Program p;
         // Entries without imagem never come up; "betoneira.png" has no file.
-        p.installation.addPicture(QStringLiteral("andaime"), "PNG", {40, 20}, Qt::red);
+        p.installation->addPicture(QStringLiteral("andaime"), "PNG", {40, 20}, Qt::red);
         QVERIFY(p.start());
         auto* term = p.child<QLabel>(QStringLiteral("Label11"));
         auto* definition = p.child<QLabel>(QStringLiteral("Label12"));

@@ -3,15 +3,17 @@
 #include "data/datasetmodel.h"
 #include "data/favoritesbackup.h"
 #include "data/undata.h"
-#include "settings/settingsstore.h"
 #include "platform/scriptedplatform.h"
+#include "settings/settingsstore.h"
 #include "support/fixture.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
+#include <sqlite3.h>
 
 using favoritesbackup::Favorite;
 
@@ -27,17 +29,16 @@ int childMain(const QString& action, const QString& installPath)
     store.writeText(QStringLiteral("path"), installPath);
     store.close();
     TDataModule1 dm;
-    if (dm.DataModuleCreate() != TDataModule1::CreateResult::Ok)
-        return 3;
+    if (dm.DataModuleCreate() != TDataModule1::CreateResult::Ok) return 3;
     bool ok = false;
     if (action == QLatin1String("add"))
-        ok = dm.addFavorite({QStringLiteral("Viga"), QStringLiteral("viga"), QStringLiteral("Peça")});
+        ok = dm.addFavorite(
+            {QStringLiteral("Viga"), QStringLiteral("viga"), QStringLiteral("Peça")});
     else if (action == QLatin1String("delete"))
         ok = dm.deleteFavorite(QStringLiteral("Telha"));
     else
         ok = dm.clearFavorites();
-    if (!ok)
-        return 4;
+    if (!ok) return 4;
     std::_Exit(0);
 }
 
@@ -51,9 +52,9 @@ class TestData : public QObject
     static void fill(Database& db)
     {
         QVERIFY(db.openMemory());
-        QVERIFY(db.execScript(QStringLiteral(
-            "CREATE TABLE t (slug TEXT, nome TEXT);"
-            "INSERT INTO t VALUES ('a','A'),('b','B'),('c','C');")));
+        QVERIFY(
+            db.execScript(QStringLiteral("CREATE TABLE t (slug TEXT, nome TEXT);"
+                                         "INSERT INTO t VALUES ('a','A'),('b','B'),('c','C');")));
     }
 
 private Q_SLOTS:
@@ -66,6 +67,43 @@ private Q_SLOTS:
         q.setSql(QStringLiteral("SELECT * FROM t WHERE slug <> \"\" ORDER BY slug"));
         QVERIFY(q.open());
         QCOMPARE(q.recordCount(), 3);
+    }
+
+    // Values come back as bound: their type, and their bytes without a copy
+    // (no text for NULL, an empty one for the empty text).
+    void statementReadsValuesAsBound_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("noText");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("text") << QVariant(QStringLiteral("betão")) << SQLITE_TEXT << false
+                              << QByteArray("bet\xc3\xa3o");
+        QTest::newRow("empty text")
+            << QVariant(QStringLiteral("")) << SQLITE_TEXT << false << QByteArray();
+        QTest::newRow("bytes not UTF-8 stay as they are")
+            << QVariant(QByteArray("\xff\xc3 a")) << SQLITE_TEXT << false
+            << QByteArray("\xff\xc3 a");
+        QTest::newRow("NULL") << QVariant() << SQLITE_NULL << true << QByteArray();
+        QTest::newRow("integer") << QVariant(42) << SQLITE_INTEGER << false << QByteArray("42");
+    }
+
+    void statementReadsValuesAsBound()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(int, type);
+        QFETCH(bool, noText);
+        QFETCH(QByteArray, bytes);
+        Database db;
+        QVERIFY(db.openMemory());
+        Statement st(db.handle(), QStringLiteral("SELECT ?"));
+        QCOMPARE(st.parameterCount(), 1);
+        QVERIFY(st.bind({value}));
+        QCOMPARE(st.step(), SQLITE_ROW);
+        QCOMPARE(st.type(0), type);
+        const std::string_view view = st.textView(0);
+        QCOMPARE(view.data() == nullptr, noText);
+        QCOMPARE(QByteArray(view.data(), qsizetype(view.size())), bytes);
     }
 
     void boundValuesNeverBecomeSql()
@@ -154,12 +192,68 @@ private Q_SLOTS:
         QCOMPARE(model.selectionModel()->currentIndex().row(), 0);
         q.next();
         QCOMPARE(model.selectionModel()->currentIndex().row(), 1);
-        model.selectionModel()->setCurrentIndex(model.index(2), QItemSelectionModel::ClearAndSelect);
+        model.selectionModel()->setCurrentIndex(model.index(2),
+                                                QItemSelectionModel::ClearAndSelect);
         QCOMPARE(q.currentRow(), 2);
         model.setField(QStringLiteral("slug"));
         QCOMPARE(model.data(model.index(0), Qt::DisplayRole).toString(), QStringLiteral("a"));
         q.close();
         QCOMPARE(model.rowCount(), 0);
+    }
+
+    // The dictionary writer makes the tables as shipped, with every row and
+    // value as given, whether the journal is kept or not.
+    void dictionaryWriter_data()
+    {
+        QTest::addColumn<bool>("journalOff");
+        QTest::newRow("journal kept") << false;
+        QTest::newRow("journal off") << true;
+    }
+
+    void dictionaryWriter()
+    {
+        QFETCH(bool, journalOff);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("d.data"));
+        const QList<dictionary::Entry> entries = sampleEntries();
+        const dictionary::Favorite telha{"Telha", "telha", "Peça que cobre o telhado."};
+        const dictionary::Favorite andaime{"Andaime", "andaime", "Estrutura."};
+        dictionary::Writer writer;
+        QVERIFY(writer.create(file, 7,
+                              journalOff ? dictionary::Writer::Journal::Off
+                                         : dictionary::Writer::Journal::Kept));
+        for (const dictionary::Entry& e : entries)
+            QVERIFY(writer.add(e));
+        QVERIFY(writer.add(telha));
+        QVERIFY(writer.add(andaime));
+        QVERIFY2(writer.finish(), qPrintable(writer.error()));
+
+        Database db;
+        QVERIFY(db.open(file));
+        Statement tables(db.handle(),
+                         QStringLiteral("SELECT group_concat(sql || ';', '') FROM sqlite_master"));
+        QCOMPARE(tables.step(), SQLITE_ROW);
+        QCOMPARE(tables.text(0).remove(QLatin1Char('\n')), QString::fromLatin1(dictionary::schema));
+        Statement rows(db.handle(), QStringLiteral("SELECT * FROM verbetes ORDER BY rowid"));
+        for (const dictionary::Entry& e : entries) {
+            QCOMPARE(rows.step(), SQLITE_ROW);
+            const QStringList got{rows.text(0), rows.text(1), rows.text(2), rows.text(3),
+                                  rows.text(4), rows.text(5), rows.text(6), rows.text(7)};
+            QCOMPARE(got, (QStringList{e.slug, e.nome, e.significado, e.sinonimos, e.ingles, e.tema,
+                                       e.imagem, e.copyright}));
+            QCOMPARE(rows.type(3), SQLITE_TEXT); // empty texts, never NULL
+        }
+        QCOMPARE(rows.step(), SQLITE_DONE);
+        Statement version(db.handle(), QStringLiteral("SELECT value FROM config"));
+        QCOMPARE(version.step(), SQLITE_ROW);
+        QCOMPARE(version.text(0), QStringLiteral("7"));
+        QCOMPARE(version.step(), SQLITE_DONE);
+        db.close();
+        const QList<dictionary::Favorite> favorites = dictionary::favorites(file);
+        QCOMPARE(favorites.size(), 2);
+        QCOMPARE(favorites[0].slug, andaime.slug);
+        QCOMPARE(favorites[1].nome, telha.nome);
+        QCOMPARE(favorites[1].significado, telha.significado);
     }
 
     void backupRoundTrip()
@@ -187,13 +281,13 @@ private Q_SLOTS:
         const QByteArray good = favoritesbackup::line({"Viga", "viga", "Peça"});
         QTest::newRow("drop") << QByteArray("DROP TABLE verbetes;\r\n") + good << 1 << 1;
         QTest::newRow("attach") << QByteArray("ATTACH DATABASE 'x' AS y;\r\n") << 0 << 1;
-        QTest::newRow("chained") << QByteArray(
-            "INSERT OR IGNORE INTO favoritos VALUES (\"a\", \"b\", \"c\"); DELETE FROM verbetes;\r\n")
+        QTest::newRow("chained") << QByteArray("INSERT OR IGNORE INTO favoritos VALUES (\"a\", "
+                                               "\"b\", \"c\"); DELETE FROM verbetes;\r\n")
                                  << 0 << 1;
-        QTest::newRow("single quotes") << QByteArray(
-            "INSERT OR IGNORE INTO favoritos VALUES ('a', 'b', 'c');\r\n") << 0 << 1;
-        QTest::newRow("unterminated") << QByteArray(
-            "INSERT OR IGNORE INTO favoritos VALUES (\"a\", \"b") << 0 << 1;
+        QTest::newRow("single quotes")
+            << QByteArray("INSERT OR IGNORE INTO favoritos VALUES ('a', 'b', 'c');\r\n") << 0 << 1;
+        QTest::newRow("unterminated")
+            << QByteArray("INSERT OR IGNORE INTO favoritos VALUES (\"a\", \"b") << 0 << 1;
         QTest::newRow("empty") << QByteArray() << 0 << 0;
         QTest::newRow("blank lines") << QByteArray("\r\n\r\n") + good + "\n\n" << 1 << 0;
     }
@@ -216,7 +310,8 @@ private Q_SLOTS:
             for (auto& b : bytes)
                 b = char(rng.bounded(256));
             if (i % 3 == 0) // mutate a valid line too
-                bytes = favoritesbackup::line({"a\"b", "c", "d"}).left(int(rng.bounded(60))) + bytes;
+                bytes =
+                    favoritesbackup::line({"a\"b", "c", "d"}).left(int(rng.bounded(60))) + bytes;
             const auto parsed = favoritesbackup::parse(bytes);
             QVERIFY(parsed.favorites.size() <= bytes.count('\n') + 1);
         }
@@ -239,7 +334,8 @@ private Q_SLOTS:
         QVERIFY(inst.createDatabase(sampleEntries(), 1, {{"Telha", "telha", "Peça"}}));
         QProcess child;
         child.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), action, inst.path()});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--child"), action, inst.path()});
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitCode(), 0);
         QStringList names;

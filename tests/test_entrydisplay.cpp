@@ -4,15 +4,15 @@
 #include "app/forms.h"
 #include "app/startup.h"
 #include "data/dataset.h"
+#include "data/entryrules.h"
 #include "data/undata.h"
 #include "dialogs/unimage.h"
-#include "data/entryrules.h"
 #include "mainwindow/formlook.h"
 #include "mainwindow/unprincipal.h"
-#include "widgets/controls.h"
 #include "platform/scriptedplatform.h"
 #include "support/fixture.h"
 #include "support/program.h"
+#include "widgets/controls.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,8 +36,8 @@ QList<Entry> displayEntries()
 {
     // slug, nome, significado, sinonimos, ingles, tema, imagem, copyright
     return {
-        {"viga", "Viga", "Peça estrutural horizontal.", "Trave", "Beam", "concreto", "viga-foto.jpg",
-         "Equipe Obravix"},
+        {"viga", "Viga", "Peça estrutural horizontal.", "Trave", "Beam", "concreto",
+         "viga-foto.jpg", "Equipe Obravix"},
         {"pilar", "Pilar", "Elemento vertical.", "", "", "", "", ""},
         {"laje", "Laje", "Placa de concreto.", " ", "Slab", "concreto ", "outra.png", "   "},
         {"escada", "Escada", "Degraus em sequência.", "", "Stairs", "escadas", "", ""},
@@ -52,30 +52,22 @@ struct Program : ProgramFixture
 {
     bool start()
     {
-        if (!installation.createDatabase(displayEntries()))
-            return false;
-        installation.writeSettings();
-        installation.addPicture(QStringLiteral("viga-foto"), "PNG", {40, 30}, stemColour);
-        installation.addPicture(QStringLiteral("viga"), "PNG", {40, 30}, slugColour);
-        installation.addPicture(QStringLiteral("laje"), "PNG", {40, 30}, slugColour);
-        installation.addPicture(QStringLiteral("sem-imagem"), "PNG", {40, 30}, noPictureColour);
-        installation.addPicture(QStringLiteral("foto"), "JPEG", {40, 30}, stemColour);
-        installation.writeFile(QStringLiteral("media/quebrada"), "isto não é uma imagem");
+        if (!installation->createDatabase(displayEntries())) return false;
+        installation->writeSettings();
+        installation->addPicture(QStringLiteral("viga-foto"), "PNG", {40, 30}, stemColour);
+        installation->addPicture(QStringLiteral("viga"), "PNG", {40, 30}, slugColour);
+        installation->addPicture(QStringLiteral("laje"), "PNG", {40, 30}, slugColour);
+        installation->addPicture(QStringLiteral("sem-imagem"), "PNG", {40, 30}, noPictureColour);
+        installation->addPicture(QStringLiteral("foto"), "JPEG", {40, 30}, stemColour);
+        installation->writeFile(QStringLiteral("media/quebrada"), "isto não é uma imagem");
         // A folder named after a slug is not a picture file.
-        QDir(installation.path()).mkpath(QStringLiteral("media/pilar"));
-        if (!launch())
-            return false;
+        QDir(installation->path()).mkpath(QStringLiteral("media/pilar"));
+        if (!launch()) return false;
         scripted.events.clear();
         return true;
     }
-    QString text(const char* label) const
-    {
-        return child<QLabel>(QLatin1String(label))->text();
-    }
-    bool visible(const char* name) const
-    {
-        return child(QLatin1String(name))->isVisibleTo(window);
-    }
+    QString text(const char* label) const { return child<QLabel>(QLatin1String(label))->text(); }
+    bool visible(const char* name) const { return child(QLatin1String(name))->isVisibleTo(window); }
     void show(const QString& slug) const
     {
         QVERIFY2(dm->SQLQuery1->locate(QStringLiteral("slug"), slug), qPrintable(slug));
@@ -113,20 +105,19 @@ private Q_SLOTS:
         QVERIFY(program->start());
     }
 
-    void cleanupTestCase()
-    {
-        program.reset();
-    }
+    void cleanupTestCase() { program.reset(); }
 
     void rules()
     {
         QCOMPARE(entryrules::trimmed(QStringLiteral("\t a b \x01\n")), QStringLiteral("a b"));
-        QCOMPARE(entryrules::trimmed(QStringLiteral("\u00A0a\u00A0")), QStringLiteral("\u00A0a\u00A0"));
+        QCOMPARE(entryrules::trimmed(QStringLiteral("\u00A0a\u00A0")),
+                 QStringLiteral("\u00A0a\u00A0"));
         QCOMPARE(entryrules::pictureStem(QStringLiteral("viga.jpg")), QStringLiteral("viga"));
         QCOMPARE(entryrules::pictureStem(QStringLiteral(".jpg")), QString());
         QCOMPARE(entryrules::pictureStem(QStringLiteral("x.jpg")), QStringLiteral("x"));
         QCOMPARE(entryrules::creditLine(QStringLiteral(" \t")), QString());
-        QCOMPARE(entryrules::creditLine(QStringLiteral(" Ana ")), QStringLiteral("Imagem por:  Ana "));
+        QCOMPARE(entryrules::creditLine(QStringLiteral(" Ana ")),
+                 QStringLiteral("Imagem por:  Ana "));
         QCOMPARE(entryrules::themes().size(), 8);
         for (const auto& t : entryrules::themes())
             QCOMPARE(entryrules::themeLabel(t.slug), std::optional<QString>(t.label));
@@ -144,24 +135,35 @@ private Q_SLOTS:
         QTest::addColumn<QString>("theme");
 
         QTest::newRow("picture by imagem, every box")
-            << "pilar" << "viga" << stemColour << "Imagem por: Equipe Obravix" << true
-            << "Panel17 Panel18 Panel19" << "Concreto";
+            << "pilar"
+            << "viga" << stemColour << "Imagem por: Equipe Obravix" << true
+            << "Panel17 Panel18 Panel19"
+            << "Concreto";
         QTest::newRow("no picture, a folder named after the slug, no boxes")
-            << "viga" << "pilar" << noPictureColour << "" << false << "" << "Concreto";
+            << "viga"
+            << "pilar" << noPictureColour << "" << false << ""
+            << "Concreto";
         // Blank synonyms hide their box; a blank-only copyright is no credit; the
         // theme slug with a trailing blank shows the box and keeps the old label.
         QTest::newRow("picture by slug, blanks, theme with trailing blank")
-            << "escada" << "laje" << slugColour << "" << true << "Panel18 Panel19" << "Escadas";
+            << "escada"
+            << "laje" << slugColour << "" << true << "Panel18 Panel19"
+            << "Escadas";
         QTest::newRow("missing imagem file and no slug file")
-            << "viga" << "telha" << noPictureColour << "" << true << "Panel17 Panel19"
+            << "viga"
+            << "telha" << noPictureColour << "" << true << "Panel17 Panel19"
             << "Telhado";
         QTest::newRow("unreadable picture file")
-            << "viga" << "broken" << noPictureColour << "Imagem por: Fulano" << true << ""
+            << "viga"
+            << "broken" << noPictureColour << "Imagem por: Fulano" << true << ""
             << "Concreto";
         QTest::newRow("theme slugs match case-sensitively")
-            << "escada" << "cupula" << noPictureColour << "" << false << "Panel19" << "Escadas";
-        QTest::newRow("picture format from the content")
-            << "viga" << "jpeg" << stemColour << "" << true << "" << "Concreto";
+            << "escada"
+            << "cupula" << noPictureColour << "" << false << "Panel19"
+            << "Escadas";
+        QTest::newRow("picture format from the content") << "viga"
+                                                         << "jpeg" << stemColour << "" << true << ""
+                                                         << "Concreto";
     }
 
     void display()
@@ -191,8 +193,7 @@ private Q_SLOTS:
         QStringList shown;
         int nextTop = 0;
         for (const char* box : {"Panel17", "Panel18", "Panel19"}) {
-            if (!p.visible(box))
-                continue;
+            if (!p.visible(box)) continue;
             shown << QLatin1String(box);
             QWidget* w = p.child(QLatin1String(box));
             QCOMPARE(w->y(), nextTop);
@@ -225,7 +226,8 @@ private Q_SLOTS:
         QVERIFY(!p.visible("Panel17"));
         QVERIFY(!p.visible("Panel18"));
         QVERIFY(!p.visible("Panel19"));
-        QVERIFY(p.dm->rerun(p.dm->SQLQuery1, QStringLiteral("SELECT * FROM verbetes ORDER BY slug")));
+        QVERIFY(
+            p.dm->rerun(p.dm->SQLQuery1, QStringLiteral("SELECT * FROM verbetes ORDER BY slug")));
     }
 
     void fontSize_data()
@@ -293,14 +295,17 @@ private Q_SLOTS:
         QTest::addColumn<QColor>("picture");
 
         // The panel shows the imagem-named file, the viewer the slug-named one.
-        QTest::newRow("slug file") << "viga" << true << "Viga" << "Imagem por: Equipe Obravix"
-                                   << slugColour;
+        QTest::newRow("slug file") << "viga" << true << "Viga"
+                                   << "Imagem por: Equipe Obravix" << slugColour;
         // Blanks alone make no credit in the panel but do in the viewer.
-        QTest::newRow("blank credit") << "laje" << true << "Laje" << "Imagem por:    "
-                                      << slugColour;
-        QTest::newRow("imagem file only") << "jpeg" << false << "" << "" << QColor();
-        QTest::newRow("folder named after the slug") << "pilar" << false << "" << "" << QColor();
-        QTest::newRow("no file") << "telha" << false << "" << "" << QColor();
+        QTest::newRow("blank credit") << "laje" << true << "Laje"
+                                      << "Imagem por:    " << slugColour;
+        QTest::newRow("imagem file only") << "jpeg" << false << ""
+                                          << "" << QColor();
+        QTest::newRow("folder named after the slug") << "pilar" << false << ""
+                                                     << "" << QColor();
+        QTest::newRow("no file") << "telha" << false << ""
+                                 << "" << QColor();
     }
 
     void viewer()
@@ -319,8 +324,7 @@ private Q_SLOTS:
         QSize size;
         bool frameless = false;
         QTimer::singleShot(0, p.window, [&] {
-            if (QApplication::activeModalWidget() != viewer)
-                return;
+            if (QApplication::activeModalWidget() != viewer) return;
             opened = true;
             shownTerm = viewer->findChild<QLabel*>(QStringLiteral("Label1"))->text();
             shownCredit = viewer->findChild<QLabel*>(QStringLiteral("Label2"))->text();
@@ -335,8 +339,7 @@ private Q_SLOTS:
         QApplication::processEvents(); // the look above runs now if no viewer opened
         QCOMPARE(opened, opens);
         QVERIFY(!viewer->isVisible());
-        if (!opens)
-            return;
+        if (!opens) return;
         QCOMPARE(shownTerm, term);
         QCOMPARE(shownCredit, credit);
         QVERIFY(near(shownPicture, picture));

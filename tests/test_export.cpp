@@ -1,12 +1,13 @@
-#include "favoritesprogram.h"
 #include "export/favoritesexport.h"
 #include "platform/scriptedplatform.h"
 #include "support/fixture.h"
+#include "support/program.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListView>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -173,7 +174,7 @@ QStringList filesIn(const QString& folder)
 }
 
 // Remembers whether the favourites were being walked when a box opened.
-void watchScanning(Program& p, QList<bool>* scanning)
+void watchScanning(ProgramFixture& p, QList<bool>* scanning)
 {
     TfrmPrincipal* window = p.window;
     p.scripted.onBox = [window, scanning](const platform::ScriptedPlatform::Event&) {
@@ -411,8 +412,8 @@ private Q_SLOTS:
         QFETCH(int, filterIndex);
         QFETCH(QString, written);
         QFETCH(Format, format);
-        Program p;
-        QVERIFY(p.start(storedFavorites));
+        ProgramFixture p;
+        QVERIFY(p.launchSample(storedFavorites));
         QTemporaryDir out;
         const QString file = out.filePath(written);
         p.scripted.saveChoices = {{out.filePath(chosen), filterIndex}};
@@ -434,8 +435,8 @@ private Q_SLOTS:
 
     void simOpensTheFile()
     {
-        Program p;
-        QVERIFY(p.start(storedFavorites));
+        ProgramFixture p;
+        QVERIFY(p.launchSample(storedFavorites));
         QTemporaryDir out;
         const QString file = out.filePath(QStringLiteral("lista.html"));
         p.scripted.saveChoices = {{file, 0}};
@@ -449,30 +450,31 @@ private Q_SLOTS:
 
     void cancelledDialogWritesNothing()
     {
-        Program p;
-        QVERIFY(p.start(storedFavorites));
+        ProgramFixture p;
+        QVERIFY(p.launchSample(storedFavorites));
         QTemporaryDir out;
         p.click("SpeedButton36"); // no choice scripted: the dialog is cancelled
         QCOMPARE(p.scripted.events.size(), 1);
         QCOMPARE(p.scripted.events[0].kind, platform::ScriptedPlatform::Kind::SaveDialog);
         QCOMPARE(filesIn(out.path()), QStringList{});
-        QCOMPARE(filesIn(p.own->path()), (QStringList{"data", "docs", "media", "update"}));
+        QCOMPARE(filesIn(p.installation->path()), (QStringList{"data", "docs", "media", "update"}));
     }
 
     void entryListStaysAndFirstFavouriteIsSelected()
     {
-        Program p;
-        QVERIFY(p.start(storedFavorites + QList<dictionary::Favorite>{
-                                              {QStringLiteral("Telha"), QStringLiteral("telha"),
-                                               QStringLiteral("Peça que cobre o telhado.")}}));
+        ProgramFixture p;
+        QVERIFY(p.launchSample(
+            storedFavorites +
+            QList<dictionary::Favorite>{{QStringLiteral("Telha"), QStringLiteral("telha"),
+                                         QStringLiteral("Peça que cobre o telhado.")}}));
         p.clickRow("DBGrid2", 2); // the entry list follows Viga
         Dataset* entries = p.dm->SQLQuery1;
         auto* search = p.child<QLineEdit>("Edit1");
         search->setFocus();
-        typeText(search, QStringLiteral("c")); // Caixa d'água and Cúpula
-        QCOMPARE(entries->recordCount(), 2);
+        p.typeText(search, QStringLiteral("c")); // Caixa d'água and Cúpula
+        QCOMPARE(p.rowsShown("DBGrid1"), (QStringList{"Caixa d'água", "Cúpula"}));
         p.clickRow("DBGrid1", 1);
-        QCOMPARE(entries->fieldByName(QStringLiteral("slug")), QStringLiteral("cupula"));
+        QCOMPARE(p.selectedEntry(), QStringLiteral("Cúpula"));
         const QString sql = entries->sql();
         const QVariantList values = entries->values();
         const QString slug = entries->fieldByName(QStringLiteral("slug"));
@@ -498,8 +500,8 @@ private Q_SLOTS:
 
     void unwritableFolderReportsClearly()
     {
-        Program p;
-        QVERIFY(p.start(storedFavorites));
+        ProgramFixture p;
+        QVERIFY(p.launchSample(storedFavorites));
         QTemporaryDir out;
         const QString notAFolder = out.filePath(QStringLiteral("arquivo"));
         QFile plain(notAFolder);
@@ -531,10 +533,10 @@ private Q_SLOTS:
 #ifdef Q_OS_UNIX
     void failedWriteKeepsTheOldFile()
     {
-        Program p;
+        ProgramFixture p;
         const QString longText = QString(QStringLiteral("Definição longa. ")).repeated(4000);
-        QVERIFY(p.start({{QStringLiteral("Viga"), QStringLiteral("viga"), longText},
-                         {QStringLiteral("Telha"), QStringLiteral("telha"), longText}}));
+        QVERIFY(p.launchSample({{QStringLiteral("Viga"), QStringLiteral("viga"), longText},
+                                {QStringLiteral("Telha"), QStringLiteral("telha"), longText}}));
         QTemporaryDir out;
         const QString file = out.filePath(QStringLiteral("lista.txt"));
         QVERIFY(write(file, Format::Text, {twoFavorites.first()}));

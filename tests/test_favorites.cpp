@@ -1,4 +1,4 @@
-#include "favoritesprogram.h"
+#include "support/program.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -22,8 +22,8 @@ const Favorite caixa{"Caixa d'água", "caixa-dagua",
 // once, closing nothing, as when it is killed.
 int childMain(const QString& action)
 {
-    Program p(Program::SettingsInstallation);
-    if (!p.open()) return 3;
+    ProgramFixture p(ProgramFixture::Installing::None);
+    if (!p.launch()) return 3;
     p.scripted.answers = {true};
     if (action == QLatin1String("add")) {
         p.dm->SQLQuery1->locate(QStringLiteral("slug"), QStringLiteral("viga"));
@@ -46,27 +46,31 @@ private Q_SLOTS:
     void addTwiceLeavesOne_data()
     {
         QTest::addColumn<QString>("slug");
+        QTest::addColumn<QString>("shown");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("plain") << "viga" << QStringList{"Telha|telha", "Viga|viga"};
+        QTest::newRow("plain") << "viga"
+                               << "Viga" << QStringList{"Telha|telha", "Viga|viga"};
         QTest::newRow("apostrophe")
-            << "caixa-dagua" << QStringList{"Caixa d'água|caixa-dagua", "Telha|telha"};
+            << "caixa-dagua"
+            << "Caixa d'água" << QStringList{"Caixa d'água|caixa-dagua", "Telha|telha"};
     }
 
     void addTwiceLeavesOne()
     {
         QFETCH(QString, slug);
+        QFETCH(QString, shown);
         QFETCH(QStringList, expected);
-        Program p;
-        QVERIFY(p.start({telha}));
+        ProgramFixture p;
+        QVERIFY(p.launchSample({telha}));
         QVERIFY(p.dm->SQLQuery1->locate(QStringLiteral("slug"), slug));
         for (int i = 0; i < 2; ++i) {
             p.click("SpeedButton34");
             QCOMPARE(p.storedFavorites(), expected);
-            QCOMPARE(p.currentEntry(), slug);
+            QCOMPARE(p.selectedEntry(), shown);
         }
         QCOMPARE(p.shownFavorites().size(), 2);
         // The whole dictionary again, on the added entry.
-        QCOMPARE(p.dm->SQLQuery1->recordCount(), sampleEntries().size());
+        QCOMPARE(p.rowsShown("DBGrid1").size(), sampleEntries().size());
         QCOMPARE(p.child<QListView>("DBGrid1")->currentIndex().row(),
                  p.dm->SQLQuery1->currentRow());
         QVERIFY(p.scripted.events.isEmpty()); // no question, no message, either time
@@ -74,8 +78,8 @@ private Q_SLOTS:
 
     void addingShowsTheHiddenColumn()
     {
-        Program p;
-        QVERIFY(p.start({}));
+        ProgramFixture p;
+        QVERIFY(p.launchSample({}));
         QWidget* column = p.child("Panel7");
         p.click("SpeedButton30");
         QVERIFY(!column->isVisible());
@@ -93,14 +97,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("entryAfter");
         QTest::newRow("homonyms") << QList<Favorite>{vigaMetalica, telha, viga} << 2
                                   << "Deseja excluir o termo 'Viga' da sua lista de favoritos?"
-                                  << QStringList{"Telha|telha"} << "telha";
+                                  << QStringList{"Telha|telha"} << "Telha";
         QTest::newRow("quote doubled") << QList<Favorite>{caixa, telha} << 0
                                        << "Deseja excluir o termo 'Caixa d''água' da sua lista "
                                           "de favoritos?"
-                                       << QStringList{"Telha|telha"} << "telha";
+                                       << QStringList{"Telha|telha"} << "Telha";
         QTest::newRow("last one") << QList<Favorite>{telha} << 0
                                   << "Deseja excluir o termo 'Telha' da sua lista de favoritos?"
-                                  << QStringList{} << "andaime";
+                                  << QStringList{} << "Andaime";
     }
 
     void deleteAsksAndRemovesHomonyms()
@@ -110,8 +114,8 @@ private Q_SLOTS:
         QFETCH(QString, question);
         QFETCH(QStringList, left);
         QFETCH(QString, entryAfter);
-        Program p;
-        QVERIFY(p.start(favorites));
+        ProgramFixture p;
+        QVERIFY(p.launchSample(favorites));
         p.clickRow("DBGrid2", row);
         p.scripted.answers = {true};
         p.click("SpeedButton33");
@@ -122,13 +126,13 @@ private Q_SLOTS:
         QCOMPARE(questions[0].icon, platform::Icon::Confirmation);
         QCOMPARE(p.storedFavorites(), left); // committed at once
         QCOMPARE(p.shownFavorites().size(), left.size());
-        QCOMPARE(p.currentEntry(), entryAfter);
+        QCOMPARE(p.selectedEntry(), entryAfter);
     }
 
     void clearAsksAndEmptiesTheList()
     {
-        Program p;
-        QVERIFY(p.start({telha, viga, caixa}));
+        ProgramFixture p;
+        QVERIFY(p.launchSample({telha, viga, caixa}));
         p.scripted.answers = {true};
         p.click("SpeedButton35");
         const auto questions = p.scripted.eventsOf(Kind::Question);
@@ -138,7 +142,7 @@ private Q_SLOTS:
         QCOMPARE(questions[0].icon, platform::Icon::Confirmation);
         QCOMPARE(p.storedFavorites(), QStringList{});
         QCOMPARE(p.shownFavorites(), QStringList{});
-        QCOMPARE(p.currentEntry(), QStringLiteral("andaime"));
+        QCOMPARE(p.selectedEntry(), QStringLiteral("Andaime"));
     }
 
     void anythingButSimChangesNothing_data()
@@ -155,16 +159,17 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, button);
         QFETCH(QList<bool>, answers);
-        Program p;
-        QVERIFY(p.start({telha, viga}));
+        ProgramFixture p;
+        QVERIFY(p.launchSample({telha, viga}));
         p.clickRow("DBGrid2", 1);
-        const QString entry = p.currentEntry();
+        const QString entry = p.selectedEntry();
+        QVERIFY(!entry.isEmpty());
         p.scripted.answers = answers;
         p.click(button.constData());
         QCOMPARE(p.scripted.eventsOf(Kind::Question).size(), 1);
         QCOMPARE(p.storedFavorites(), (QStringList{"Telha|telha", "Viga|viga"}));
         QCOMPARE(p.shownFavorites(), (QStringList{"Telha", "Viga"}));
-        QCOMPARE(p.currentEntry(), entry);
+        QCOMPARE(p.selectedEntry(), entry);
     }
 
     void emptyListAsksNothing_data()
@@ -178,8 +183,8 @@ private Q_SLOTS:
     void emptyListAsksNothing()
     {
         QFETCH(QByteArray, button);
-        Program p;
-        QVERIFY(p.start({}));
+        ProgramFixture p;
+        QVERIFY(p.launchSample({}));
         p.scripted.answers = {true};
         p.click(button.constData());
         QVERIFY(p.scripted.events.isEmpty());
@@ -189,32 +194,29 @@ private Q_SLOTS:
 
     void followingAFavouriteWidensTheSearch()
     {
-        Program p;
-        QVERIFY(p.start({telha, viga}));
+        ProgramFixture p;
+        QVERIFY(p.launchSample({telha, viga}));
         auto* search = p.child<QLineEdit>("Edit1");
         search->setFocus();
-        typeText(search, QStringLiteral("arg"));
-        QCOMPARE(p.dm->SQLQuery1->recordCount(), 1);
+        p.typeText(search, QStringLiteral("arg"));
+        QCOMPARE(p.rowsShown("DBGrid1"), QStringList{"Argamassa"});
         p.clickRow("DBGrid2", 1);
-        QCOMPARE(p.dm->SQLQuery1->recordCount(), sampleEntries().size());
-        QCOMPARE(p.currentEntry(), QStringLiteral("viga"));
-        auto* entryList = p.child<QListView>("DBGrid1");
-        QCOMPARE(entryList->model()->rowCount(), sampleEntries().size());
-        QCOMPARE(entryList->currentIndex().data().toString(), QStringLiteral("Viga"));
+        QCOMPARE(p.rowsShown("DBGrid1").size(), sampleEntries().size());
+        QCOMPARE(p.selectedEntry(), QStringLiteral("Viga"));
         QCOMPARE(search->text(), QStringLiteral("arg")); // the search box keeps its text
     }
 
     void scanningKeepsTheEntryListStill()
     {
-        Program p;
-        QVERIFY(p.start({telha, viga}));
+        ProgramFixture p;
+        QVERIFY(p.launchSample({telha, viga}));
         p.dm->rerun(p.dm->SQLQuery1, QStringLiteral("SELECT * FROM verbetes WHERE slug = ?"),
                     {QStringLiteral("degrau")});
         p.window->FavoritesScanning = true;
         p.dm->SQLQuery2->next();
         p.window->FavoritesScanning = false;
-        QCOMPARE(p.dm->SQLQuery1->recordCount(), 1);
-        QCOMPARE(p.currentEntry(), QStringLiteral("degrau"));
+        QCOMPARE(p.rowsShown("DBGrid1"), QStringList{"Degrau"});
+        QCOMPARE(p.selectedEntry(), QStringLiteral("Degrau"));
     }
 
     void changesSurviveAKill_data()
@@ -230,9 +232,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, action);
         QFETCH(QStringList, expected);
-        Program p;
-        QVERIFY(p.own->createDatabase(sampleEntries(), 1, {telha}));
-        p.own->writeSettings();
+        ProgramFixture p;
+        QVERIFY(p.installation->createDatabase(sampleEntries(), 1, {telha}));
+        p.installation->writeSettings();
         QProcess child;
         child.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), action});

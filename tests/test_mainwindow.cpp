@@ -9,15 +9,15 @@
 #include "dialogs/unabout.h"
 #include "dialogs/unconfig.h"
 #include "dialogs/unfeedback.h"
-#include "widgets/captionpictures.h"
 #include "mainwindow/formlook.h"
 #include "mainwindow/selectedrowdelegate.h"
 #include "mainwindow/unprincipal.h"
-#include "widgets/controls.h"
 #include "platform/scriptedplatform.h"
 #include "quiz/unquiz.h"
 #include "support/fixture.h"
 #include "support/program.h"
+#include "widgets/captionpictures.h"
+#include "widgets/controls.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,9 +37,8 @@ struct Program : ProgramFixture
 {
     bool start(const QList<dictionary::Favorite>& favorites = {})
     {
-        if (!installation.createDatabase(sampleEntries(), 1, favorites))
-            return false;
-        installation.writeSettings();
+        if (!installation->createDatabase(sampleEntries(), 1, favorites)) return false;
+        installation->writeSettings();
         return launch();
     }
 
@@ -62,8 +61,7 @@ QString pictureName(const ImageBox* box)
     for (const char* kind : {"close", "restore", "maximize", "minimize"})
         for (const char* state : {"", "-mo", "-mc", "-lf"}) {
             const QString name = QLatin1String(kind) + QLatin1String(state);
-            if (shows(box, name))
-                return name;
+            if (shows(box, name)) return name;
         }
     return QStringLiteral("(none)");
 }
@@ -100,10 +98,7 @@ private Q_SLOTS:
         Startup::loadFonts();
     }
 
-    void cleanup()
-    {
-        other.reset();
-    }
+    void cleanup() { other.reset(); }
 
     void startsBorderlessCentredAtDesignSize()
     {
@@ -164,16 +159,13 @@ private Q_SLOTS:
             {"Panel11", {306 + 17, 80 + 184, 600, 237}, true, true, false, false},
         };
         for (const Case& c : cases) {
-            QTest::addRow("%s design", c.control) << QString::fromLatin1(c.control) << design << c.place;
+            QTest::addRow("%s design", c.control)
+                << QString::fromLatin1(c.control) << design << c.place;
             QRect big = c.place;
-            if (c.stretchesRight)
-                big.setWidth(big.width() + dw);
-            if (c.followsRight)
-                big.translate(dw, 0);
-            if (c.stretchesDown)
-                big.setHeight(big.height() + dh);
-            if (c.followsBottom)
-                big.translate(0, dh);
+            if (c.stretchesRight) big.setWidth(big.width() + dw);
+            if (c.followsRight) big.translate(dw, 0);
+            if (c.stretchesDown) big.setHeight(big.height() + dh);
+            if (c.followsBottom) big.translate(0, dh);
             QTest::addRow("%s large", c.control) << QString::fromLatin1(c.control) << large << big;
         }
     }
@@ -241,7 +233,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<bool>("active");
-        QTest::addColumn<QString>("events"); // e enter, p press left, r press right, u release, l leave
+        QTest::addColumn<QString>(
+            "events"); // e enter, p press left, r press right, u release, l leave
         QTest::addColumn<QString>("picture");
 
         const struct
@@ -254,8 +247,10 @@ private Q_SLOTS:
             for (bool active : {true, false}) {
                 const char* look = active ? "active" : "inactive";
                 const QString rest = active ? k : k + QStringLiteral("-lf");
-                QTest::addRow("%s %s enter", b.image, look) << b.image << active << "e" << k + "-mo";
-                QTest::addRow("%s %s press", b.image, look) << b.image << active << "ep" << k + "-mc";
+                QTest::addRow("%s %s enter", b.image, look)
+                    << b.image << active << "e" << k + "-mo";
+                QTest::addRow("%s %s press", b.image, look)
+                    << b.image << active << "ep" << k + "-mc";
                 QTest::addRow("%s %s right press", b.image, look)
                     << b.image << active << "er" << k + "-mc";
                 // Released over the button: the resting picture, not the mouse-over one.
@@ -465,9 +460,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, list);
         Program p;
-        QVERIFY(p.start({{QStringLiteral("Andaime"), QStringLiteral("andaime"), QStringLiteral("x")},
-                         {QStringLiteral("Telha"), QStringLiteral("telha"), QStringLiteral("y")},
-                         {QStringLiteral("Viga"), QStringLiteral("viga"), QStringLiteral("z")}}));
+        QVERIFY(
+            p.start({{QStringLiteral("Andaime"), QStringLiteral("andaime"), QStringLiteral("x")},
+                     {QStringLiteral("Telha"), QStringLiteral("telha"), QStringLiteral("y")},
+                     {QStringLiteral("Viga"), QStringLiteral("viga"), QStringLiteral("z")}}));
         auto* view = p.child<QListView>(list);
         Dataset* query = list == QLatin1String("DBGrid1") ? p.dm->SQLQuery1 : p.dm->SQLQuery2;
         query->moveTo(1);
@@ -481,8 +477,7 @@ private Q_SLOTS:
             int count = 0;
             for (int y = r.top(); y <= r.bottom(); ++y)
                 for (int x = r.left(); x <= r.right(); ++x)
-                    if (QColor(shot.pixel(x, y)) == colour)
-                        ++count;
+                    if (QColor(shot.pixel(x, y)) == colour) ++count;
             return count;
         };
         const QRect selected = view->visualRect(view->model()->index(1, 0));
@@ -497,8 +492,7 @@ private Q_SLOTS:
             const QRect r = view->visualRect(view->model()->index(row, 0));
             for (int x = r.left(); x <= r.right(); ++x)
                 for (int y = r.top(); y <= r.bottom(); ++y)
-                    if (QColor(shot.pixel(x, y)) != ground)
-                        return x - r.left();
+                    if (QColor(shot.pixel(x, y)) != ground) return x - r.left();
             return r.width();
         };
         const int selectedInk = firstInk(1, SelectedRowDelegate::selectedBackground());
@@ -516,14 +510,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("hint");
         QTest::addColumn<QPoint>("place");
-        QTest::newRow("home") << "SpeedButton29" << "Ir para a tela inicial." << QPoint(8, 1);
-        QTest::newRow("config") << "SpeedButton28" << "Configurações..." << QPoint(56, 1);
-        QTest::newRow("quiz") << "SpeedButton53" << "Testes de perguntas e respostas..."
-                              << QPoint(104, 1);
-        QTest::newRow("about") << "SpeedButton52" << "Sobre o Dicionário Obravix..." << QPoint(756, 1);
-        QTest::newRow("help") << "SpeedButton31" << "Ajuda..." << QPoint(804, 1);
-        QTest::newRow("favourites") << "SpeedButton30" << "Mostrar / ocultar painel de favoritos."
-                                    << QPoint(852, 1);
+        QTest::newRow("home") << "SpeedButton29"
+                              << "Ir para a tela inicial." << QPoint(8, 1);
+        QTest::newRow("config") << "SpeedButton28"
+                                << "Configurações..." << QPoint(56, 1);
+        QTest::newRow("quiz") << "SpeedButton53"
+                              << "Testes de perguntas e respostas..." << QPoint(104, 1);
+        QTest::newRow("about") << "SpeedButton52"
+                               << "Sobre o Dicionário Obravix..." << QPoint(756, 1);
+        QTest::newRow("help") << "SpeedButton31"
+                              << "Ajuda..." << QPoint(804, 1);
+        QTest::newRow("favourites") << "SpeedButton30"
+                                    << "Mostrar / ocultar painel de favoritos." << QPoint(852, 1);
     }
 
     void toolBarButtons()
@@ -549,11 +547,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("dialog");
-        QTest::newRow("config") << "SpeedButton28" << "TfrmConfig";
-        QTest::newRow("quiz") << "SpeedButton53" << "TfrmQuiz";
-        QTest::newRow("quiz from the home panel") << "Button1" << "TfrmQuiz";
-        QTest::newRow("about") << "SpeedButton52" << "TfrmAbout";
-        QTest::newRow("report") << "SpeedButton51" << "TfrmFeedBack";
+        QTest::newRow("config") << "SpeedButton28"
+                                << "TfrmConfig";
+        QTest::newRow("quiz") << "SpeedButton53"
+                              << "TfrmQuiz";
+        QTest::newRow("quiz from the home panel") << "Button1"
+                                                  << "TfrmQuiz";
+        QTest::newRow("about") << "SpeedButton52"
+                               << "TfrmAbout";
+        QTest::newRow("report") << "SpeedButton51"
+                                << "TfrmFeedBack";
     }
 
     void sideWindowsOpenModally()
@@ -567,8 +570,7 @@ private Q_SLOTS:
         // Looks at the dialog from inside its own loop, then closes it.
         QTimer::singleShot(0, p.window, [&] {
             QWidget* open = QApplication::activeModalWidget();
-            if (!open)
-                return;
+            if (!open) return;
             seen = QString::fromLatin1(open->metaObject()->className());
             modal = open->isModal();
             open->close();
@@ -589,7 +591,8 @@ private Q_SLOTS:
         const auto opened = p.scripted.eventsOf(Kind::ShellOpen);
         QCOMPARE(opened.size(), 1);
         // Relative to the current folder, which is the installation.
-        QCOMPARE(QDir::fromNativeSeparators(opened[0].caption), QStringLiteral("./docs/manual.pdf"));
+        QCOMPARE(QDir::fromNativeSeparators(opened[0].caption),
+                 QStringLiteral("./docs/manual.pdf"));
     }
 
     void accentColoursAndContrast_data()
@@ -601,15 +604,16 @@ private Q_SLOTS:
         QTest::addColumn<QColor>("heading");
         QTest::addColumn<QColor>("listText");
 
-        QTest::newRow("design grey") << "$00CECECE" << "$00AEAFAF" << QColor(206, 206, 206)
-                                     << QColor(175, 175, 174) << QColor(0, 0, 0)
-                                     << QColor(60, 60, 60);
-        QTest::newRow("light blue") << "$00FFD5B9" << "$00FFB78A" << QColor(185, 213, 255)
-                                    << QColor(138, 183, 255) << QColor(0, 0, 0)
-                                    << QColor(60, 60, 60);
-        QTest::newRow("orange") << "$001050CA" << "$0091A9E8" << QColor(202, 80, 16)
-                                << QColor(232, 169, 145) << QColor(255, 255, 255)
-                                << QColor(255, 255, 255);
+        QTest::newRow("design grey")
+            << "$00CECECE"
+            << "$00AEAFAF" << QColor(206, 206, 206) << QColor(175, 175, 174) << QColor(0, 0, 0)
+            << QColor(60, 60, 60);
+        QTest::newRow("light blue") << "$00FFD5B9"
+                                    << "$00FFB78A" << QColor(185, 213, 255) << QColor(138, 183, 255)
+                                    << QColor(0, 0, 0) << QColor(60, 60, 60);
+        QTest::newRow("orange") << "$001050CA"
+                                << "$0091A9E8" << QColor(202, 80, 16) << QColor(232, 169, 145)
+                                << QColor(255, 255, 255) << QColor(255, 255, 255);
     }
 
     void accentColoursAndContrast()
@@ -621,11 +625,11 @@ private Q_SLOTS:
         QFETCH(QColor, heading);
         QFETCH(QColor, listText);
         Program p;
-        QVERIFY(p.installation.createDatabase(sampleEntries()));
+        QVERIFY(p.installation->createDatabase(sampleEntries()));
         Installation::Settings s;
         s.color1 = color1;
         s.color2 = color2;
-        p.installation.writeSettings(s);
+        p.installation->writeSettings(s);
         p.startup = std::make_unique<Startup>();
         QVERIFY(p.startup->prepare());
         p.window = p.startup->windows().frmPrincipal;

@@ -1,12 +1,10 @@
-#include "app/startup.h"
 #include "data/undata.h"
-#include "widgets/captionpictures.h"
-#include "mainwindow/unprincipal.h"
-#include "widgets/controls.h"
 #include "platform/scriptedplatform.h"
-#include "quizlogic/quizlogic.h"
 #include "quiz/unquiz.h"
-#include "support/fixture.h"
+#include "quizlogic/quizlogic.h"
+#include "support/program.h"
+#include "widgets/captionpictures.h"
+#include "widgets/controls.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -89,27 +87,62 @@ QList<Entry> firstFull(int n)
     return out;
 }
 
-const char* const kindPanels[] = {"Panel2", "Panel3", "Panel4", "Panel5",
-                                  "Panel6", "Panel7", "Panel9"};
-const char* const nextButtons[] = {"Button1",  "Button4",  "Button11", "Button12",
-                                   "Button15", "Button18", "Button21"};
 const char* const panelsInStack[] = {"Panel1", "Panel2", "Panel3", "Panel4",        "Panel5",
                                      "Panel6", "Panel7", "Panel9", "PanelResultado"};
 
-// The radio buttons of a kind in number order, and which of them is correct.
+// Each kind's controls by their names on the form, its generator, and the
+// field an entry must have to be asked in it.
+struct KindCase
+{
+    const char* panel;
+    const char* next;
+    int firstRadio; // RadioButtonN to N+4
+    const char* question;
+    // The pictures or descriptions ("Image", 5 is Image5 to Image9); null
+    // when the options carry the captions.
+    const char* choicePrefix;
+    int firstChoice;
+    void (TfrmQuiz::*generator)(int);
+    QString Entry::*required;
+};
+const KindCase kindCases[] = {
+    {"Panel2", "Button1", 1, "Image1", nullptr, 0, &TfrmQuiz::QuestionImageToName, &Entry::imagem},
+    {"Panel3", "Button4", 6, "Label11", nullptr, 0, &TfrmQuiz::QuestionMeaningToName, &Entry::nome},
+    {"Panel4", "Button11", 11, "Label15", nullptr, 0, &TfrmQuiz::QuestionEnglishToPortuguese,
+     &Entry::ingles},
+    {"Panel5", "Button12", 16, "Label17", nullptr, 0, &TfrmQuiz::QuestionPortugueseToEnglish,
+     &Entry::ingles},
+    {"Panel6", "Button15", 21, "Label20", "Image", 5, &TfrmQuiz::QuestionNameToImages,
+     &Entry::imagem},
+    {"Panel7", "Button18", 26, "Label21", "Label", 23, &TfrmQuiz::QuestionNameToMeaning,
+     &Entry::nome},
+    {"Panel9", "Button21", 31, "Label28", nullptr, 0, &TfrmQuiz::QuestionSynonymsToName,
+     &Entry::sinonimos},
+};
+const KindCase& controls(int kind)
+{
+    return kindCases[kind - 1];
+}
+
+// The radio buttons of a kind in number order.
 QList<int> optionNumbers(int kind)
 {
-    const int first[] = {1, 6, 11, 16, 21, 26, 31};
     QList<int> out;
     for (int i = 0; i < 5; ++i)
-        out.append(first[kind - 1] + i);
+        out.append(controls(kind).firstRadio + i);
     return out;
 }
 
-int correctRadio(int kind)
+QString field(const Entry& e, quiz::Column column)
 {
-    const int correct[] = {1, 10, 11, 16, 21, 30, 31};
-    return correct[kind - 1];
+    const std::pair<const char*, QString Entry::*> fields[] = {{"nome", &Entry::nome},
+                                                               {"significado", &Entry::significado},
+                                                               {"sinonimos", &Entry::sinonimos},
+                                                               {"ingles", &Entry::ingles},
+                                                               {"imagem", &Entry::imagem}};
+    for (const auto& [name, member] : fields)
+        if (quiz::columnName(column) == QLatin1String(name)) return e.*member;
+    qFatal("no field %s", qPrintable(quiz::columnName(column)));
 }
 
 struct Opened
@@ -123,38 +156,38 @@ struct Opened
 class TestQuiz : public QObject
 {
     Q_OBJECT
-    platform::ScriptedPlatform scripted;
-    // Registers the program's forms (none here) so the quiz can look for the main window.
-    std::unique_ptr<Startup> startup;
-    std::unique_ptr<Installation> installation;
-    std::unique_ptr<TDataModule1> dm;
-    std::unique_ptr<TfrmQuiz> quiz;
-    // What the main window's tool bar shows, as the start-up hands it to the quiz.
-    QColor barColor{175, 175, 174};
+    std::unique_ptr<ProgramFixture> program;
+    TDataModule1* dm = nullptr;
+    TfrmQuiz* quiz = nullptr;
     QList<Opened> opened;
     QMap<QString, Entry> byName;
 
+    platform::ScriptedPlatform& scripted() const { return program->scripted; }
+    Installation& installation() const { return *program->installation; }
+
+    // The program started on these entries, with the quiz window on screen.
     void open(const QList<Entry>& entries, bool withPictures = true)
     {
-        installation = std::make_unique<Installation>();
-        QVERIFY(installation->createDatabase(entries));
-        installation->writeSettings();
+        program = std::make_unique<ProgramFixture>();
+        QVERIFY(installation().createDatabase(entries));
+        installation().writeSettings();
         byName.clear();
         for (int i = 0; i < entries.size(); ++i) {
             byName.insert(entries[i].nome, entries[i]);
             if (withPictures && !entries[i].imagem.isEmpty())
-                installation->addPicture(entries[i].imagem.chopped(4), "PNG", {64, 48},
-                                         pictureColor(i));
+                installation().addPicture(entries[i].imagem.chopped(4), "PNG", {64, 48},
+                                          pictureColor(i));
         }
-        dm = std::make_unique<TDataModule1>();
-        QCOMPARE(dm->DataModuleCreate(), TDataModule1::CreateResult::Ok);
+        QVERIFY(program->launch());
+        dm = program->dm;
         connect(dm->SQLQuery5, &Dataset::rowsReset, this, [this] {
             if (dm->SQLQuery5->isOpen())
                 opened.append({dm->SQLQuery5->sql(), dm->SQLQuery5->values()});
         });
-        quiz = std::make_unique<TfrmQuiz>(dm.get(), [this] { return barColor; });
-        quiz->show();
-        QVERIFY(QTest::qWaitForWindowExposed(quiz.get()));
+        quiz = program->showQuiz();
+        QVERIFY(quiz);
+        // The start-up's pauses and boxes are not the quiz's.
+        scripted().events.clear();
     }
 
     template <typename T = QWidget> T* w(const QString& name) const
@@ -199,123 +232,78 @@ class TestQuiz : public QObject
         return {};
     }
 
+    // The control of a choice: 0 the correct one, 1 to 4 the distractors in
+    // the order they are filled.
+    QWidget* choiceControl(int kind, int choice) const
+    {
+        const KindCase& c = controls(kind);
+        if (!c.choicePrefix) return radio(c.firstRadio + quiz::optionOf(quiz::kind(kind), choice));
+        return w(QLatin1String(c.choicePrefix) + QString::number(c.firstChoice + choice));
+    }
+
+    // What a choice shows: its text, or the colour of its picture.
+    QString shownChoice(int kind, int choice) const
+    {
+        QWidget* c = choiceControl(kind, choice);
+        if (quiz::kind(kind).layout == quiz::Layout::Pictures)
+            return shown(qobject_cast<ImageBox*>(c)).name();
+        if (auto* rb = qobject_cast<QRadioButton*>(c)) return rb->text();
+        return qobject_cast<QLabel*>(c)->text();
+    }
+
     // What the four distractor options show, in the order they are filled.
     QStringList distractors(int kind) const
     {
         QStringList out;
-        switch (kind) {
-        case 2:
-            for (int n : {9, 8, 7, 6})
-                out.append(radio(n)->text());
-            break;
-        case 5:
-            for (const char* name : {"Image6", "Image7", "Image8", "Image9"})
-                out.append(shown(w<ImageBox>(name)).name());
-            break;
-        case 6:
-            for (const char* name : {"Label24", "Label25", "Label26", "Label27"})
-                out.append(text(name));
-            break;
-        default:
-            for (int i = 1; i < 5; ++i)
-                out.append(radio(optionNumbers(kind)[i])->text());
-        }
+        for (int choice = 1; choice < 5; ++choice)
+            out.append(shownChoice(kind, choice));
         return out;
     }
 
     // What the correct option shows, comparable with distractors().
-    QString correctShown(int kind) const
-    {
-        switch (kind) {
-        case 5:
-            return shown(w<ImageBox>("Image5")).name();
-        case 6:
-            return text("Label23");
-        default:
-            return radio(correctRadio(kind))->text();
-        }
-    }
+    QString correctShown(int kind) const { return shownChoice(kind, 0); }
 
-    // The option each entry would show in a kind, keyed by what the kind asks.
-    QString optionFor(int kind, const Entry& e, const QString& term) const
+    // The choice each entry would show in a kind, for the question of term.
+    QString optionFor(int kind, const Entry& e, const QString& term, bool correct = false) const
     {
-        switch (kind) {
-        case 4:
-            return quiz::cutBytes(e.ingles, 36, 33);
-        case 5:
-            return colorOf(e.nome).name();
-        case 6:
-            return quiz::blankTerm(quiz::cutBytes(e.significado, 150, 150), term, 5);
-        default:
-            return quiz::cutBytes(e.nome, 36, 33);
-        }
+        const quiz::Kind& k = quiz::kind(kind);
+        if (k.layout == quiz::Layout::Pictures) return colorOf(e.nome).name();
+        return quiz::choiceText(k, field(e, k.choice), term, correct);
     }
 
     bool eligible(int kind, const Entry& e) const
     {
-        switch (kind) {
-        case 1:
-        case 5:
-            return !e.imagem.isEmpty();
-        case 3:
-        case 4:
-            return !e.ingles.isEmpty();
-        case 7:
-            return !e.sinonimos.isEmpty();
-        default:
-            return !e.nome.isEmpty();
-        }
+        return !(e.*controls(kind).required).isEmpty();
+    }
+
+    // The entry the question on screen asks, found by its correct answer.
+    Entry askedEntry(int kind) const
+    {
+        Entry e;
+        for (const Entry& x : byName)
+            if (field(x, quiz::kind(kind).answer) == quiz->CorrectAnswer) e = x;
+        return e;
     }
 
     // Checks the question on screen against the dictionary; returns the term asked.
     void checkQuestion(int kind, QString* term)
     {
-        const QString answer = quiz->CorrectAnswer;
-        Entry e;
-        if (kind == 4) {
-            for (const Entry& x : byName)
-                if (x.ingles == answer) e = x;
-        } else if (kind == 6) {
-            e = byName.value(text("Label21"));
-            QCOMPARE(answer, e.significado);
-        } else {
-            e = byName.value(answer);
-        }
-        QVERIFY2(!e.nome.isEmpty(), qPrintable(answer));
+        const quiz::Kind& k = quiz::kind(kind);
+        const KindCase& c = controls(kind);
+        const Entry e = askedEntry(kind);
+        QVERIFY2(!e.nome.isEmpty(), qPrintable(quiz->CorrectAnswer));
         QVERIFY(eligible(kind, e));
         *term = e.nome;
 
-        switch (kind) {
-        case 1:
-            QCOMPARE(radio(1)->text(), quiz::cutBytes(answer, 30, 30));
-            QCOMPARE(shown(w<ImageBox>("Image1")), colorOf(e.nome));
-            break;
-        case 2:
-            QCOMPARE(text("Label11"), quiz::blankTerm(e.significado, e.nome, 9));
-            QVERIFY(!text("Label11").contains(e.nome, Qt::CaseInsensitive));
-            QCOMPARE(radio(10)->text(), e.nome);
-            break;
-        case 3:
-            QCOMPARE(text("Label15"), e.ingles);
-            QCOMPARE(radio(11)->text(), e.nome);
-            break;
-        case 4:
-            QCOMPARE(text("Label17"), e.nome);
-            QCOMPARE(radio(16)->text(), e.ingles);
-            break;
-        case 5:
-            QCOMPARE(text("Label20"), e.nome);
-            QCOMPARE(shown(w<ImageBox>("Image5")), colorOf(e.nome));
-            break;
-        case 6:
-            QCOMPARE(text("Label23"), quiz::blankTerm(e.significado, e.nome, 5));
-            QVERIFY(!text("Label23").contains(e.nome, Qt::CaseInsensitive));
-            break;
-        case 7:
-            QCOMPARE(text("Label28"), e.sinonimos);
-            QCOMPARE(radio(31)->text(), e.nome);
-            break;
+        if (k.questionIsPicture) {
+            QCOMPARE(shown(w<ImageBox>(c.question)), colorOf(e.nome));
+        } else {
+            QCOMPARE(text(c.question), quiz::questionText(k, field(e, k.question), e.nome));
+            if (k.questionBlanks > 0)
+                QVERIFY(!text(c.question).contains(e.nome, Qt::CaseInsensitive));
         }
+        QCOMPARE(correctShown(kind), optionFor(kind, e, e.nome, true));
+        if (k.choiceBlanks > 0) QVERIFY(!correctShown(kind).contains(e.nome, Qt::CaseInsensitive));
 
         // Four distractors, each another suitable entry.
         QStringList allowed;
@@ -331,52 +319,43 @@ class TestQuiz : public QObject
         for (int n : optionNumbers(kind)) {
             QVERIFY(radio(n)->isVisible());
             QVERIFY(!radio(n)->isChecked());
-            places.insert(kind == 5 ? radio(n)->x() : radio(n)->y());
+            places.insert(k.layout == quiz::Layout::Pictures ? radio(n)->x() : radio(n)->y());
         }
         QCOMPARE(places.size(), 5);
-        QVERIFY(w<QPushButton>(nextButtons[kind - 1])->isEnabled());
+        QVERIFY(w<QPushButton>(c.next)->isEnabled());
     }
 
-    // Chooses an option of the question on screen the way a user would.
+    // Chooses an option of the question on screen the way a user would: the
+    // correct one or the second distractor.
     void pick(int kind, bool right)
     {
-        if (kind == 5) {
-            QTest::mouseClick(w<QWidget>(right ? "Image5" : "Image7"), Qt::LeftButton);
-        } else if (kind == 6) {
-            QTest::mouseClick(w<QWidget>(right ? "Label23" : "Label25"), Qt::LeftButton);
-        } else {
-            const int n = right ? correctRadio(kind) : (kind == 2 ? 7 : optionNumbers(kind)[2]);
-            QTest::mouseClick(radio(n), Qt::LeftButton, {}, QPoint(8, radio(n)->height() / 2));
-        }
+        QWidget* c = choiceControl(kind, right ? 0 : 2);
+        if (auto* rb = qobject_cast<QRadioButton*>(c))
+            QTest::mouseClick(rb, Qt::LeftButton, {}, QPoint(8, rb->height() / 2));
+        else
+            QTest::mouseClick(c, Qt::LeftButton);
     }
 
-    void next(int kind)
-    {
-        QTest::mouseClick(w<QPushButton>(nextButtons[kind - 1]), Qt::LeftButton);
-    }
+    void next(int kind) { QTest::mouseClick(w<QPushButton>(controls(kind).next), Qt::LeftButton); }
 
     static void addKinds()
     {
         QTest::addColumn<int>("kind");
-        for (int k = 1; k <= 7; ++k)
-            QTest::addRow("kind %d", k) << k;
+        for (const quiz::Kind& k : quiz::kinds())
+            QTest::addRow("kind %d", k.number) << k.number;
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        useTestSettingsLocation();
-        startup = std::make_unique<Startup>();
-    }
+    void initTestCase() { useTestSettingsLocation(); }
 
     void cleanup()
     {
-        quiz.reset();
-        dm.reset();
-        installation.reset();
+        // What a test watched with goes before the windows do.
+        if (program) scripted().onProcessEvents = nullptr;
+        quiz = nullptr;
+        dm = nullptr;
+        program.reset();
         opened.clear();
-        scripted.events.clear();
-        scripted.onProcessEvents = nullptr;
     }
 
     void windowAsLaidOut()
@@ -436,7 +415,7 @@ private Q_SLOTS:
         open(quizEntries());
         QCOMPARE(frontPanel(), QStringLiteral("Panel1"));
         QCOMPARE(text("Label9"), QStringLiteral("Quiz"));
-        // Without a main window the panels keep the tool bar's design colour.
+        // The panels take the tool bar's colour, here the installer's default.
         for (const char* name : panelsInStack)
             QCOMPARE(w(name)->palette().color(QPalette::Window), QColor(175, 175, 174));
 
@@ -444,7 +423,7 @@ private Q_SLOTS:
         choose(3, QStringLiteral("50"));
         pick(3, true);
         next(3);
-        QCOMPARE(quiz->QuestionNumber, 2);
+        QCOMPARE(text("Label9"), QStringLiteral("Questão 2/50"));
         QTest::mouseClick(w("Image2"), Qt::LeftButton);
         QVERIFY(!quiz->isVisible());
         QCOMPARE(quiz->result(), int(QDialog::Rejected));
@@ -465,13 +444,11 @@ private Q_SLOTS:
     void panelsFollowMainToolBar()
     {
         open(quizEntries());
-        auto main = std::make_unique<TfrmPrincipal>(dm.get());
-        auto* bar = main->findChild<QWidget*>(QStringLiteral("Panel4"));
+        auto* bar = program->child("Panel4");
         QVERIFY(bar);
         QPalette p = bar->palette();
         p.setColor(QPalette::Window, QColor(10, 120, 200));
         bar->setPalette(p);
-        barColor = main->toolBarColor();
         quiz->hide();
         quiz->show();
         for (const char* name : panelsInStack)
@@ -516,7 +493,7 @@ private Q_SLOTS:
         QCOMPARE(quiz->QuizKind, kind);
         QCOMPARE(quiz->QuestionCount, 20);
         QCOMPARE(quiz->QuestionNumber, 1);
-        QCOMPARE(frontPanel(), QString::fromLatin1(kindPanels[kind - 1]));
+        QCOMPARE(frontPanel(), QString::fromLatin1(controls(kind).panel));
         QCOMPARE(text("Label9"), QStringLiteral("Questão 1/20"));
         QCOMPARE(quiz->windowTitle(), QStringLiteral("1/20"));
         QVERIFY(w("PanelResposta")->isHidden());
@@ -526,7 +503,7 @@ private Q_SLOTS:
         QString term;
         checkQuestion(kind, &term);
         if (QTest::currentTestFailed()) return;
-        if (kind == 1) QCOMPARE(quiz->focusWidget(), w("Button1"));
+        if (quiz::kind(kind).focusNext) QCOMPARE(quiz->focusWidget(), w(controls(kind).next));
     }
 
     // A whole run: questions checked against the dictionary, no correct answer
@@ -575,7 +552,7 @@ private Q_SLOTS:
             QString term;
             checkQuestion(kind, &term);
             if (QTest::currentTestFailed()) return;
-            const QVariant excluded = kind == 4 ? QVariant(quiz->CorrectAnswer) : QVariant(term);
+            const QVariant excluded = field(askedEntry(kind), quiz::kind(kind).excluded);
             QVERIFY2(!asked.contains(excluded), qPrintable(term));
 
             QCOMPARE(opened.size(), 2 * n);
@@ -604,9 +581,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("entries");
-        for (int k = 1; k <= 7; ++k) {
-            QTest::addRow("kind %d, 3 entries", k) << k << 3;
-            QTest::addRow("kind %d, 5 entries", k) << k << 5;
+        for (const quiz::Kind& k : quiz::kinds()) {
+            QTest::addRow("kind %d, 3 entries", k.number) << k.number << 3;
+            QTest::addRow("kind %d, 5 entries", k.number) << k.number << 5;
         }
     }
 
@@ -647,33 +624,17 @@ private Q_SLOTS:
         QCOMPARE(quiz->ExclusionValues.size(), 3);
         QCOMPARE(quiz->ExclusionValues.last().toString(), QString());
         QCOMPARE(text("Label9"), QStringLiteral("Questão 3/10"));
-        switch (kind) {
-        case 1:
-            QCOMPARE(radio(1)->text(), QString());
-            break;
-        case 2:
-            QCOMPARE(text("Label11"), QString());
-            QCOMPARE(radio(10)->text(), QString());
-            break;
-        case 3:
-            QCOMPARE(text("Label15"), QString());
-            break;
-        case 4:
-            QCOMPARE(text("Label17"), QString());
-            break;
-        case 5:
-            QCOMPARE(text("Label20"), QString());
-            // Nothing to load: the picture of the last question stays.
-            QVERIFY(!w<ImageBox>("Image5")->picture().isNull());
-            break;
-        case 6:
-            QCOMPARE(text("Label21"), QString());
-            QCOMPARE(text("Label23"), QString());
-            break;
-        case 7:
-            QCOMPARE(text("Label28"), QString());
-            break;
-        }
+        const quiz::Kind& k = quiz::kind(kind);
+        const char* question = controls(kind).question;
+        // Nothing to load: a picture of the last question stays.
+        if (k.questionIsPicture)
+            QVERIFY(!w<ImageBox>(question)->picture().isNull());
+        else
+            QCOMPARE(text(question), QString());
+        if (k.layout == quiz::Layout::Pictures)
+            QVERIFY(!qobject_cast<ImageBox*>(choiceControl(kind, 0))->picture().isNull());
+        else
+            QCOMPARE(correctShown(kind), QString());
         // The distractors are still drawn from the two entries.
         for (const QString& d : distractors(kind))
             QVERIFY(!d.isEmpty());
@@ -686,11 +647,11 @@ private Q_SLOTS:
         open({});
         choose(kind);
         QCOMPARE(quiz->CorrectAnswer, QString());
-        if (kind != 5)
+        if (quiz::kind(kind).layout != quiz::Layout::Pictures)
             for (const QString& d : distractors(kind))
                 QCOMPARE(d, QString());
         QCOMPARE(text("Label9"), QStringLiteral("Questão 1/20"));
-        QVERIFY(scripted.messageTexts().isEmpty());
+        QVERIFY(scripted().messageTexts().isEmpty());
     }
 
     // Pictures come only from the media path of `imagem`: no slug-named file,
@@ -700,9 +661,9 @@ private Q_SLOTS:
         QList<Entry> entries{Entry{"viga", "Viga", "Peça.", "", "Beam", "", "viga-foto.jpg", ""},
                              Entry{"laje", "Laje", "Placa.", "", "Slab", "", "laje.png", ""}};
         open(entries, false);
-        installation->addPicture(QStringLiteral("viga"), "PNG", {64, 48}, Qt::red);
-        installation->addPicture(QStringLiteral("sem-imagem"), "PNG", {64, 48}, Qt::blue);
-        QVERIFY(QDir(installation->path()).mkpath(QStringLiteral("media/laje")));
+        installation().addPicture(QStringLiteral("viga"), "PNG", {64, 48}, Qt::red);
+        installation().addPicture(QStringLiteral("sem-imagem"), "PNG", {64, 48}, Qt::blue);
+        QVERIFY(QDir(installation().path()).mkpath(QStringLiteral("media/laje")));
         auto* image = w<ImageBox>("Image1");
         QPixmap before(10, 10);
         before.fill(Qt::green);
@@ -711,9 +672,9 @@ private Q_SLOTS:
         QCOMPARE(shown(image), QColor(Qt::green));
 
         // With the files in place they are loaded, whatever their content type.
-        QVERIFY(QDir(installation->path()).rmdir(QStringLiteral("media/laje")));
-        installation->addPicture(QStringLiteral("viga-foto"), "JPEG", {64, 48}, Qt::white);
-        installation->addPicture(QStringLiteral("laje"), "PNG", {64, 48}, Qt::white);
+        QVERIFY(QDir(installation().path()).rmdir(QStringLiteral("media/laje")));
+        installation().addPicture(QStringLiteral("viga-foto"), "JPEG", {64, 48}, Qt::white);
+        installation().addPicture(QStringLiteral("laje"), "PNG", {64, 48}, Qt::white);
         QTest::mouseClick(w("Button2"), Qt::LeftButton);
         QVERIFY(shown(image).lightness() > 245);
     }
@@ -797,53 +758,32 @@ private Q_SLOTS:
         QFETCH(int, kind);
         open(quizEntries());
         choose(kind);
-        const char* correctControl[] = {"RadioButton1",  "RadioButton10", "RadioButton11",
-                                        "RadioButton16", "Image5",        "Label23",
-                                        "RadioButton31"};
-        const auto& slotTable = kind == 5   ? quiz::pictureColumns
-                                : kind == 6 ? quiz::descriptionRows
-                                            : quiz::optionRows;
+        const quiz::Kind& k = quiz::kind(kind);
+        const bool inARow = k.layout == quiz::Layout::Pictures;
+        const auto& slotTable = quiz::slotPlaces(k.layout);
         int counts[5] = {};
         const int draws = 250;
         for (int q = 0; q < draws; ++q) {
             quiz->ExclusionClause.clear();
             quiz->ExclusionValues.clear();
             quiz->QuestionNumber = 0;
-            switch (kind) {
-            case 1:
-                quiz->QuestionImageToName(1);
-                break;
-            case 2:
-                quiz->QuestionMeaningToName(1);
-                break;
-            case 3:
-                quiz->QuestionEnglishToPortuguese(1);
-                break;
-            case 4:
-                quiz->QuestionPortugueseToEnglish(1);
-                break;
-            case 5:
-                quiz->QuestionNameToImages(1);
-                break;
-            case 6:
-                quiz->QuestionNameToMeaning(1);
-                break;
-            default:
-                quiz->QuestionSynonymsToName(1);
-                break;
-            }
-            QWidget* c = w(correctControl[kind - 1]);
-            const int at = kind == 5 ? c->x() : c->y();
+            (quiz->*controls(kind).generator)(1);
+            QWidget* c = choiceControl(kind, 0);
+            const int at = inARow ? c->x() : c->y();
             const int slot =
                 int(std::find(slotTable.begin(), slotTable.end(), at) - slotTable.begin());
             QVERIFY(slot < 5);
             ++counts[slot];
             // The caption-less radio buttons follow their picture or description.
-            for (int i = 0; i < 5; ++i) {
-                if (kind == 5)
-                    QCOMPARE(radio(21 + i)->x(), w(QStringLiteral("Image%1").arg(5 + i))->x() + 5);
-                if (kind == 6)
-                    QCOMPARE(radio(30 - i)->y(), w(QStringLiteral("Label%1").arg(23 + i))->y());
+            if (k.layout == quiz::Layout::Options) continue;
+            for (int choice = 0; choice < 5; ++choice) {
+                const QRadioButton* rb =
+                    radio(controls(kind).firstRadio + quiz::optionOf(k, choice));
+                const QWidget* shownChoice = choiceControl(kind, choice);
+                if (inARow)
+                    QCOMPARE(rb->x(), shownChoice->x() + 5);
+                else
+                    QCOMPARE(rb->y(), shownChoice->y());
             }
         }
         double chi2 = 0;
@@ -867,7 +807,7 @@ private Q_SLOTS:
             QColor color;
         };
         QList<Seen> seen;
-        scripted.onProcessEvents = [&] {
+        scripted().onProcessEvents = [&] {
             seen.append({!w("PanelResposta")->isHidden(), text("Label12"),
                          w("Panel8")->palette().color(QPalette::Window)});
         };
@@ -875,7 +815,7 @@ private Q_SLOTS:
         QStringList right, wrong;
         for (int n = 1; n <= 10; ++n) {
             const bool answerRight = n == 1 || n == 3;
-            const QString term = kind == 6 ? text("Label21") : quiz->CorrectAnswer;
+            const QString term = field(askedEntry(kind), quiz::kind(kind).listed);
             (answerRight ? right : wrong).append(term);
             if (n == 1)
                 pick(kind, false); // changed before "Próximo >>": only the last choice counts
@@ -884,7 +824,7 @@ private Q_SLOTS:
             if (n < 10) {
                 QCOMPARE(quiz->QuestionNumber, n + 1);
                 QCOMPARE(text("Label9"), QStringLiteral("Questão %1/10").arg(n + 1));
-                QCOMPARE(frontPanel(), QString::fromLatin1(kindPanels[kind - 1]));
+                QCOMPARE(frontPanel(), QString::fromLatin1(controls(kind).panel));
             }
             QVERIFY(w("PanelResposta")->isHidden());
         }
@@ -892,15 +832,15 @@ private Q_SLOTS:
         QCOMPARE(quiz->RightAnswers, right.join(QStringLiteral(", ")));
         QCOMPARE(quiz->WrongAnswers, wrong.join(QStringLiteral(", ")));
         QVERIFY(!quiz->RightAnswers.startsWith(QLatin1Char(',')));
-        // Kind 4 lists English texts.
-        if (kind == 4)
-            for (const QString& answer : right + wrong)
-                QVERIFY(std::any_of(byName.begin(), byName.end(),
-                                    [&](const Entry& e) { return e.ingles == answer; }));
+        // Kind 4 lists English texts, the others terms.
+        for (const QString& answer : right + wrong)
+            QVERIFY(std::any_of(byName.begin(), byName.end(), [&](const Entry& e) {
+                return field(e, quiz::kind(kind).listed) == answer;
+            }));
         QCOMPARE(text("Label9"), QStringLiteral("Resultados do Quiz"));
         QCOMPARE(frontPanel(), QStringLiteral("PanelResultado"));
         QVERIFY(!w("PanelResposta")->isVisible());
-        QVERIFY(!w(nextButtons[kind - 1])->isEnabled());
+        QVERIFY(!w(controls(kind).next)->isEnabled());
         QCOMPARE(text("Label2"), QStringLiteral("Acertos:\r\nVocê acertou 2 de 10 questões.\r\n(") +
                                      right.join(QStringLiteral(", ")) + QStringLiteral(")"));
         QCOMPARE(text("Label3"), QStringLiteral("Erros:\r\nVocê errou 8 de 10 questões.\r\n(") +
@@ -909,7 +849,7 @@ private Q_SLOTS:
         QCOMPARE(text("Label7"), QStringLiteral("80%"));
 
         // One popup per answer, one second each, through the platform's sleep.
-        const auto sleeps = scripted.eventsOf(platform::ScriptedPlatform::Kind::Sleep);
+        const auto sleeps = scripted().eventsOf(platform::ScriptedPlatform::Kind::Sleep);
         QCOMPARE(sleeps.size(), 10);
         for (const auto& s : sleeps)
             QCOMPARE(s.ms, 1000);
@@ -934,15 +874,15 @@ private Q_SLOTS:
         choose(kind);
         const QString answer = quiz->CorrectAnswer;
         next(kind);
-        QCOMPARE(scripted.messageTexts(), QStringList{"Você precisa marcar uma das opções!"});
-        QCOMPARE(scripted.events.first().icon, platform::Icon::None);
+        QCOMPARE(scripted().messageTexts(), QStringList{"Você precisa marcar uma das opções!"});
+        QCOMPARE(scripted().events.first().icon, platform::Icon::None);
         QCOMPARE(quiz->QuestionNumber, 1);
         QCOMPARE(quiz->RightCount, 0);
         QCOMPARE(quiz->RightAnswers, QString());
         QCOMPARE(quiz->WrongAnswers, QString());
         QCOMPARE(quiz->CorrectAnswer, answer);
-        QVERIFY(scripted.eventsOf(platform::ScriptedPlatform::Kind::Sleep).isEmpty());
-        QVERIFY(w(nextButtons[kind - 1])->isEnabled());
+        QVERIFY(scripted().eventsOf(platform::ScriptedPlatform::Kind::Sleep).isEmpty());
+        QVERIFY(w(controls(kind).next)->isEnabled());
         QCOMPARE(text("Label9"), QStringLiteral("Questão 1/20"));
     }
 
@@ -1052,12 +992,10 @@ private Q_SLOTS:
             next(7);
         }
         QCOMPARE(frontPanel(), QStringLiteral("PanelResultado"));
-        QCOMPARE(quiz->RightCount, 5);
+        QVERIFY(text("Label2").startsWith(
+            QStringLiteral("Acertos:\r\nVocê acertou 5 de 10 questões.")));
         w<QComboBox>("ComboBox1")->setCurrentText(QStringLiteral("30"));
         QTest::mouseClick(w("Button2_8"), Qt::LeftButton);
-        QCOMPARE(quiz->QuizKind, 7);
-        QCOMPARE(quiz->QuestionCount, 30);
-        QCOMPARE(quiz->QuestionNumber, 1);
         QCOMPARE(quiz->RightCount, 0);
         QCOMPARE(quiz->RightAnswers, QString());
         QCOMPARE(quiz->WrongAnswers, QString());
@@ -1077,7 +1015,7 @@ private Q_SLOTS:
         next(3);
         pick(3, false);
         next(3);
-        QCOMPARE(quiz->QuestionNumber, 3);
+        QCOMPARE(text("Label9"), QStringLiteral("Questão 3/20"));
         // "Novo teste" goes back to the chooser and leaves the counters.
         QTest::mouseClick(w("Button3_3"), Qt::LeftButton);
         QCOMPARE(frontPanel(), QStringLiteral("Panel1"));
@@ -1090,7 +1028,7 @@ private Q_SLOTS:
         pick(3, true);
         next(3);
         QTest::mouseClick(w("Button2_3"), Qt::LeftButton);
-        QCOMPARE(quiz->QuestionNumber, 1);
+        QCOMPARE(text("Label9"), QStringLiteral("Questão 1/20"));
         QCOMPARE(quiz->RightCount, 0);
         QCOMPARE(quiz->ExclusionValues.size(), 1);
         QCOMPARE(frontPanel(), QStringLiteral("Panel4"));

@@ -3,9 +3,9 @@
 // them, never one twice, and every eligible row now and then.
 
 #include "data/database.h"
-#include "support/dictionary.h"
 #include "data/dataset.h"
 #include "data/searchindex.h"
+#include "dictionarybuilder/dictionary.h"
 #include "platform/scriptedplatform.h"
 #include "quizlogic/quizlogic.h"
 
@@ -25,10 +25,10 @@ struct Pick
     QVariantList values;
 };
 
-// The column a kind's exclusions name: the English text in kind 4, the term elsewhere.
+// The column a kind's exclusions name.
 QString excludedColumn(int kind)
 {
-    return kind == 4 ? QStringLiteral("ingles") : QStringLiteral("nome");
+    return quiz::columnName(quiz::kind(kind).excluded);
 }
 
 Pick correctAnswer(int kind, const QVariantList& excluded)

@@ -169,6 +169,162 @@ private Q_SLOTS:
         QCOMPARE(quiz::promptColumn(kind), prompt);
     }
 
+    // The table of kinds, field by field: the window only follows it.
+    void kindTable_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("excluded");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("listed");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<bool>("questionIsPicture");
+        QTest::addColumn<int>("questionBlanks");
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<QList<int>>("places");
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QList<int>>("correctCut");
+        QTest::addColumn<QList<int>>("distractorCut");
+        QTest::addColumn<int>("choiceBlanks");
+        // The option (in number order) of each choice, the correct one first.
+        QTest::addColumn<QList<int>>("options");
+        QTest::addColumn<bool>("focusNext");
+
+        const int options = int(quiz::Layout::Options);
+        const QList<int> rows{56, 88, 120, 152, 184};
+        const QList<int> inOrder{0, 1, 2, 3, 4};
+        const QList<int> reversed{4, 3, 2, 1, 0};
+        const QList<int> optionCut{36, 33};
+        QTest::newRow("1 picture/term") << 1 << "nome"
+                                        << "nome"
+                                        << "nome"
+                                        << "imagem" << true << 0 << options << rows << "nome"
+                                        << QList<int>{30, 30} << optionCut << 0 << inOrder << true;
+        QTest::newRow("2 definition/term")
+            << 2 << "nome"
+            << "nome"
+            << "nome"
+            << "significado" << false << 9 << options << rows << "nome" << optionCut << optionCut
+            << 0 << reversed << false;
+        QTest::newRow("3 English/Portuguese") << 3 << "nome"
+                                              << "nome"
+                                              << "nome"
+                                              << "ingles" << false << 0 << options << rows << "nome"
+                                              << optionCut << optionCut << 0 << inOrder << false;
+        QTest::newRow("4 Portuguese/English") << 4 << "ingles"
+                                              << "ingles"
+                                              << "ingles"
+                                              << "nome" << false << 0 << options << rows << "ingles"
+                                              << optionCut << optionCut << 0 << inOrder << false;
+        QTest::newRow("5 term/pictures")
+            << 5 << "nome"
+            << "nome"
+            << "nome"
+            << "nome" << false << 0 << int(quiz::Layout::Pictures)
+            << QList<int>{24, 152, 280, 408, 536} << "imagem" << QList<int>{0, 0}
+            << QList<int>{0, 0} << 0 << inOrder << false;
+        QTest::newRow("6 term/definition")
+            << 6 << "nome"
+            << "significado"
+            << "nome"
+            << "nome" << false << 0 << int(quiz::Layout::Descriptions)
+            << QList<int>{56, 120, 184, 248, 312} << "significado" << QList<int>{150, 150}
+            << QList<int>{150, 150} << 5 << reversed << false;
+        QTest::newRow("7 synonyms/term") << 7 << "nome"
+                                         << "nome"
+                                         << "nome"
+                                         << "sinonimos" << false << 0 << options << rows << "nome"
+                                         << optionCut << optionCut << 0 << inOrder << false;
+    }
+
+    void kindTable()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, excluded);
+        QFETCH(QString, answer);
+        QFETCH(QString, listed);
+        QFETCH(QString, question);
+        QFETCH(bool, questionIsPicture);
+        QFETCH(int, questionBlanks);
+        QFETCH(int, layout);
+        QFETCH(QList<int>, places);
+        QFETCH(QString, choice);
+        QFETCH(QList<int>, correctCut);
+        QFETCH(QList<int>, distractorCut);
+        QFETCH(int, choiceBlanks);
+        QFETCH(QList<int>, options);
+        QFETCH(bool, focusNext);
+        const quiz::Kind& k = quiz::kind(kind);
+        QCOMPARE(&quiz::kinds()[size_t(kind - 1)], &k);
+        QCOMPARE(k.number, kind);
+        QCOMPARE(quiz::columnName(k.excluded), excluded);
+        QCOMPARE(quiz::columnName(k.answer), answer);
+        QCOMPARE(quiz::columnName(k.listed), listed);
+        QCOMPARE(quiz::columnName(k.question), question);
+        QCOMPARE(k.questionIsPicture, questionIsPicture);
+        QCOMPARE(k.questionBlanks, questionBlanks);
+        QCOMPARE(int(k.layout), layout);
+        const auto& slotPlaces = quiz::slotPlaces(k.layout);
+        QCOMPARE(QList<int>(slotPlaces.begin(), slotPlaces.end()), places);
+        QCOMPARE(quiz::columnName(k.choice), choice);
+        QCOMPARE((QList<int>{k.correctCut.longest, k.correctCut.keep}), correctCut);
+        QCOMPARE((QList<int>{k.distractorCut.longest, k.distractorCut.keep}), distractorCut);
+        QCOMPARE(k.choiceBlanks, choiceBlanks);
+        QCOMPARE(k.correctOption, options.first());
+        for (int c = 0; c < 5; ++c)
+            QCOMPARE(quiz::optionOf(k, c), options[c]);
+        QCOMPARE(k.focusNext, focusNext);
+        // Everything taken from the correct row is in its select list.
+        for (const quiz::Column c : {k.excluded, k.answer, k.listed, k.question, k.choice})
+            QVERIFY(c == quiz::Column::Nome || c == k.prompt);
+    }
+
+    void shownTexts_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("isQuestion");
+        QTest::addColumn<bool>("correct");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expected");
+        const QString term = QStringLiteral("Telha");
+        const QString long34 = QStringLiteral("Bloco de concreto estrutural ção");
+        const QString b136(136, QLatin1Char('b'));
+        const QString d151 = QStringLiteral("Viga e TELHA ") + b136 + QStringLiteral("ã");
+        QTest::newRow("1, correct cut at 30")
+            << 1 << false << true << long34 << QStringLiteral("Bloco de concreto estrutural ...");
+        QTest::newRow("1, distractor whole at 36") << 1 << false << false << long34 << long34;
+        QTest::newRow("2, question blanked")
+            << 2 << true << false << QStringLiteral("A telha cobre; TELHA.")
+            << QStringLiteral("A _________ cobre; _________.");
+        QTest::newRow("2, correct not blanked") << 2 << false << true << term << term;
+        QTest::newRow("3, question as it is")
+            << 3 << true << false << QStringLiteral("Telha roof") << QStringLiteral("Telha roof");
+        QTest::newRow("4, question as it is") << 4 << true << false << term << term;
+        QTest::newRow("4, distractor cut at 33")
+            << 4 << false << false << QStringLiteral("Concreto usinado de alta resistência")
+            << QStringLiteral("Concreto usinado de alta resistê...");
+        QTest::newRow("6, description cut, then blanked")
+            << 6 << false << false << d151
+            << QStringLiteral("Viga e _____ ") + b136 + QStringLiteral("...");
+        QTest::newRow("6, correct blanked")
+            << 6 << false << true << QStringLiteral("telha de barro")
+            << QStringLiteral("_____ de barro");
+        QTest::newRow("7, question as it is") << 7 << true << false << term << term;
+    }
+
+    void shownTexts()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, isQuestion);
+        QFETCH(bool, correct);
+        QFETCH(QString, value);
+        QFETCH(QString, expected);
+        const quiz::Kind& k = quiz::kind(kind);
+        const QString term = QStringLiteral("Telha");
+        QCOMPARE(isQuestion ? quiz::questionText(k, value, term)
+                            : quiz::choiceText(k, value, term, correct),
+                 expected);
+    }
+
     void drawSlotFillsEverySlotOnce()
     {
         quiz::SlotRandom random;

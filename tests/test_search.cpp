@@ -54,20 +54,13 @@ struct Program : ProgramFixture
 
     bool start()
     {
-        if (!installation.createDatabase(entries())) return false;
-        installation.addPicture(QStringLiteral("sem-imagem"));
-        installation.writeSettings();
+        if (!installation->createDatabase(entries())) return false;
+        installation->addPicture(QStringLiteral("sem-imagem"));
+        installation->writeSettings();
         if (!launch()) return false;
         edit = child<QLineEdit>("Edit1");
         return true;
     }
-
-    template <typename T = QWidget> T* child(const char* name) const
-    {
-        return ProgramFixture::child<T>(QLatin1String(name));
-    }
-
-    void click(const char* name) const { ProgramFixture::click(QLatin1String(name)); }
 
     // Ticks or unticks an option by clicking it, as the user does.
     void setOption(const char* name, bool ticked) const
@@ -91,14 +84,7 @@ struct Program : ProgramFixture
     }
 
     // The texts the list shows, top to bottom.
-    QStringList listed() const
-    {
-        QStringList out;
-        const QAbstractItemModel* model = child<QListView>("DBGrid1")->model();
-        for (int r = 0; r < model->rowCount(); ++r)
-            out.append(model->index(r, 0).data().toString());
-        return out;
-    }
+    QStringList listed() const { return rowsShown("DBGrid1"); }
 
     QString current(const char* field = "slug") const
     {
@@ -229,7 +215,7 @@ private Q_SLOTS:
         Program p;
         QVERIFY(p.start());
         p.showOptions(options);
-        typeText(p.edit, typed);
+        p.typeText(p.edit, typed);
         QCOMPARE(p.edit->text(), typed);
         QCOMPARE(p.listed(), listed);
         QCOMPARE(p.statement(), lookup::searchStatement(typed, options));
@@ -250,7 +236,7 @@ private Q_SLOTS:
             if (p.dm->SQLQuery1->isOpen())
                 opened.append(p.dm->SQLQuery1->values().first().toString());
         });
-        typeText(p.edit, QStringLiteral("vig"));
+        p.typeText(p.edit, QStringLiteral("vig"));
         QTest::keyClick(p.edit, Qt::Key_Backspace);
         QCOMPARE(opened, (QStringList{"v%", "vi%", "vig%", "vi%"}));
         p.erase();
@@ -265,14 +251,14 @@ private Q_SLOTS:
         QVERIFY(p.start());
         auto* term = p.child<QLabel>("DBText1");
         auto* report = p.child<QToolButton>("SpeedButton51");
-        typeText(p.edit, QStringLiteral("vigx"));
+        p.typeText(p.edit, QStringLiteral("vigx"));
         QCOMPARE(p.listed(), QStringList());
         QCOMPARE(term->text(), QStringLiteral("Nada encontrado"));
         QVERIFY(!report->isEnabled());
         QCOMPARE(p.panelInFront(), QStringLiteral("Panel2"));
         QCOMPARE(p.child<QLabel>("Label5")->text(), QString());
         // Still nothing: the button stays off.
-        typeText(p.edit, QStringLiteral("y"));
+        p.typeText(p.edit, QStringLiteral("y"));
         QVERIFY(!report->isEnabled());
         // The next search with results turns it on and shows the term again.
         QTest::keyClick(p.edit, Qt::Key_Backspace);
@@ -326,7 +312,7 @@ private Q_SLOTS:
         p.click("CheckBox3");
         // Ticking alone does not switch the column.
         QCOMPARE(list->field(), QStringLiteral("nome"));
-        typeText(p.edit, QStringLiteral("b"));
+        p.typeText(p.edit, QStringLiteral("b"));
         QCOMPARE(list->field(), QStringLiteral("ingles"));
         QCOMPARE(p.listed(), (QStringList{"Abacus", "Beam", "Steel beam"}));
         // Unticking shows the terms again but keeps the English-ordered rows.
@@ -357,7 +343,7 @@ private Q_SLOTS:
         p.click("SpeedButton38");
         QVERIFY(panel->isVisible());
         p.click("CheckBox3");
-        typeText(p.edit, QStringLiteral("be"));
+        p.typeText(p.edit, QStringLiteral("be"));
         QCOMPARE(list->field(), QStringLiteral("ingles"));
         const lookup::Statement before = p.statement();
         QSignalSpy searches(p.dm->SQLQuery1, &Dataset::rowsReset);
@@ -378,7 +364,7 @@ private Q_SLOTS:
         QCOMPARE(searches.count(), 0);
         QCOMPARE(p.statement(), before);
         // Hidden again: the next keystroke is a plain search.
-        typeText(p.edit, QStringLiteral("a"));
+        p.typeText(p.edit, QStringLiteral("a"));
         QCOMPARE(p.statement(), lookup::searchStatement(QStringLiteral("bea"), {}));
     }
 
@@ -396,7 +382,7 @@ private Q_SLOTS:
         QObject::connect(p.dm->SQLQuery1, &Dataset::rowsReset, [&] {
             if (p.dm->SQLQuery1->isOpen()) opened.append(p.dm->SQLQuery1->sql());
         });
-        typeText(p.edit, QStringLiteral("a"));
+        p.typeText(p.edit, QStringLiteral("a"));
         QCOMPARE(chooser->currentIndex(), 0);
         QCOMPARE(opened, QStringList{lookup::prefixSql});
         QCOMPARE(p.listed(), (QStringList{"ábaco", "Ábside", "Andaime", "Argamassa"}));
@@ -455,7 +441,7 @@ private Q_SLOTS:
     {
         Program p;
         QVERIFY(p.start());
-        typeText(p.edit, QStringLiteral("vi"));
+        p.typeText(p.edit, QStringLiteral("vi"));
         QTest::keyClick(p.edit, Qt::Key_Down);
         p.click("SpeedButton29"); // home
         QCOMPARE(p.panelInFront(), QStringLiteral("Panel6"));
@@ -479,7 +465,7 @@ private Q_SLOTS:
         QVERIFY(p.start());
         p.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(p.window));
-        typeText(p.edit, QStringLiteral("viga"));
+        p.typeText(p.edit, QStringLiteral("viga"));
         auto* grid = p.child<QListView>("DBGrid1");
         grid->setFocus();
         QVERIFY(!p.edit->hasFocus());
@@ -487,7 +473,7 @@ private Q_SLOTS:
         QVERIFY(p.edit->hasFocus());
         QCOMPARE(p.edit->selectedText(), QStringLiteral("viga"));
         // Typing now replaces the whole text.
-        typeText(p.edit, QStringLiteral("t"));
+        p.typeText(p.edit, QStringLiteral("t"));
         QCOMPARE(p.edit->text(), QStringLiteral("t"));
     }
 };

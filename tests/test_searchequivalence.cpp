@@ -3,10 +3,10 @@
 // with equal sort keys in any order), the same current entry and its fields.
 
 #include "data/database.h"
-#include "support/dictionary.h"
 #include "data/dataset.h"
 #include "data/lookupsql.h"
 #include "data/searchindex.h"
+#include "dictionarybuilder/dictionary.h"
 #include "platform/scriptedplatform.h"
 
 #include <QMap>
@@ -432,66 +432,6 @@ private Q_SLOTS:
         for (const QString& t : {QString(), QStringLiteral("a"), QStringLiteral("B")})
             compareWithSqlite(other, lookup::searchStatement(t, {}));
         compareWithSqlite(other, lookup::themeStatement(QStringLiteral("Concreto")));
-    }
-
-    // The LIKE of memory against SQLite's own, text by text, including bytes
-    // that are not valid UTF-8 (a file may hold anything).
-    void likeAgreesWithSqlite()
-    {
-        const QList<QByteArray> alphabet = {"a",
-                                            "A",
-                                            "b",
-                                            "Z",
-                                            "z",
-                                            "%",
-                                            "_",
-                                            "'",
-                                            " ",
-                                            "\xc3\xa7",
-                                            "\xc3\x87",
-                                            "\xc3\xa1",
-                                            "\xe2\x82\xac",
-                                            "\xf0\x9f\x98\x80",
-                                            "\xef\xbf\xbd",
-                                            "\xef\xbf\xbe",
-                                            "\xed\xa0\x80",
-                                            "\xc0\x80",
-                                            "\x80",
-                                            "\xc3",
-                                            "\xff",
-                                            "\xfe\x80\x80"};
-        QRandomGenerator rng(99);
-        auto randomText = [&](int max) {
-            QByteArray t;
-            const int n = int(rng.bounded(max + 1));
-            for (int i = 0; i < n; ++i)
-                t += alphabet.at(int(rng.bounded(int(alphabet.size()))));
-            return t;
-        };
-        sqlite3_stmt* st = nullptr;
-        QCOMPARE(sqlite3_prepare_v2(db.handle(), "SELECT ?1 LIKE ?2", -1, &st, nullptr), SQLITE_OK);
-        int matches = 0;
-        for (int i = 0; i < 40000; ++i) {
-            const QByteArray text = randomText(8);
-            QByteArray pattern = randomText(5);
-            if (i % 3 == 0) // derive patterns from the text so many of them match
-                pattern = text.left(int(rng.bounded(text.size() + 1))) + "%";
-            sqlite3_reset(st);
-            sqlite3_bind_text(st, 1, text.constData(), int(text.size()), SQLITE_STATIC);
-            sqlite3_bind_text(st, 2, pattern.constData(), int(pattern.size()), SQLITE_STATIC);
-            QCOMPARE(sqlite3_step(st), SQLITE_ROW);
-            const bool expected = sqlite3_column_int(st, 0) == 1;
-            matches += expected;
-            if (sqlitelike::match(pattern.constData(), text.constData()) != expected) {
-                sqlite3_finalize(st);
-                QFAIL(qPrintable(QStringLiteral("'%1' LIKE '%2' should be %3")
-                                     .arg(QString::fromLatin1(text.toHex(' ')),
-                                          QString::fromLatin1(pattern.toHex(' ')))
-                                     .arg(expected)));
-            }
-        }
-        sqlite3_finalize(st);
-        QVERIFY(matches > 4000);
     }
 };
 

@@ -30,9 +30,15 @@ bool Statement::bind(const QVariantList& values)
             rc = sqlite3_bind_null(stmt, i + 1);
         } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
             rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+        } else if (v.typeId() == QMetaType::QByteArray) {
+            // Bytes that are not valid UTF-8 reach SQLite as they are.
+            const QByteArray bytes = v.toByteArray();
+            rc = sqlite3_bind_text(stmt, i + 1, bytes.constData(), int(bytes.size()),
+                                   SQLITE_TRANSIENT);
         } else {
             const QByteArray utf8 = v.toString().toUtf8();
-            rc = sqlite3_bind_text(stmt, i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_text(stmt, i + 1, utf8.constData(), int(utf8.size()),
+                                   SQLITE_TRANSIENT);
         }
         if (rc != SQLITE_OK) {
             lastError = QString::fromUtf8(sqlite3_errmsg(db));
@@ -42,11 +48,15 @@ bool Statement::bind(const QVariantList& values)
     return true;
 }
 
+int Statement::parameterCount() const
+{
+    return sqlite3_bind_parameter_count(stmt);
+}
+
 int Statement::step()
 {
     const int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        lastError = QString::fromUtf8(sqlite3_errmsg(db));
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) lastError = QString::fromUtf8(sqlite3_errmsg(db));
     return rc;
 }
 
@@ -86,6 +96,17 @@ qint64 Statement::integer(int column) const
 bool Statement::isNull(int column) const
 {
     return sqlite3_column_type(stmt, column) == SQLITE_NULL;
+}
+
+int Statement::type(int column) const
+{
+    return sqlite3_column_type(stmt, column);
+}
+
+std::string_view Statement::textView(int column) const
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return p ? std::string_view(p, size_t(sqlite3_column_bytes(stmt, column))) : std::string_view();
 }
 
 Database::~Database()
@@ -128,8 +149,7 @@ bool Database::openMemory()
 
 void Database::close()
 {
-    if (db)
-        sqlite3_close_v2(db);
+    if (db) sqlite3_close_v2(db);
     db = nullptr;
 }
 
@@ -172,18 +192,15 @@ int Database::changes() const
 
 bool Transaction::start()
 {
-    if (active)
-        return true;
+    if (active) return true;
     active = db.exec(QStringLiteral("BEGIN"));
     return active;
 }
 
 bool Transaction::commit()
 {
-    if (!active)
-        return true;
-    if (!db.exec(QStringLiteral("COMMIT")))
-        return false;
+    if (!active) return true;
+    if (!db.exec(QStringLiteral("COMMIT"))) return false;
     active = false;
     return true;
 }
@@ -195,8 +212,7 @@ bool Transaction::commitRetaining()
 
 bool Transaction::rollback()
 {
-    if (!active)
-        return true;
+    if (!active) return true;
     active = false;
     return db.exec(QStringLiteral("ROLLBACK"));
 }

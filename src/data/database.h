@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariantList>
+#include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -18,8 +19,10 @@ public:
     bool isValid() const { return stmt != nullptr; }
     QString error() const { return lastError; }
 
-    // Binds values in order to the ? placeholders; null QVariant binds NULL.
+    // Binds values in order to the ? placeholders; null QVariant binds NULL,
+    // a QByteArray its bytes unchanged as text.
     bool bind(const QVariantList& values);
+    int parameterCount() const;
     // SQLITE_ROW, SQLITE_DONE or an error code (then error() says why).
     int step();
     bool reset();
@@ -30,6 +33,11 @@ public:
     QByteArray bytes(int column) const;
     qint64 integer(int column) const;
     bool isNull(int column) const;
+    // SQLITE_TEXT, SQLITE_NULL, ...: the value's own type, before any conversion.
+    int type(int column) const;
+    // The value's text without a copy, valid until the next step or reset;
+    // data() is null for NULL (and never for a text, even an empty one).
+    std::string_view textView(int column) const;
 
 private:
     sqlite3* db = nullptr;

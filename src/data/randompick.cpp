@@ -2,12 +2,12 @@
 // choice among the rows SQLite would find eligible, without sorting the whole
 // table by RANDOM() as the engine does.
 
+#include "database.h"
 #include "searchindex.h"
 
 #include <QStringView>
 #include <algorithm>
 #include <random>
-#include <sqlite3.h>
 #include <string_view>
 #include <unordered_set>
 
@@ -150,14 +150,10 @@ bool SearchIndex::runPick(sqlite3* db, const QString& sql, const Pick& pick,
     // SQLite must take the statement as it stands (the `""` form, the columns
     // named); where it would fail, it runs there and says why.
     {
-        const QByteArray utf8 = sql.toUtf8();
-        sqlite3_stmt* st = nullptr;
-        const bool ok =
-            sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, nullptr) == SQLITE_OK &&
-            st &&
-            sqlite3_bind_parameter_count(st) == int(pick.notNome.size() + pick.notIngles.size());
-        sqlite3_finalize(st);
-        if (!ok) return false;
+        const Statement st(db, sql);
+        if (!st.isValid() ||
+            st.parameterCount() != int(pick.notNome.size() + pick.notIngles.size()))
+            return false;
     }
 
     const std::unordered_set<std::string_view> nomes(pick.notNome.begin(), pick.notNome.end());

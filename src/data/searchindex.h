@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sqlitelike.h"
+
 #include <QString>
 #include <QVariantList>
 #include <cstdint>
@@ -9,16 +11,6 @@
 #include <vector>
 
 struct sqlite3;
-
-// SQLite's LIKE operator as the engine runs it without an ESCAPE clause:
-// '%' matches any run of characters, '_' exactly one UTF-8 character, other
-// characters match themselves with ASCII letters folded (and only those).
-// Both texts end at their first NUL byte, as SQLite reads them.
-namespace sqlitelike {
-bool match(const char* pattern, const char* text);
-// A byte with ASCII capitals made small, as LIKE compares them.
-unsigned foldAscii(unsigned char byte);
-} // namespace sqlitelike
 
 // The entries table held in memory for the lookup statements, so that a
 // keystroke costs a scan of a few compact arrays instead of a run of SQLite
@@ -32,6 +24,10 @@ unsigned foldAscii(unsigned char byte);
 // whose conditions are `column <> ""` and `nome <> ?` / `ingles <> ?`,
 // drawing the rows at random from the eligible ones instead of sorting the
 // whole table.
+//
+// It is made of parts: the connection registry (searchindexregistry.cpp),
+// the builder (searchindexbuilder.cpp), the runner of the lookup statements
+// (searchindex.cpp) and that of the quiz's picks (randompick.cpp).
 //
 // One index per connection, built at the first lookup statement and dropped
 // when the connection closes. It is rebuilt when the entries table changes

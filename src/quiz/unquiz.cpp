@@ -1,10 +1,10 @@
 #include "unquiz.h"
 
 #include "data/undata.h"
-#include "widgets/captionpictures.h"
-#include "widgets/controls.h"
 #include "platform/platform.h"
 #include "ui_unquiz.h"
+#include "widgets/captionpictures.h"
+#include "widgets/controls.h"
 
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -48,11 +48,19 @@ void setOptionText(QRadioButton* rb, const QString& text)
     rb->resize(rb->sizeHint().width(), rb->height());
 }
 
-void loadPicture(ImageBox* box, const QString& imagem)
+void loadPicture(QWidget* box, const QString& imagem)
 {
     // Only this path is tried; without a file the control keeps what it showed.
     const QString path = quiz::mediaPath(imagem);
-    if (QFileInfo(path).isFile()) box->loadFromFile(path);
+    if (QFileInfo(path).isFile()) qobject_cast<ImageBox*>(box)->loadFromFile(path);
+}
+
+void showText(QWidget* w, const QString& text)
+{
+    if (auto* rb = qobject_cast<QRadioButton*>(w))
+        setOptionText(rb, text);
+    else
+        qobject_cast<QLabel*>(w)->setText(text);
 }
 
 } // namespace
@@ -74,59 +82,69 @@ TfrmQuiz::TfrmQuiz(TDataModule1* dataModule, std::function<QColor()> toolBarColo
     ui->Image2->setPicture(captionpictures::picture(QStringLiteral("close")));
     dragger = new WindowDragger(this, {ui->Label9});
 
+    const auto options = [](auto... rb) { return std::array<QRadioButton*, 5>{rb...}; };
+    const std::array<QWidget*, 5> pictures{ui->Image5, ui->Image6, ui->Image7, ui->Image8,
+                                           ui->Image9};
+    const std::array<QWidget*, 5> descriptions{ui->Label23, ui->Label24, ui->Label25, ui->Label26,
+                                               ui->Label27};
     kinds = {{
         {ui->SpeedButton1,
          ui->Panel2,
          ui->Button1,
-         {ui->RadioButton1, ui->RadioButton2, ui->RadioButton3, ui->RadioButton4, ui->RadioButton5},
-         ui->RadioButton1,
+         options(ui->RadioButton1, ui->RadioButton2, ui->RadioButton3, ui->RadioButton4,
+                 ui->RadioButton5),
+         ui->Image1,
+         {},
          &TfrmQuiz::QuestionImageToName},
         {ui->SpeedButton2,
          ui->Panel3,
          ui->Button4,
-         {ui->RadioButton6, ui->RadioButton7, ui->RadioButton8, ui->RadioButton9,
-          ui->RadioButton10},
-         ui->RadioButton10,
+         options(ui->RadioButton6, ui->RadioButton7, ui->RadioButton8, ui->RadioButton9,
+                 ui->RadioButton10),
+         ui->Label11,
+         {},
          &TfrmQuiz::QuestionMeaningToName},
         {ui->SpeedButton3,
          ui->Panel4,
          ui->Button11,
-         {ui->RadioButton11, ui->RadioButton12, ui->RadioButton13, ui->RadioButton14,
-          ui->RadioButton15},
-         ui->RadioButton11,
+         options(ui->RadioButton11, ui->RadioButton12, ui->RadioButton13, ui->RadioButton14,
+                 ui->RadioButton15),
+         ui->Label15,
+         {},
          &TfrmQuiz::QuestionEnglishToPortuguese},
         {ui->SpeedButton4,
          ui->Panel5,
          ui->Button12,
-         {ui->RadioButton16, ui->RadioButton17, ui->RadioButton18, ui->RadioButton19,
-          ui->RadioButton20},
-         ui->RadioButton16,
+         options(ui->RadioButton16, ui->RadioButton17, ui->RadioButton18, ui->RadioButton19,
+                 ui->RadioButton20),
+         ui->Label17,
+         {},
          &TfrmQuiz::QuestionPortugueseToEnglish},
-        {ui->SpeedButton5,
-         ui->Panel6,
-         ui->Button15,
-         {ui->RadioButton21, ui->RadioButton22, ui->RadioButton23, ui->RadioButton24,
-          ui->RadioButton25},
-         ui->RadioButton21,
-         &TfrmQuiz::QuestionNameToImages},
-        {ui->SpeedButton6,
-         ui->Panel7,
-         ui->Button18,
-         {ui->RadioButton26, ui->RadioButton27, ui->RadioButton28, ui->RadioButton29,
-          ui->RadioButton30},
-         ui->RadioButton30,
-         &TfrmQuiz::QuestionNameToMeaning},
+        {ui->SpeedButton5, ui->Panel6, ui->Button15,
+         options(ui->RadioButton21, ui->RadioButton22, ui->RadioButton23, ui->RadioButton24,
+                 ui->RadioButton25),
+         ui->Label20, pictures, &TfrmQuiz::QuestionNameToImages},
+        {ui->SpeedButton6, ui->Panel7, ui->Button18,
+         options(ui->RadioButton26, ui->RadioButton27, ui->RadioButton28, ui->RadioButton29,
+                 ui->RadioButton30),
+         ui->Label21, descriptions, &TfrmQuiz::QuestionNameToMeaning},
         {ui->SpeedButton7,
          ui->Panel9,
          ui->Button21,
-         {ui->RadioButton31, ui->RadioButton32, ui->RadioButton33, ui->RadioButton34,
-          ui->RadioButton35},
-         ui->RadioButton31,
+         options(ui->RadioButton31, ui->RadioButton32, ui->RadioButton33, ui->RadioButton34,
+                 ui->RadioButton35),
+         ui->Label28,
+         {},
          &TfrmQuiz::QuestionSynonymsToName},
     }};
-    for (int k : {1, 2, 3, 4, 7})
-        for (QRadioButton* rb : kind(k).options)
+    for (const quiz::Kind& rule : quiz::kinds()) {
+        if (rule.layout != quiz::Layout::Options) continue;
+        KindControls& k = kinds[size_t(rule.number - 1)];
+        for (int choice = 0; choice < 5; ++choice)
+            k.choices[size_t(choice)] = k.options[size_t(quiz::optionOf(rule, choice))];
+        for (QRadioButton* rb : k.options)
             rb->setMinimumWidth(rb->width());
+    }
 
     connectHandlers();
 }
@@ -135,7 +153,7 @@ TfrmQuiz::~TfrmQuiz() = default;
 
 void TfrmQuiz::connectHandlers()
 {
-    for (const Kind& k : kinds)
+    for (const KindControls& k : kinds)
         connect(k.chooser, &QToolButton::clicked, this,
                 [this, sender = k.chooser] { SpeedButton1Click(sender); });
 
@@ -243,7 +261,7 @@ void TfrmQuiz::startRun(int kindNumber)
     QuestionNumber = 1;
     QuestionCount = ui->ComboBox1->currentText().toInt();
     ui->PanelResposta->hide();
-    const Kind& k = kind(kindNumber);
+    const KindControls& k = kind(kindNumber);
     QuizKind = kindNumber;
     k.next->setEnabled(true);
     (this->*k.generator)(1);
@@ -342,63 +360,67 @@ int TfrmQuiz::DrawSlot(QSet<int>& used)
 
 void TfrmQuiz::ShuffleOptions(int kindNumber)
 {
+    const quiz::Kind& rule = quiz::kind(kindNumber);
+    const KindControls& k = kind(kindNumber);
+    const auto& places = quiz::slotPlaces(rule.layout);
     QSet<int> used;
-    if (kindNumber == 5) {
-        ImageBox* pictures[] = {ui->Image5, ui->Image6, ui->Image7, ui->Image8, ui->Image9};
-        for (ImageBox* picture : pictures)
-            picture->move(quiz::pictureColumns[DrawSlot(used)], picture->y());
-        const auto& radios = kind(5).options;
-        for (int i = 0; i < 5; ++i)
-            radios[i]->move(pictures[i]->x() + 5, radios[i]->y());
-    } else if (kindNumber == 6) {
-        ClickLabel* descriptions[] = {ui->Label23, ui->Label24, ui->Label25, ui->Label26,
-                                      ui->Label27};
-        for (ClickLabel* description : descriptions)
-            description->move(description->x(), quiz::descriptionRows[DrawSlot(used)]);
-        // Label23 pairs with RadioButton30, Label27 with RadioButton26.
-        const auto& radios = kind(6).options;
-        for (int i = 0; i < 5; ++i)
-            radios[4 - i]->move(radios[4 - i]->x(), descriptions[i]->y());
-    } else {
-        for (QRadioButton* rb : kind(kindNumber).options)
-            rb->move(rb->x(), quiz::optionRows[DrawSlot(used)]);
+    if (rule.layout == quiz::Layout::Options) {
+        for (QRadioButton* rb : k.options)
+            rb->move(rb->x(), places[DrawSlot(used)]);
+        return;
+    }
+    const bool inARow = rule.layout == quiz::Layout::Pictures;
+    for (QWidget* c : k.choices) {
+        const int place = places[DrawSlot(used)];
+        c->move(inARow ? place : c->x(), inARow ? c->y() : place);
+    }
+    // Each option follows its picture (under it) or its description (beside it).
+    for (int choice = 0; choice < 5; ++choice) {
+        QRadioButton* rb = k.options[quiz::optionOf(rule, choice)];
+        const QWidget* c = k.choices[choice];
+        rb->move(inARow ? c->x() + 5 : rb->x(), inARow ? rb->y() : c->y());
     }
 }
 
 void TfrmQuiz::drawQuestion(int kindNumber, int n)
 {
-    const Kind& k = kind(kindNumber);
+    const quiz::Kind& rule = quiz::kind(kindNumber);
+    const KindControls& k = kind(kindNumber);
     QuestionNumber = n;
     ui->PanelResposta->hide();
     k.next->setEnabled(true);
-    if (kindNumber == 1) k.next->setFocus();
+    if (rule.focusNext) k.next->setFocus();
     random.reseed(platform::current().tickCount());
     for (QRadioButton* rb : k.options)
         rb->hide();
     ShuffleOptions(kindNumber);
 
     Dataset* query = dm->SQLQuery5;
+    auto field = [query](quiz::Column c) { return query->fieldByName(quiz::columnName(c)); };
     query->close();
     query->setSql(quiz::correctAnswerSql(kindNumber, ExclusionClause), ExclusionValues);
     // A failing statement has been reported; the window stays as it is now.
     if (!query->open()) return;
-    const QString nome = query->fieldByName(QStringLiteral("nome"));
-    const QString second = query->fieldByName(quiz::promptColumn(kindNumber));
-    // Kind 4 asks for the English text; kind 6 for the definition.
-    CorrectAnswer = (kindNumber == 4 || kindNumber == 6) ? second : nome;
-    // The term that must not come back in this run, and that no distractor may be.
-    const QString excluded = kindNumber == 4 ? second : nome;
+    const QString term = field(quiz::Column::Nome);
+    CorrectAnswer = field(rule.answer);
+    listedAnswer = field(rule.listed);
+    // What must not come back in this run, and that no distractor may be.
+    const QString excluded = field(rule.excluded);
     ExclusionClause += quiz::exclusionCondition(kindNumber);
     ExclusionValues.append(excluded);
-    fillCorrect(kindNumber, nome, second);
+    if (rule.questionIsPicture)
+        loadPicture(k.question, field(rule.question));
+    else
+        showText(k.question, quiz::questionText(rule, field(rule.question), term));
+    showChoice(kindNumber, 0, field(rule.choice), term);
 
     query->close();
     query->setSql(quiz::distractorSql(kindNumber), {excluded});
     if (!query->open()) return;
     // The first row is passed over; past the last row the query stays there.
-    for (int i = 0; i < 4; ++i) {
+    for (int choice = 1; choice < 5; ++choice) {
         query->next();
-        fillDistractor(kindNumber, i);
+        showChoice(kindNumber, choice, field(rule.choice), term);
     }
     query->close();
 
@@ -410,79 +432,21 @@ void TfrmQuiz::drawQuestion(int kindNumber, int n)
         rb->show();
 }
 
-void TfrmQuiz::fillCorrect(int kindNumber, const QString& nome, const QString& second)
+void TfrmQuiz::showChoice(int kindNumber, int choice, const QString& value, const QString& term)
 {
-    switch (kindNumber) {
-    case 1:
-        loadPicture(ui->Image1, second);
-        setOptionText(ui->RadioButton1, quiz::cutBytes(CorrectAnswer, 30, 30));
-        break;
-    case 2:
-        ui->Label11->setText(quiz::blankTerm(second, CorrectAnswer, 9));
-        setOptionText(ui->RadioButton10, quiz::cutBytes(CorrectAnswer, 36, 33));
-        break;
-    case 3:
-        ui->Label15->setText(second);
-        setOptionText(ui->RadioButton11, quiz::cutBytes(CorrectAnswer, 36, 33));
-        break;
-    case 4:
-        ui->Label17->setText(nome);
-        setOptionText(ui->RadioButton16, quiz::cutBytes(CorrectAnswer, 36, 33));
-        break;
-    case 5:
-        ui->Label20->setText(CorrectAnswer);
-        loadPicture(ui->Image5, second);
-        break;
-    case 6:
-        ui->Label21->setText(nome);
-        ui->Label23->setText(
-            quiz::blankTerm(quiz::cutBytes(CorrectAnswer, 150, 150), ui->Label21->text(), 5));
-        break;
-    default:
-        ui->Label28->setText(second);
-        setOptionText(ui->RadioButton31, quiz::cutBytes(CorrectAnswer, 36, 33));
-        break;
-    }
-}
-
-void TfrmQuiz::fillDistractor(int kindNumber, int index)
-{
-    const Dataset* row = dm->SQLQuery5;
-    auto field = [row](const char* name) { return row->fieldByName(QString::fromLatin1(name)); };
-    switch (kindNumber) {
-    case 1:
-    case 3:
-    case 4:
-    case 7: {
-        // Distractors fill the options after the correct one, in number order.
-        const QString text = field(kindNumber == 4 ? "ingles" : "nome");
-        setOptionText(kind(kindNumber).options[index + 1], quiz::cutBytes(text, 36, 33));
-        break;
-    }
-    case 2: {
-        // The correct option is the last one here; distractors fill 9, 8, 7, 6.
-        setOptionText(kind(2).options[3 - index], quiz::cutBytes(field("nome"), 36, 33));
-        break;
-    }
-    case 5: {
-        ImageBox* pictures[] = {ui->Image6, ui->Image7, ui->Image8, ui->Image9};
-        loadPicture(pictures[index], field("imagem"));
-        break;
-    }
-    default: {
-        ClickLabel* descriptions[] = {ui->Label24, ui->Label25, ui->Label26, ui->Label27};
-        descriptions[index]->setText(quiz::blankTerm(quiz::cutBytes(field("significado"), 150, 150),
-                                                     ui->Label21->text(), 5));
-        break;
-    }
-    }
+    const quiz::Kind& rule = quiz::kind(kindNumber);
+    QWidget* shown = kind(kindNumber).choices[choice];
+    if (rule.layout == quiz::Layout::Pictures)
+        loadPicture(shown, value);
+    else
+        showText(shown, quiz::choiceText(rule, value, term, choice == 0));
 }
 
 // --- Answers -----------------------------------------------------------------
 
 void TfrmQuiz::checkAnswer(int kindNumber)
 {
-    const Kind& k = kind(kindNumber);
+    const KindControls& k = kind(kindNumber);
     const bool chosen = std::any_of(k.options.begin(), k.options.end(),
                                     [](QRadioButton* rb) { return rb->isChecked(); });
     if (!chosen) {
@@ -491,14 +455,12 @@ void TfrmQuiz::checkAnswer(int kindNumber)
                                     platform::Icon::None);
         return;
     }
-    // Kind 6 asks for a definition, but the lists name the term.
-    const QString answer = kindNumber == 6 ? ui->Label21->text() : CorrectAnswer;
-    const bool right = k.correct->isChecked();
+    const bool right = k.options[quiz::kind(kindNumber).correctOption]->isChecked();
     k.next->setEnabled(false);
     if (right)
-        RightAnswers = quiz::appendAnswer(RightAnswers, answer);
+        RightAnswers = quiz::appendAnswer(RightAnswers, listedAnswer);
     else
-        WrongAnswers = quiz::appendAnswer(WrongAnswers, answer);
+        WrongAnswers = quiz::appendAnswer(WrongAnswers, listedAnswer);
     platform::current().processEvents();
     if (right) ++RightCount;
     ShowAnswer(right);
@@ -545,16 +507,18 @@ void TfrmQuiz::Button21Click()
 
 void TfrmQuiz::Image5Click(QObject* sender)
 {
-    const QObject* pictures[] = {ui->Image5, ui->Image6, ui->Image7, ui->Image8, ui->Image9};
-    for (int i = 0; i < 5; ++i)
-        if (pictures[i] == sender) kind(5).options[i]->setChecked(true);
+    chooseByClick(5, sender);
 }
 
 void TfrmQuiz::Label23Click(QObject* sender)
 {
-    // Label23 pairs with RadioButton30, ..., Label27 with RadioButton26.
-    const QObject* descriptions[] = {ui->Label23, ui->Label24, ui->Label25, ui->Label26,
-                                     ui->Label27};
-    for (int i = 0; i < 5; ++i)
-        if (descriptions[i] == sender) kind(6).options[4 - i]->setChecked(true);
+    chooseByClick(6, sender);
+}
+
+void TfrmQuiz::chooseByClick(int kindNumber, QObject* sender)
+{
+    const KindControls& k = kind(kindNumber);
+    for (int choice = 0; choice < 5; ++choice)
+        if (k.choices[choice] == sender)
+            k.options[quiz::optionOf(quiz::kind(kindNumber), choice)]->setChecked(true);
 }

@@ -87,17 +87,22 @@ protected:
 #endif
 
 private:
-    struct Kind
+    // The controls of one kind; what they show is decided by quiz::kind().
+    struct KindControls
     {
         QToolButton* chooser;
         QWidget* panel;
         QPushButton* next;
-        // In the order the shuffle places them.
+        // In number order.
         std::array<QRadioButton*, 5> options;
-        QRadioButton* correct;
+        // A picture box or a label.
+        QWidget* question;
+        // In choice order, the correct one first: pictures, descriptions, or
+        // the options themselves when they carry the captions.
+        std::array<QWidget*, 5> choices;
         void (TfrmQuiz::*generator)(int);
     };
-    const Kind& kind(int number) const
+    const KindControls& kind(int number) const
     {
         return kinds[number - 1];
     }
@@ -105,14 +110,16 @@ private:
     void connectHandlers();
     void startRun(int kindNumber);
     void drawQuestion(int kindNumber, int n);
-    void fillCorrect(int kindNumber, const QString& nome, const QString& second);
-    void fillDistractor(int kindNumber, int index);
+    void showChoice(int kindNumber, int choice, const QString& value, const QString& term);
+    void chooseByClick(int kindNumber, QObject* sender);
     void checkAnswer(int kindNumber);
     void setPanelColors(const QColor& color);
 
     TDataModule1* dm;
     std::function<QColor()> toolBarColor;
     WindowDragger* dragger = nullptr;
-    std::array<Kind, 7> kinds{};
+    std::array<KindControls, 7> kinds{};
     quiz::SlotRandom random;
+    // What the results list for the question on screen.
+    QString listedAnswer;
 };

@@ -29,72 +29,11 @@ QString mediaPath(const QString& imagem)
     return QDir::toNativeSeparators(QStringLiteral("./media/") + stem);
 }
 
-QString promptColumn(int kind)
+const std::array<int, 5>& slotPlaces(Layout layout)
 {
-    switch (kind) {
-    case 1:
-    case 5:
-        return QStringLiteral("imagem");
-    case 2:
-    case 6:
-        return QStringLiteral("significado");
-    case 3:
-    case 4:
-        return QStringLiteral("ingles");
-    default:
-        return QStringLiteral("sinonimos");
-    }
-}
-
-QString correctAnswerSql(int kind, const QString& exclusionClause)
-{
-    QString start;
-    switch (kind) {
-    case 1:
-    case 5:
-        start = QStringLiteral(R"(SELECT nome,imagem FROM verbetes WHERE imagem <> "" )");
-        break;
-    case 2:
-    case 6:
-        start = QStringLiteral(R"(SELECT nome,significado FROM verbetes WHERE nome <> "" )");
-        break;
-    case 3:
-    case 4:
-        start = QStringLiteral(R"(SELECT nome,ingles FROM verbetes WHERE ingles <> "" )");
-        break;
-    default:
-        start = QStringLiteral(R"(SELECT nome,sinonimos FROM verbetes WHERE sinonimos <> "" )");
-        break;
-    }
-    return start + exclusionClause + QStringLiteral("ORDER BY RANDOM() LIMIT 1");
-}
-
-QString exclusionCondition(int kind)
-{
-    // Kind 4 asks for the English text, so that is what must not come back.
-    return kind == 4 ? QStringLiteral("AND ingles <> ? ") : QStringLiteral("AND nome <> ? ");
-}
-
-QString distractorSql(int kind)
-{
-    switch (kind) {
-    case 1:
-    case 5:
-        return QStringLiteral(
-            R"(SELECT * FROM verbetes WHERE imagem <> "" AND nome <> ? ORDER BY RANDOM() LIMIT 5)");
-    case 2:
-    case 6:
-        return QStringLiteral("SELECT * FROM verbetes WHERE nome <> ? ORDER BY RANDOM() LIMIT 5");
-    case 3:
-        return QStringLiteral(
-            R"(SELECT * FROM verbetes WHERE nome <> ? AND ingles <> "" ORDER BY RANDOM() LIMIT 5)");
-    case 4:
-        return QStringLiteral(
-            R"(SELECT * FROM verbetes WHERE ingles <> ? AND ingles <> "" ORDER BY RANDOM() LIMIT 5)");
-    default:
-        return QStringLiteral(
-            R"(SELECT * FROM verbetes WHERE nome <> ? AND sinonimos <> "" ORDER BY RANDOM() LIMIT 5)");
-    }
+    return layout == Layout::Pictures       ? pictureColumns
+           : layout == Layout::Descriptions ? descriptionRows
+                                            : optionRows;
 }
 
 void SlotRandom::reseed(qint64 tick)

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "quizkinds.h"
+
 #include <QSet>
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <random>
 
-// The quiz rules that need no window: statements, text cuts and blanking,
-// slot drawing and the results chart. Kinds are numbered 1 to 7 as on the
-// chooser: 1 picture/term, 2 definition/term, 3 English/Portuguese,
-// 4 Portuguese/English, 5 term/pictures, 6 term/definition, 7 synonyms/term.
+// The quiz rules that need no window: text cuts and blanking, slot drawing
+// and the results chart. The kinds and their statements are in quizkinds.h.
 namespace quiz {
 
 // A text longer than `longest` UTF-8 bytes becomes its first `keep` bytes and
@@ -24,16 +24,6 @@ QString blankTerm(const QString& text, const QString& term, int underscores);
 // The picture file of an entry: the media folder (relative to the current
 // folder) and `imagem` without its four-character extension.
 QString mediaPath(const QString& imagem);
-
-// The column read beside `nome` from the correct row.
-QString promptColumn(int kind);
-// The correct-answer statement: the kind's fixed start, the exclusion clause
-// of the run, then a random pick of one row.
-QString correctAnswerSql(int kind, const QString& exclusionClause);
-// The condition one question adds to the exclusion clause; its value is bound.
-QString exclusionCondition(int kind);
-// Up to five random rows other than the correct one (bound as the only value).
-QString distractorSql(int kind);
 
 // Uniform random numbers for the slots, seeded again for every question.
 class SlotRandom
@@ -58,6 +48,8 @@ int drawSlot(QSet<int>& used, SlotRandom& random);
 inline constexpr std::array<int, 5> optionRows{56, 88, 120, 152, 184};
 inline constexpr std::array<int, 5> pictureColumns{24, 152, 280, 408, 536};
 inline constexpr std::array<int, 5> descriptionRows{56, 120, 184, 248, 312};
+// The places of a layout's five slots: lefts for pictures, tops otherwise.
+const std::array<int, 5>& slotPlaces(Layout layout);
 
 // "list, answer" (or just the answer for the first one).
 QString appendAnswer(const QString& list, const QString& answer);

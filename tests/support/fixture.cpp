@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QImage>
 #include <QStandardPaths>
-#include <QTest>
 
 Installation::Installation() : previousFolder(QDir::currentPath())
 {
@@ -82,19 +81,12 @@ QList<dictionary::Entry> sampleEntries()
         E{"caixa-dagua", "Caixa d'água", "Reservatório que guarda a água de um edifício.",
           "Reservatório", "Water tank", "instalacoes-hidraulicas", "reservatorio.png",
           "Equipe Obravix"},
-        E{"cupula", "Cúpula", "Cobertura em forma de meia esfera.", "Domo", "", 
+        E{"cupula", "Cúpula", "Cobertura em forma de meia esfera.", "Domo", "",
           "arquitetura-eclesiastica", "", ""},
-        E{"degrau", "Degrau", "Cada plano de uma escada onde se pisa.", "", "Step", "escadas ",
-          "", ""},
+        E{"degrau", "Degrau", "Cada plano de uma escada onde se pisa.", "", "Step", "escadas ", "",
+          ""},
         E{"telha", "Telha", "Peça que cobre o telhado.", "", "Roof tile", "telhado", "", ""},
         E{"viga", "Viga", "Peça estrutural horizontal que apoia lajes.", "Trave", "Beam",
           "concreto", "viga.jpg", "Equipe Obravix"},
     };
-}
-
-void typeText(QWidget* widget, const QString& text)
-{
-    // keyClicks asserts on characters outside ASCII; send each as its own text.
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
 }

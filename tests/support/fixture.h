@@ -1,10 +1,11 @@
 #pragma once
 
-#include "dictionary.h"
+#include "dictionarybuilder/dictionary.h"
 
+#include <QColor>
+#include <QSize>
 #include <QString>
 #include <QTemporaryDir>
-#include <QWidget>
 #include <optional>
 
 // A throw-away installation folder (data/, media/, docs/, update/) with its
@@ -44,9 +45,6 @@ private:
 
 // A small dictionary covering the display and search cases.
 QList<dictionary::Entry> sampleEntries();
-
-// Types text into a widget one character at a time, accents included.
-void typeText(QWidget* widget, const QString& text);
 
 // Installs test mode for QStandardPaths so settings never touch the user's own.
 void useTestSettingsLocation();

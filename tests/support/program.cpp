@@ -1,14 +1,31 @@
 #include "program.h"
 
+#include "quiz/unquiz.h"
+
+#include <QListView>
+
+ProgramFixture::ProgramFixture(Installing installing)
+{
+    if (installing == Installing::Fresh) installation.emplace();
+}
+
 bool ProgramFixture::launch()
 {
     startup = std::make_unique<Startup>();
-    if (!startup->prepare())
-        return false;
+    if (!startup->prepare()) return false;
     startup->showMainWindow();
     window = startup->windows().frmPrincipal;
     dm = startup->windows().DataModule1;
     return QTest::qWaitForWindowExposed(window);
+}
+
+bool ProgramFixture::launchSample(const QList<dictionary::Favorite>& favorites)
+{
+    if (!installation->createDatabase(sampleEntries(), 1, favorites)) return false;
+    installation->writeSettings();
+    if (!launch()) return false;
+    scripted.events.clear();
+    return true;
 }
 
 void ProgramFixture::click(const QString& button) const
@@ -16,6 +33,43 @@ void ProgramFixture::click(const QString& button) const
     auto* b = child<QAbstractButton>(button);
     QVERIFY2(b, qPrintable(button));
     QTest::mouseClick(b, Qt::LeftButton);
+}
+
+void ProgramFixture::clickRow(const char* list, int row) const
+{
+    auto* view = child<QListView>(list);
+    QVERIFY2(view, list);
+    const QRect rect = view->visualRect(view->model()->index(row, 0));
+    QVERIFY2(rect.isValid(), qPrintable(QStringLiteral("%1 has no row %2").arg(list).arg(row)));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+QStringList ProgramFixture::rowsShown(const char* list) const
+{
+    QStringList out;
+    const QAbstractItemModel* model = child<QListView>(list)->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        out.append(model->index(r, 0).data().toString());
+    return out;
+}
+
+QString ProgramFixture::selectedEntry() const
+{
+    return child<QListView>("DBGrid1")->currentIndex().data().toString();
+}
+
+QStringList ProgramFixture::storedFavorites() const
+{
+    QStringList out;
+    for (const dictionary::Favorite& f : dictionary::favorites(installation->databaseFile()))
+        out.append(f.nome + QLatin1Char('|') + f.slug);
+    return out;
+}
+
+void ProgramFixture::typeText(QWidget* widget, const QString& text)
+{
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
 }
 
 QString ProgramFixture::panelInFront() const
@@ -27,4 +81,11 @@ QString ProgramFixture::panelInFront() const
             hit->objectName() == QLatin1String("Panel6"))
             return hit->objectName();
     return {};
+}
+
+TfrmQuiz* ProgramFixture::showQuiz() const
+{
+    TfrmQuiz* quiz = startup->windows().frmQuiz;
+    quiz->show();
+    return QTest::qWaitForWindowExposed(quiz) ? quiz : nullptr;
 }

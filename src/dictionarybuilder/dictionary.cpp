@@ -1,0 +1,101 @@
+#include "dictionary.h"
+
+#include <QFile>
+#include <sqlite3.h>
+
+namespace dictionary {
+
+const char* const schema =
+    "CREATE TABLE verbetes (slug TEXT, nome TEXT, significado TEXT, sinonimos TEXT,"
+    " ingles TEXT, tema TEXT, imagem TEXT, copyright TEXT);"
+    "CREATE TABLE favoritos (nome TEXT, slug TEXT UNIQUE, significado TEXT);"
+    "CREATE TABLE config (value TEXT);";
+
+Writer::Writer() = default;
+Writer::~Writer() = default;
+
+bool Writer::fail(const QString& why)
+{
+    lastError = why;
+    return false;
+}
+
+bool Writer::create(const QString& file, int fileVersion, Journal journal)
+{
+    insertEntry.reset();
+    db.close();
+    version = fileVersion;
+    QFile::remove(file);
+    // Database opens only files that exist.
+    sqlite3* raw = nullptr;
+    const bool made = sqlite3_open(file.toUtf8().constData(), &raw) == SQLITE_OK;
+    sqlite3_close(raw);
+    if (!made) return fail(QStringLiteral("não foi possível criar ") + file);
+    if (!db.open(file)) return fail(db.error());
+    if (journal == Journal::Off &&
+        !db.execScript(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;")))
+        return fail(db.error());
+    if (!db.execScript(QString::fromLatin1(schema)) || !db.execScript(QStringLiteral("BEGIN;")))
+        return fail(db.error());
+    insertEntry = std::make_unique<Statement>(
+        db.handle(), QStringLiteral("INSERT INTO verbetes VALUES (?,?,?,?,?,?,?,?)"));
+    if (!insertEntry->isValid()) return fail(insertEntry->error());
+    return true;
+}
+
+bool Writer::add(const Entry& e)
+{
+    if (!insertEntry) return fail(QStringLiteral("arquivo não criado"));
+    insertEntry->reset();
+    if (!insertEntry->bind({e.slug, e.nome, e.significado, e.sinonimos, e.ingles, e.tema, e.imagem,
+                            e.copyright}) ||
+        insertEntry->step() != SQLITE_DONE)
+        return fail(insertEntry->error());
+    return true;
+}
+
+bool Writer::add(const Favorite& f)
+{
+    if (!db.exec(QStringLiteral("INSERT INTO favoritos VALUES (?,?,?)"),
+                 {f.nome, f.slug, f.significado}))
+        return fail(db.error());
+    return true;
+}
+
+bool Writer::finish()
+{
+    insertEntry.reset();
+    if (!db.exec(QStringLiteral("INSERT INTO config VALUES (?)"), {QString::number(version)}) ||
+        !db.execScript(QStringLiteral("COMMIT;")))
+        return fail(db.error());
+    db.close();
+    return true;
+}
+
+bool create(const QString& file, const QList<Entry>& entries, int version,
+            const QList<Favorite>& favorites, QString* error)
+{
+    Writer writer;
+    bool ok = writer.create(file, version);
+    for (qsizetype i = 0; ok && i < entries.size(); ++i)
+        ok = writer.add(entries[i]);
+    for (qsizetype i = 0; ok && i < favorites.size(); ++i)
+        ok = writer.add(favorites[i]);
+    ok = ok && writer.finish();
+    if (!ok && error) *error = writer.error();
+    return ok;
+}
+
+QList<Favorite> favorites(const QString& file)
+{
+    QList<Favorite> out;
+    Database db;
+    if (!db.open(file)) return out;
+    Statement st(db.handle(),
+                 QStringLiteral("SELECT nome, slug, significado FROM favoritos ORDER BY slug"));
+    while (st.step() == SQLITE_ROW)
+        out.append({st.text(0), st.text(1), st.text(2)});
+    return out;
+}
+
+} // namespace dictionary
