@@ -76,8 +76,8 @@ struct Program : ProgramFixture
 {
     bool start(const Installation::Settings& settings = {})
     {
-        if (!installation.createDatabase(sampleEntries())) return false;
-        installation.writeSettings(settings);
+        if (!installation->createDatabase(sampleEntries())) return false;
+        installation->writeSettings(settings);
         return launch();
     }
 
@@ -626,13 +626,13 @@ private Q_SLOTS:
         QFETCH(QString, value);
         QFETCH(QString, shown);
         Program p;
-        QVERIFY(p.installation.createDatabase(sampleEntries()));
+        QVERIFY(p.installation->createDatabase(sampleEntries()));
         {
             Database db;
-            QVERIFY(db.open(p.installation.databaseFile()));
+            QVERIFY(db.open(p.installation->databaseFile()));
             QVERIFY(db.exec(QStringLiteral("UPDATE config SET value = ?"), {value}));
         }
-        p.installation.writeSettings();
+        p.installation->writeSettings();
         QVERIFY(p.launch());
 
         QString title;
@@ -720,7 +720,7 @@ private Q_SLOTS:
         QFETCH(QStringList, messages);
         Program p;
         if (manualPresent)
-            p.installation.writeFile(QStringLiteral("docs/manual.pdf"), "%PDF-1.4\n");
+            p.installation->writeFile(QStringLiteral("docs/manual.pdf"), "%PDF-1.4\n");
         QVERIFY(p.start());
         p.scripted.events.clear();
         p.scripted.shellOpens = shellOpens;

@@ -31,10 +31,10 @@ class TestFeedback : public QObject
     void launch(const QString& host = {})
     {
         program = std::make_unique<ProgramFixture>();
-        QVERIFY(program->installation.createDatabase(
+        QVERIFY(program->installation->createDatabase(
             {{"viga", "Viga", "Peça estrutural", "", "", "", "", ""},
              {"laje", "Laje", "Placa", "", "", "", "", ""}}));
-        program->installation.writeSettings();
+        program->installation->writeSettings();
         SettingsStore store;
         QVERIFY(store.openWrite());
         store.writeText(settings::Key::WebServiceHost, host.isEmpty() ? service->host() : host);

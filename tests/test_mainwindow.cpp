@@ -584,7 +584,7 @@ private Q_SLOTS:
     void helpOpensTheManual()
     {
         Program p;
-        p.installation.writeFile(QStringLiteral("docs/manual.pdf"), "%PDF-1.4\n");
+        p.installation->writeFile(QStringLiteral("docs/manual.pdf"), "%PDF-1.4\n");
         QVERIFY(p.start());
         p.scripted.events.clear();
         QTest::mouseClick(p.child<QToolButton>(QStringLiteral("SpeedButton31")), Qt::LeftButton);

@@ -58,8 +58,8 @@ class TestShare : public QObject
     void launch(const QList<Entry>& entries)
     {
         program = std::make_unique<ProgramFixture>();
-        QVERIFY(program->installation.createDatabase(entries));
-        program->installation.writeSettings();
+        QVERIFY(program->installation->createDatabase(entries));
+        program->installation->writeSettings();
         QVERIFY(program->launch());
     }
 

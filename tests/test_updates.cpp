@@ -71,12 +71,12 @@ class TestUpdates : public QObject
                 const QList<Favorite>& favorites = {})
     {
         program = std::make_unique<ProgramFixture>();
-        QVERIFY(program->installation.createDatabase(
+        QVERIFY(program->installation->createDatabase(
             {{"viga", "Viga", "Peça estrutural", "", "", "", "", ""}}, installed, favorites));
         Installation::Settings s;
         s.checkupdate = checkupdate;
         s.infupdate = infupdate;
-        program->installation.writeSettings(s);
+        program->installation->writeSettings(s);
         SettingsStore store;
         QVERIFY(store.openWrite());
         store.writeText(settings::Key::WebServiceHost, service->host());
@@ -100,8 +100,8 @@ class TestUpdates : public QObject
         return t;
     }
 
-    QString installerFile() const { return program->installation.file("update/update.exe"); }
-    QString backupFile() const { return program->installation.file("update/backup.sql"); }
+    QString installerFile() const { return program->installation->file("update/update.exe"); }
+    QString backupFile() const { return program->installation->file("update/backup.sql"); }
 
 private slots:
     void initTestCase()
@@ -207,11 +207,11 @@ private slots:
         // Also with the check off, before anything else.
         program = std::make_unique<ProgramFixture>();
         QVERIFY(
-            program->installation.createDatabase({{"viga", "Viga", "", "", "", "", "", ""}}, 5));
-        program->installation.writeSettings();
-        program->installation.writeFile(QStringLiteral("update/update.xml"), manifest(9));
+            program->installation->createDatabase({{"viga", "Viga", "", "", "", "", "", ""}}, 5));
+        program->installation->writeSettings();
+        program->installation->writeFile(QStringLiteral("update/update.xml"), manifest(9));
         QVERIFY(program->launch());
-        QVERIFY(!QFile::exists(program->installation.file("update/update.xml")));
+        QVERIFY(!QFile::exists(program->installation->file("update/update.xml")));
         QCOMPARE(label("Label14"),
                  QStringLiteral("Versão instalada:  #5\r\nVersão disponível:  #0"));
     }
@@ -310,11 +310,11 @@ private slots:
         program.reset();
         program = std::make_unique<ProgramFixture>();
         QVERIFY(
-            program->installation.createDatabase({{"viga", "Viga", "", "", "", "", "", ""}}, 6));
+            program->installation->createDatabase({{"viga", "Viga", "", "", "", "", "", ""}}, 6));
         Installation::Settings s;
         s.infupdate = true;
-        program->installation.writeSettings(s);
-        program->installation.writeFile(QStringLiteral("update/backup.sql"), backup);
+        program->installation->writeSettings(s);
+        program->installation->writeFile(QStringLiteral("update/backup.sql"), backup);
         QVERIFY(program->launch());
         Dataset* fav = program->dm->SQLQuery2;
         QCOMPARE(fav->recordCount(), 2);
@@ -323,7 +323,7 @@ private slots:
             QCOMPARE(fav->fieldByName(QStringLiteral("nome")), favorites[row].nome);
             QCOMPARE(fav->fieldByName(QStringLiteral("significado")), favorites[row].significado);
         }
-        QVERIFY(!QFile::exists(program->installation.file("update/backup.sql")));
+        QVERIFY(!QFile::exists(program->installation->file("update/backup.sql")));
     }
 
     void installerThatCannotRunHere()
@@ -408,7 +408,7 @@ private slots:
         QVERIFY(program->scripted.eventsOf(Kind::ShellOpen).isEmpty());
         QVERIFY(!QFile::exists(installerFile()));
         QVERIFY(!QFile::exists(backupFile()));
-        const QStringList left = QDir(program->installation.file("update")).entryList(QDir::Files);
+        const QStringList left = QDir(program->installation->file("update")).entryList(QDir::Files);
         QCOMPARE(left, QStringList{"update.xml"}); // no partial file either
         // Ready for another attempt.
         QVERIFY(program->window->isVisible());

@@ -24,12 +24,12 @@ class TestWhatsNew : public QObject
     void launch(bool infupdate, const QByteArray* notes)
     {
         program = std::make_unique<ProgramFixture>();
-        QVERIFY(program->installation.createDatabase(
+        QVERIFY(program->installation->createDatabase(
             {{"viga", "Viga", "Peça estrutural", "", "", "", "", ""}}));
         Installation::Settings s;
         s.infupdate = infupdate;
-        program->installation.writeSettings(s);
-        if (notes) program->installation.writeFile(QStringLiteral("update/whatsnew.txt"), *notes);
+        program->installation->writeSettings(s);
+        if (notes) program->installation->writeFile(QStringLiteral("update/whatsnew.txt"), *notes);
         QVERIFY(program->launch());
     }
 
