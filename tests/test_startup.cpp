@@ -188,8 +188,17 @@ private Q_SLOTS:
                                              << "não tem nenhuma linha";
         QTest::newRow("version not a number") << "badversion"
                                               << "não é um número inteiro";
-        QTest::newRow("no config table") << "noconfigtable"
-                                         << "Erro no banco de dados";
+        QTest::newRow("no config table") << "DROP TABLE config"
+                                         << "a tabela \"config\" não existe";
+        QTest::newRow("no entries table") << "DROP TABLE verbetes"
+                                          << "a tabela \"verbetes\" não existe";
+        QTest::newRow("no favourites table") << "DROP TABLE favoritos"
+                                             << "a tabela \"favoritos\" não existe";
+        QTest::newRow("a column missing") << "ALTER TABLE verbetes DROP COLUMN imagem"
+                                          << "a tabela \"verbetes\" não tem a coluna \"imagem\"";
+        QTest::newRow("version of a mebibyte")
+            << "UPDATE config SET value = printf('%.*c', 1048576, 'x')"
+            << "não é um número inteiro";
     }
 
     void fatalProblemsEndWithAMessage()
@@ -214,11 +223,12 @@ private Q_SLOTS:
         } else {
             Database db;
             QVERIFY(db.open(inst.databaseFile()));
-            const char* sql = problem == QLatin1String("noconfig") ? "DELETE FROM config"
-                              : problem == QLatin1String("badversion")
-                                  ? "UPDATE config SET value = 'sete'"
-                                  : "DROP TABLE config";
-            QVERIFY(db.exec(QString::fromLatin1(sql)));
+            const QString sql = problem == QLatin1String("noconfig")
+                                    ? QStringLiteral("DELETE FROM config")
+                                : problem == QLatin1String("badversion")
+                                    ? QStringLiteral("UPDATE config SET value = 'sete'")
+                                    : problem;
+            QVERIFY2(db.exec(sql), qPrintable(db.error()));
         }
         const QByteArray before = [&] {
             QFile f(inst.databaseFile());
@@ -232,6 +242,8 @@ private Q_SLOTS:
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages[0].icon, platform::Icon::Error);
         QVERIFY2(messages[0].text.contains(expectedText), qPrintable(messages[0].text));
+        // A value inside the message is cut to a readable length.
+        QVERIFY(messages[0].text.size() < 600);
         QVERIFY(!startup.windows().frmPrincipal || !startup.windows().frmPrincipal->isVisible());
         // Nothing the program did touched the dictionary file.
         QFile f(inst.databaseFile());
@@ -263,8 +275,8 @@ private Q_SLOTS:
         QVERIFY(inst.createDatabase(sampleEntries(), 4));
         inst.writeSettings({false, true});
         QByteArray file;
-        for (const QString& nome : {QStringLiteral("Viga"), QStringLiteral("Laje"),
-                                    QStringLiteral("\uFEFFTelha")}) {
+        for (const QString& nome :
+             {QStringLiteral("Viga"), QStringLiteral("Laje"), QStringLiteral("\uFEFFTelha")}) {
             QByteArray line = favoritesbackup::line({nome, nome.toLower(), "Peça"});
             line.chop(2);
             file += line + end;

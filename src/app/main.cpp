@@ -10,6 +10,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     platform::DesktopPlatform desktop;
     platform::install(&desktop);
+    platform::installPortugueseTranslations();
     Startup::loadFonts();
 
     Startup startup;

@@ -7,12 +7,12 @@
 #include "dialogs/unfeedback.h"
 #include "dialogs/unimage.h"
 #include "dialogs/unupdate.h"
-#include "widgets/captionpictures.h"
 #include "mainwindow/unprincipal.h"
 #include "platform/platform.h"
 #include "quiz/unquiz.h"
 #include "settings/settingsstore.h"
 #include "unsplash.h"
+#include "widgets/captionpictures.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -24,8 +24,9 @@
 
 namespace {
 
-const QString registryPathError = QStringLiteral(
-    "Ocorreu um erro ao tentar obter o path no registro do Windows, por favor reinstale o programa.");
+const QString registryPathError =
+    QStringLiteral("Ocorreu um erro ao tentar obter o path no registro do Windows, por favor "
+                   "reinstale o programa.");
 
 void error(const QString& text)
 {
@@ -76,24 +77,21 @@ void Startup::step(const QString& caption, int barWidth, int pauseMs)
 {
     splash->setStep(caption, barWidth);
     platform::current().processEvents();
-    if (pauseMs > 0)
-        platform::current().sleep(pauseMs);
+    if (pauseMs > 0) platform::current().sleep(pauseMs);
 }
 
 void Startup::fail(int exitCode)
 {
     showMain = false;
     code = exitCode;
-    if (splash)
-        splash->hide();
+    if (splash) splash->hide();
 }
 
 bool Startup::createWindows()
 {
     captionpictures::registerAll();
     created.DataModule1 = new TDataModule1;
-    if (created.DataModule1->DataModuleCreate() != TDataModule1::CreateResult::Ok)
-        return false;
+    if (created.DataModule1->DataModuleCreate() != TDataModule1::CreateResult::Ok) return false;
     created.frmPrincipal = new TfrmPrincipal(created.DataModule1);
     created.frmConfig = new TfrmConfig(*created.frmPrincipal, created.frmPrincipal);
     created.frmFeedBack = new TfrmFeedBack(created.DataModule1, created.frmPrincipal);
@@ -101,8 +99,8 @@ bool Startup::createWindows()
     created.frmUpdate = new TfrmUpdate(created.frmPrincipal);
     created.frmImage = new TfrmImage(created.frmPrincipal);
     TfrmPrincipal* main = created.frmPrincipal;
-    created.frmQuiz =
-        new TfrmQuiz(created.DataModule1, [main] { return main->toolBarColor(); }, main);
+    created.frmQuiz = new TfrmQuiz(
+        created.DataModule1, [main] { return main->toolBarColor(); }, main);
     main->setSideWindows({created.frmConfig, created.frmFeedBack, created.frmAbout,
                           created.frmUpdate, created.frmImage, created.frmQuiz});
     return true;
@@ -140,14 +138,16 @@ bool Startup::prepare()
         fail(2);
         return false;
     case TDataModule1::VersionResult::NoRow:
-        error(QStringLiteral("O banco de dados do dicionário está incompleto: a tabela de "
-                             "configuração não tem nenhuma linha.\n\nPor favor reinstale o programa."));
+        error(QStringLiteral(
+            "O banco de dados do dicionário está incompleto: a tabela de "
+            "configuração não tem nenhuma linha.\n\nPor favor reinstale o programa."));
         fail(2);
         return false;
     case TDataModule1::VersionResult::NotInteger:
         error(QStringLiteral("O banco de dados do dicionário está danificado: a versão dos dados "
                              "(\"%1\") não é um número inteiro.\n\nPor favor reinstale o programa.")
-                  .arg(created.DataModule1->SQLQuery3->fieldByName(QStringLiteral("value"))));
+                  .arg(shortened(
+                      created.DataModule1->SQLQuery3->fieldByName(QStringLiteral("value")))));
         fail(2);
         return false;
     }
@@ -170,11 +170,9 @@ bool Startup::prepare()
         restoreFavorites();
     }
 
-    if (QFileInfo::exists(manifestPath()))
-        QFile::remove(manifestPath());
+    if (QFileInfo::exists(manifestPath())) QFile::remove(manifestPath());
 
-    if (checkUpdate)
-        step(QStringLiteral("Verificando por atualizações..."), 380, 1000);
+    if (checkUpdate) step(QStringLiteral("Verificando por atualizações..."), 380, 1000);
     created.frmPrincipal->startupUpdateCheck(checkUpdate, installedVersion);
 
     step(QStringLiteral("Pronto... : )"), 430, 1000);
@@ -188,8 +186,7 @@ namespace {
 QString fingerprint(const QString& fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
+    if (!file.open(QIODevice::ReadOnly)) return {};
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(&file);
     return QString::number(file.size()) + QLatin1Char(':') +
@@ -201,11 +198,10 @@ QString keptBackupName(const QString& backup)
 {
     const QFileInfo info(backup);
     for (int n = 1;; ++n) {
-        const QString name = info.dir().filePath(
-            n == 1 ? QStringLiteral("backup-nao-restaurado.sql")
-                   : QStringLiteral("backup-nao-restaurado-%1.sql").arg(n));
-        if (!QFileInfo::exists(name))
-            return QDir::toNativeSeparators(name);
+        const QString name =
+            info.dir().filePath(n == 1 ? QStringLiteral("backup-nao-restaurado.sql")
+                                       : QStringLiteral("backup-nao-restaurado-%1.sql").arg(n));
+        if (!QFileInfo::exists(name)) return QDir::toNativeSeparators(name);
     }
 }
 
@@ -223,8 +219,7 @@ void Startup::restoreFavorites()
             return;
     }
     QFile file(backup);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
+    if (!file.open(QIODevice::ReadOnly)) return;
     // Read as a stream and saved in batches, so neither the file nor its
     // favourites need to fit in memory at once. Each batch is committed
     // before the file goes, so a crash in between loses nothing.
@@ -250,12 +245,10 @@ void Startup::restoreFavorites()
     file.close();
     created.frmPrincipal->update();
     platform::current().sleep(500);
-    if (!saved)
-        return; // the database said why; the file stays for the next start
+    if (!saved) return; // the database said why; the file stays for the next start
 
     if (whole) {
-        if (QFile::remove(backup))
-            return;
+        if (QFile::remove(backup)) return;
     } else {
         const QString kept = keptBackupName(backup);
         if (QFile::rename(backup, kept)) {
@@ -274,8 +267,7 @@ void Startup::restoreFavorites()
     // Neither removed nor put aside (a read-only folder): remember it, so the
     // favourites the user deletes from now on do not come back at each start.
     SettingsStore store;
-    if (store.openWrite())
-        store.writeText(settings::Key::RestoredBackup, print);
+    if (store.openWrite()) store.writeText(settings::Key::RestoredBackup, print);
     platform::current().message(
         QStringLiteral("Favoritos"),
         QStringLiteral("Os favoritos foram restaurados, mas a cópia feita antes da atualização "
@@ -291,8 +283,7 @@ void Startup::showMainWindow()
 
 int Startup::run()
 {
-    if (!prepare())
-        return code;
+    if (!prepare()) return code;
     showMainWindow();
     return QApplication::exec();
 }

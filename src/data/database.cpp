@@ -3,13 +3,72 @@
 #include "utf8text.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <sqlite3.h>
+
+QString describeDatabaseError(int code, const QString& detail)
+{
+    static const QRegularExpression missing(QStringLiteral(R"(^no such (table|column): (\S+))"));
+    const QRegularExpressionMatch m = missing.match(detail);
+    QString what;
+    if (m.hasMatch())
+        what =
+            (m.captured(1) == QLatin1String("table") ? QStringLiteral("a tabela \"%1\" não existe")
+                                                     : QStringLiteral("a coluna \"%1\" não existe"))
+                .arg(m.captured(2));
+    else
+        switch (code & 0xFF) {
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            what = QStringLiteral("o arquivo está danificado ou não é um banco de dados");
+            break;
+        case SQLITE_READONLY:
+            what = QStringLiteral("o banco de dados só pode ser lido, não gravado");
+            break;
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            what = QStringLiteral("não há permissão para usar o banco de dados");
+            break;
+        case SQLITE_CANTOPEN:
+            what = QStringLiteral("não foi possível abrir o arquivo");
+            break;
+        case SQLITE_FULL:
+            what = QStringLiteral("não há espaço livre no disco");
+            break;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            what = QStringLiteral("o banco de dados está em uso por outro programa");
+            break;
+        case SQLITE_IOERR:
+            what = QStringLiteral("houve um erro de leitura ou gravação no disco");
+            break;
+        case SQLITE_NOMEM:
+            what = QStringLiteral("falta memória");
+            break;
+        default:
+            what = QStringLiteral("o banco de dados não aceitou a operação");
+            break;
+        }
+    // SQLite's own words, in English, only as a detail.
+    return detail.isEmpty() ? what : what + QStringLiteral(" (") + shortened(detail, 200) + u')';
+}
+
+QString describeDatabaseError(sqlite3* db)
+{
+    return describeDatabaseError(sqlite3_extended_errcode(db),
+                                 QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+QString shortened(const QString& text, qsizetype length)
+{
+    return text.size() <= length ? text : text.left(length) + QChar(0x2026);
+}
 
 Statement::Statement(sqlite3* db, const QString& sql) : db(db)
 {
     const QByteArray utf8 = sql.toUtf8();
     if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK) {
-        lastError = QString::fromUtf8(sqlite3_errmsg(db));
+        lastError = describeDatabaseError(db);
         sqlite3_finalize(stmt);
         stmt = nullptr;
     }
@@ -41,7 +100,7 @@ bool Statement::bind(const QVariantList& values)
                                    SQLITE_TRANSIENT);
         }
         if (rc != SQLITE_OK) {
-            lastError = QString::fromUtf8(sqlite3_errmsg(db));
+            lastError = describeDatabaseError(db);
             return false;
         }
     }
@@ -56,7 +115,7 @@ int Statement::parameterCount() const
 int Statement::step()
 {
     const int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) lastError = QString::fromUtf8(sqlite3_errmsg(db));
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) lastError = describeDatabaseError(db);
     return rc;
 }
 
@@ -118,13 +177,18 @@ bool Database::open(const QString& fileName)
 {
     close();
     path = fileName;
-    if (!QFileInfo(fileName).isFile()) {
-        lastError = QStringLiteral("arquivo não encontrado");
+    const QFileInfo file(fileName);
+    if (!file.isFile()) {
+        lastError = QStringLiteral("o arquivo não foi encontrado");
+        return false;
+    }
+    if (!file.isReadable() || !file.isWritable()) {
+        lastError = QStringLiteral("não há permissão para ler e gravar o arquivo");
         return false;
     }
     const QByteArray utf8 = fileName.toUtf8();
     if (sqlite3_open_v2(utf8.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        lastError = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("sem memória");
+        lastError = db ? describeDatabaseError(db) : QStringLiteral("falta memória");
         close();
         return false;
     }
@@ -178,7 +242,7 @@ bool Database::execScript(const QString& sql)
 {
     char* err = nullptr;
     if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
-        lastError = QString::fromUtf8(err);
+        lastError = describeDatabaseError(sqlite3_extended_errcode(db), QString::fromUtf8(err));
         sqlite3_free(err);
         return false;
     }

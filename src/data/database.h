@@ -8,6 +8,13 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 // One prepared statement over the SQLite C API, finalized on destruction.
+// What went wrong with the database, said in Portuguese for the user, with
+// SQLite's own English text as a detail at most.
+QString describeDatabaseError(int code, const QString& detail);
+QString describeDatabaseError(sqlite3* db);
+// A value fit to be shown inside a message: at most length characters.
+QString shortened(const QString& text, qsizetype length = 80);
+
 class Statement
 {
 public:

@@ -1,16 +1,19 @@
 #include "undata.h"
 
-#include "settings/settingsstore.h"
 #include "lookupsql.h"
 #include "platform/platform.h"
+#include "settings/settingsstore.h"
 
 #include <QDir>
+#include <sqlite3.h>
 
-const QString TDataModule1::favoritesListSql = QStringLiteral("SELECT * FROM favoritos ORDER BY slug");
+const QString TDataModule1::favoritesListSql =
+    QStringLiteral("SELECT * FROM favoritos ORDER BY slug");
 
 namespace {
-const QString registryPathError = QStringLiteral(
-    "Ocorreu um erro ao tentar obter o path no registro do Windows, por favor reinstale o programa.");
+const QString registryPathError =
+    QStringLiteral("Ocorreu um erro ao tentar obter o path no registro do Windows, por favor "
+                   "reinstale o programa.");
 }
 
 TDataModule1::TDataModule1(QObject* parent) : QObject(parent)
@@ -38,20 +41,26 @@ QString TDataModule1::databasePath(const QString& installPath)
 TDataModule1::CreateResult TDataModule1::DataModuleCreate()
 {
     SettingsStore store;
-    if (store.openRead())
-        path = store.readText(settings::Key::Path);
+    if (store.openRead()) path = store.readText(settings::Key::Path);
     store.close();
     if (path.isEmpty()) {
-        platform::current().message(QStringLiteral("Erro"), registryPathError, platform::Icon::Error);
+        platform::current().message(QStringLiteral("Erro"), registryPathError,
+                                    platform::Icon::Error);
         return CreateResult::NoPath;
     }
     const QString file = databasePath(path);
-    if (!SQLite3Connection1.open(file)) {
+    QString problem;
+    if (!SQLite3Connection1.open(file))
+        problem = SQLite3Connection1.error();
+    else
+        problem = missingSchema();
+    if (!problem.isEmpty()) {
+        SQLite3Connection1.close();
         platform::current().message(
             QStringLiteral("Erro"),
             QStringLiteral("Não foi possível abrir o banco de dados do dicionário:\n%1\n\n"
-                           "Motivo: %2\n\nPor favor reinstale o programa.")
-                .arg(file, SQLite3Connection1.error()),
+                           "Motivo: %2.\n\nPor favor reinstale o programa.")
+                .arg(file, problem),
             platform::Icon::Error);
         return CreateResult::DatabaseUnusable;
     }
@@ -90,8 +99,7 @@ bool TDataModule1::changeFavorites(const QList<SqlChange>& changes)
     SQLQuery2->close();
     bool ok = SQLTransaction1.start();
     for (const SqlChange& change : changes) {
-        if (!ok)
-            break;
+        if (!ok) break;
         SQLQuery2->setSql(change.sql, change.values);
         ok = SQLQuery2->exec();
     }
@@ -103,23 +111,51 @@ bool TDataModule1::changeFavorites(const QList<SqlChange>& changes)
                                             SQLTransaction1.error(),
                                         platform::Icon::Error);
     }
-    if (!ok)
-        SQLTransaction1.rollback();
+    if (!ok) SQLTransaction1.rollback();
     SQLQuery2->setSql(favoritesListSql);
     return SQLQuery2->open() && ok;
 }
 
+QString TDataModule1::missingSchema()
+{
+    // Checked once here, so a damaged installation ends the start with one
+    // message instead of failing at every query.
+    struct Table
+    {
+        const char* name;
+        QStringList columns;
+    };
+    const Table tables[] = {
+        {"verbetes",
+         {"slug", "nome", "significado", "sinonimos", "ingles", "tema", "imagem", "copyright"}},
+        {"favoritos", {"nome", "slug", "significado"}},
+        {"config", {"value"}},
+    };
+    for (const Table& t : tables) {
+        Statement st(SQLite3Connection1.handle(),
+                     QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+        if (!st.isValid() || !st.bind({QString::fromLatin1(t.name)})) return st.error();
+        QStringList present;
+        while (st.step() == SQLITE_ROW)
+            present.append(st.text(0).toLower());
+        if (present.isEmpty())
+            return QStringLiteral("a tabela \"%1\" não existe").arg(QLatin1String(t.name));
+        for (const QString& column : t.columns)
+            if (!present.contains(column))
+                return QStringLiteral("a tabela \"%1\" não tem a coluna \"%2\"")
+                    .arg(QLatin1String(t.name), column);
+    }
+    return {};
+}
+
 TDataModule1::VersionResult TDataModule1::readDataVersion(int* version)
 {
-    if (!SQLQuery3->open())
-        return VersionResult::QueryFailed;
+    if (!SQLQuery3->open()) return VersionResult::QueryFailed;
     SQLQuery3->first();
-    if (SQLQuery3->isEmpty())
-        return VersionResult::NoRow;
+    if (SQLQuery3->isEmpty()) return VersionResult::NoRow;
     bool ok = false;
     const int v = SQLQuery3->fieldByName(QStringLiteral("value")).trimmed().toInt(&ok);
-    if (!ok)
-        return VersionResult::NotInteger;
+    if (!ok) return VersionResult::NotInteger;
     *version = v;
     return VersionResult::Ok;
 }

@@ -63,6 +63,8 @@ public:
     Dataset* SQLQuery5;
 
 private:
+    // Empty when every table and column the program reads is there.
+    QString missingSchema();
     bool changeFavorites(const QList<SqlChange>& changes);
 
     QString path;

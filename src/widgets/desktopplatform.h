@@ -27,6 +27,11 @@ private:
     QElapsedTimer clock;
 };
 
+// Qt's own texts (file dialog, standard buttons, the overwrite question) in
+// Brazilian Portuguese, from the system's Qt translations. False when they
+// are not installed; the English texts then stay.
+bool installPortugueseTranslations();
+
 // "Name|*.ext|Name|*.ext" into Qt's "Name (*.ext);;Name (*.ext)".
 QStringList qtFilters(const QString& filter);
 
