@@ -280,10 +280,3 @@ void Startup::showMainWindow()
 {
     created.frmPrincipal->show();
 }
-
-int Startup::run()
-{
-    if (!prepare()) return code;
-    showMainWindow();
-    return QApplication::exec();
-}

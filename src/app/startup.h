@@ -22,8 +22,6 @@ public:
     int exitCode() const { return code; }
     // Shows the main window, which runs its show handler.
     void showMainWindow();
-    // prepare(), then the message loop.
-    int run();
 
     Forms& windows() { return created; }
 
