@@ -1,7 +1,7 @@
 #include "unabout.h"
 
 #include "data/undata.h"
-#include "platform/platform.h"
+#include "widgets/controls.h"
 #include "ui_unabout.h"
 
 #include <QShowEvent>
@@ -22,8 +22,7 @@ void TfrmAbout::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
-    const QSize screen = platform::current().screenSize();
-    move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+    centreOnScreen(this);
     FormShow();
 }
 

@@ -1,8 +1,8 @@
 #include "unconfig.h"
 
-#include "platform/platform.h"
 #include "settings/colortext.h"
 #include "settings/settingsstore.h"
+#include "widgets/controls.h"
 #include "ui_unconfig.h"
 
 #include <QShowEvent>
@@ -125,8 +125,7 @@ void TfrmConfig::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
-    const QSize screen = platform::current().screenSize();
-    move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+    centreOnScreen(this);
     FormShow();
 }
 

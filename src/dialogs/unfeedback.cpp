@@ -6,6 +6,7 @@
 #include "net/webclient.h"
 #include "platform/platform.h"
 #include "settings/settingsstore.h"
+#include "widgets/controls.h"
 #include "ui_unfeedback.h"
 
 #include <QShowEvent>
@@ -60,8 +61,7 @@ void TfrmFeedBack::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    const QSize screen = platform::current().screenSize();
-    move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+    centreOnScreen(this);
     FormShow();
 }
 

@@ -1,7 +1,6 @@
 #include "unimage.h"
 
 #include "widgets/controls.h"
-#include "platform/platform.h"
 #include "ui_unimage.h"
 
 #include <QShowEvent>
@@ -39,8 +38,7 @@ void TfrmImage::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    const QSize screen = platform::current().screenSize();
-    move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+    centreOnScreen(this);
 }
 
 bool TfrmImage::loadPicture(const QString& fileName)

@@ -1,7 +1,7 @@
 #include "unupdate.h"
 
-#include "platform/platform.h"
 #include "settings/settingsstore.h"
+#include "widgets/controls.h"
 #include "ui_unupdate.h"
 
 #include <QDir>
@@ -66,8 +66,7 @@ void TfrmUpdate::showEvent(QShowEvent* event)
     // Restoring from the taskbar is no new showing.
     if (event->spontaneous())
         return;
-    const QSize screen = platform::current().screenSize();
-    move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+    centreOnScreen(this);
     FormShow();
 }
 

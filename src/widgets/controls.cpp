@@ -1,5 +1,7 @@
 #include "controls.h"
 
+#include "platform/platform.h"
+
 #include <QFile>
 #include <QImageReader>
 #include <QMouseEvent>
@@ -225,4 +227,10 @@ QPixmap resourcePicture(const QString& path, const QSize& size)
         return QPixmap::fromImage(image);
     }
     return QPixmap(path);
+}
+
+void centreOnScreen(QWidget* window)
+{
+    const QSize screen = platform::current().screenSize();
+    window->move((screen.width() - window->width()) / 2, (screen.height() - window->height()) / 2);
 }

@@ -125,3 +125,6 @@ private:
 
 // A picture from the program's resources: an SVG rendered at the given size.
 QPixmap resourcePicture(const QString& path, const QSize& size);
+
+// Places a window in the middle of the primary screen, as the platform reports it.
+void centreOnScreen(QWidget* window);
