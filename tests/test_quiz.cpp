@@ -1007,6 +1007,41 @@ private Q_SLOTS:
         QVERIFY(w("Button21")->isEnabled());
     }
 
+    // Coming back from the taskbar is no new showing: the question stays, and
+    // so does the place the user moved the window to.
+    void restoringFromMinimisedKeepsTheQuestion()
+    {
+        open(quizEntries());
+        choose(3);
+        pick(3, true);
+        next(3);
+        quiz->move(40, 50);
+        quiz->showMinimized();
+        QApplication::processEvents();
+        quiz->showNormal();
+        QApplication::processEvents();
+        QVERIFY(QTest::qWaitForWindowExposed(quiz));
+        QCOMPARE(frontPanel(), QStringLiteral("Panel4"));
+        QCOMPARE(text("Label9"), QStringLiteral("Questão 2/20"));
+        QCOMPARE(quiz->pos(), QPoint(40, 50));
+    }
+
+    // The close picture is the window's only way out: Escape leaves it open,
+    // in the middle of a run as on the chooser.
+    void escapeDoesNotClose()
+    {
+        open(quizEntries());
+        QTest::keyClick(quiz, Qt::Key_Escape);
+        QVERIFY(quiz->isVisible());
+        choose(3);
+        pick(3, true);
+        QTest::keyClick(w(controls(3).next), Qt::Key_Escape);
+        QVERIFY(quiz->isVisible());
+        QCOMPARE(quiz->result(), 0);
+        QCOMPARE(frontPanel(), QStringLiteral("Panel4"));
+        QCOMPARE(text("Label9"), QStringLiteral("Questão 1/20"));
+    }
+
     void restartAndNewTestFromAQuestion()
     {
         open(quizEntries());
