@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 using Kind = platform::ScriptedPlatform::Kind;
 
@@ -352,6 +353,50 @@ private Q_SLOTS:
             QCOMPARE(p.window->geometry(), maximized);
             QVERIFY(shows(middle, QStringLiteral("restore")));
         }
+    }
+
+    // The window manager maximised the window (a double click on its entry,
+    // a key): the caption button still toggles by the geometry, and leaves
+    // the window's state normal, so the geometry it sets is the one shown.
+    void captionButtonAfterTheSystemMaximized_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QRect>("work");
+        QTest::addColumn<QRect>("after");
+        QTest::addColumn<QString>("picture");
+        // The system filled the work area: the maximized test holds.
+        QTest::newRow("restores") << QSize(1920, 1080) << QRect(0, 0, 1920, 1080)
+                                  << QRect(360, 180, 1200, 720) << "maximize";
+        QTest::newRow("maximizes")
+            << QSize(1920, 1080) << QRect(0, 0, 1920, 1040) << QRect(0, 0, 1920, 1040) << "restore";
+        // Beyond the size limits: the button's geometry is the one the system set.
+        QTest::newRow("maximizes to the same place")
+            << QSize(2560, 1440) << QRect(0, 0, 2560, 1400) << QRect(0, 0, 1920, 1080) << "restore";
+    }
+
+    void captionButtonAfterTheSystemMaximized()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(QRect, work);
+        QFETCH(QRect, after);
+        QFETCH(QString, picture);
+        Program p;
+        p.scripted.screen = screen;
+        p.scripted.work = work;
+        QVERIFY(p.start());
+        makeActive(p);
+        p.window->showMaximized();
+        QApplication::processEvents();
+        QVERIFY(p.window->windowState() & Qt::WindowMaximized);
+        QCOMPARE(p.window->geometry(), QRect(0, 0, 1920, 1080));
+
+        auto* middle = p.child<ImageBox>(QStringLiteral("Image7"));
+        QTest::mouseClick(middle, Qt::LeftButton, {}, QPoint(12, 10));
+        QApplication::processEvents();
+        QCOMPARE(p.window->windowState() & Qt::WindowMaximized, Qt::WindowNoState);
+        QCOMPARE(p.window->windowHandle()->windowStates() & Qt::WindowMaximized, Qt::WindowNoState);
+        QCOMPARE(p.window->geometry(), after);
+        QVERIFY2(shows(middle, picture), qPrintable(pictureName(middle)));
     }
 
     void closeButtonClosesAndSaves()
