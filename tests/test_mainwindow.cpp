@@ -14,9 +14,9 @@
 #include "mainwindow/unprincipal.h"
 #include "platform/scriptedplatform.h"
 #include "quiz/unquiz.h"
+#include "support/captionlook.h"
 #include "support/fixture.h"
 #include "support/program.h"
-#include "widgets/captionpictures.h"
 #include "widgets/controls.h"
 
 #include <QApplication>
@@ -51,21 +51,35 @@ struct Program : ProgramFixture
     }
 };
 
-bool shows(const ImageBox* box, const QString& picture)
-{
-    return box->picture().toImage() == captionpictures::picture(picture).toImage();
-}
-
-// The names of the caption pictures a box might show, for failure messages.
+// The caption picture a box shows, named from its pixels by the frame's table.
 QString pictureName(const ImageBox* box)
 {
-    for (const char* kind : {"close", "restore", "maximize", "minimize"})
-        for (const char* state : {"", "-mo", "-mc", "-lf"}) {
-            const QString name = QLatin1String(kind) + QLatin1String(state);
-            if (shows(box, name)) return name;
-        }
-    return QStringLiteral("(none)");
+    return captionlook::nameOf(box->picture().toImage());
 }
+
+bool shows(const ImageBox* box, const QString& picture)
+{
+    return pictureName(box) == picture;
+}
+
+// The colour a control had at its last paint, from the moment of watching.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QWidget* w) : watched(w) { w->installEventFilter(this); }
+    QColor lastColor() const { return last; }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == watched && e->type() == QEvent::Paint) last = formlook::color(watched);
+        return false;
+    }
+
+private:
+    QWidget* watched;
+    QColor last;
+};
 
 } // namespace
 
@@ -215,15 +229,22 @@ private Q_SLOTS:
         QCOMPARE(formlook::color(p.child(QStringLiteral("Label20"))), QColor(68, 71, 73));
         QCOMPARE(formlook::color(p.child(QStringLiteral("Panel20"))), QColor(68, 71, 73));
 
+        // The caption repaints at once: by the handler's pass over pending
+        // messages, the caption bar has been painted in the inactive colour.
+        QWidget* caption = p.child(QStringLiteral("Label20"));
+        PaintWatch paints(caption);
+        QList<QColor> paintedByThen;
+        p.scripted.onProcessEvents = [&] { paintedByThen.append(paints.lastColor()); };
         makeInactive(p);
+        p.scripted.onProcessEvents = nullptr;
         QVERIFY2(shows(close, QStringLiteral("close-lf")), qPrintable(pictureName(close)));
         QVERIFY(shows(middle, QStringLiteral("maximize-lf")));
         QVERIFY(shows(minimize, QStringLiteral("minimize-lf")));
         QCOMPARE(formlook::color(p.window), QColor(101, 106, 109));
         QCOMPARE(formlook::color(p.child(QStringLiteral("Label20"))), QColor(101, 106, 109));
         QCOMPARE(formlook::color(p.child(QStringLiteral("Panel20"))), QColor(101, 106, 109));
-        // The caption repaints at once: pending messages were processed.
-        QVERIFY(p.scripted.processEventsCalls > 0);
+        QVERIFY(!paintedByThen.isEmpty());
+        QCOMPARE(paintedByThen.first(), QColor(101, 106, 109));
 
         makeActive(p);
         QVERIFY(shows(close, QStringLiteral("close")));

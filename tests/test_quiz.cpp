@@ -2,8 +2,8 @@
 #include "platform/scriptedplatform.h"
 #include "quiz/unquiz.h"
 #include "quizlogic/quizlogic.h"
+#include "support/captionlook.h"
 #include "support/program.h"
-#include "widgets/captionpictures.h"
 #include "widgets/controls.h"
 
 #include <QComboBox>
@@ -462,8 +462,7 @@ private Q_SLOTS:
         open(quizEntries());
         auto* image = w<ImageBox>("Image2");
         auto is = [&](const char* name) {
-            return image->picture().toImage() ==
-                   captionpictures::picture(QString::fromLatin1(name)).toImage();
+            return captionlook::nameOf(image->picture().toImage()) == QLatin1String(name);
         };
         QVERIFY(is("close"));
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
