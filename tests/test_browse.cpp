@@ -10,6 +10,7 @@
 #include "support/program.h"
 #include "widgets/controls.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -167,6 +168,32 @@ private Q_SLOTS:
             QCOMPARE(p.child<QLabel>(QStringLiteral("Label5"))->text(), QString());
             QCOMPARE(p.child<QListView>(QStringLiteral("DBGrid1"))->model()->rowCount(), 0);
         }
+    }
+
+    // The theme chooser as laid out, its list opened and an item picked by a
+    // click, as the user does.
+    void themeChooserDropDown()
+    {
+        Program p;
+        QVERIFY(p.start());
+        auto* chooser = p.child<QComboBox>(QStringLiteral("ComboBox1"));
+        QCOMPARE(chooser->geometry(), QRect(16, 176, 272, 26));
+        QVERIFY(!chooser->isEditable());
+        QCOMPARE(chooser->currentText(), QStringLiteral("Todos"));
+        chooser->showPopup();
+        QAbstractItemView* list = chooser->view();
+        QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+        QCOMPARE(list->model()->rowCount(), lookup::themeItems().size());
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const QModelIndex item = list->model()->index(row, 0);
+            QCOMPARE(item.data().toString(), lookup::themeItems().at(row));
+            QCOMPARE(list->visualRect(item).height(), 20);
+        }
+        const QRect concreto = list->visualRect(list->model()->index(2, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, concreto.center());
+        QVERIFY(!list->window()->isVisible());
+        QCOMPARE(chooser->currentText(), QStringLiteral("Concreto"));
+        QCOMPARE(p.slugs(), (QStringList{"", "argamassa", "viga"}));
     }
 
     void themes_data()

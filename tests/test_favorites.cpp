@@ -1,3 +1,4 @@
+#include "data/database.h"
 #include "support/program.h"
 
 #include <QApplication>
@@ -204,6 +205,48 @@ private Q_SLOTS:
         QCOMPARE(p.rowsShown("DBGrid1").size(), sampleEntries().size());
         QCOMPARE(p.selectedEntry(), QStringLiteral("Viga"));
         QCOMPARE(search->text(), QStringLiteral("arg")); // the search box keeps its text
+    }
+
+    // A favourite without a slug is still looked up: the entry whose slug
+    // reads empty is found, here stored as an empty blob, which sorts last.
+    void followingAFavouriteWithoutSlug()
+    {
+        ProgramFixture p;
+        const Favorite noSlug{"Sem slug", "", "Verbete sem slug."};
+        QVERIFY(p.installation->createDatabase(sampleEntries(), 1, {noSlug, telha}));
+        {
+            Database db;
+            QVERIFY(db.open(p.installation->databaseFile()));
+            QVERIFY(db.execScript(QStringLiteral(
+                "INSERT INTO verbetes (slug, nome, significado) VALUES (x'', 'Sem slug', "
+                "'Verbete sem slug.');")));
+        }
+        p.installation->writeSettings();
+        QVERIFY(p.launch());
+        QCOMPARE(p.shownFavorites(), (QStringList{"Sem slug", "Telha"}));
+        p.clickRow("DBGrid2", 1);
+        QCOMPARE(p.selectedEntry(), QStringLiteral("Telha"));
+        p.clickRow("DBGrid2", 0);
+        QCOMPARE(p.rowsShown("DBGrid1").last(), QStringLiteral("Sem slug"));
+        QCOMPARE(p.selectedEntry(), QStringLiteral("Sem slug"));
+    }
+
+    // With no entry on the panel (a search that found nothing) there is
+    // nothing to add; the column still opens.
+    void addingWithNoCurrentEntry()
+    {
+        ProgramFixture p;
+        QVERIFY(p.launchSample({telha}));
+        p.click("SpeedButton30");
+        auto* search = p.child<QLineEdit>("Edit1");
+        p.typeText(search, QStringLiteral("zzz"));
+        QCOMPARE(p.rowsShown("DBGrid1"), QStringList{});
+        p.click("SpeedButton34");
+        QVERIFY(p.child("Panel7")->isVisible());
+        QCOMPARE(p.storedFavorites(), QStringList{"Telha|telha"});
+        QCOMPARE(p.shownFavorites(), QStringList{"Telha"});
+        QCOMPARE(p.rowsShown("DBGrid1"), QStringList{});
+        QVERIFY(p.scripted.events.isEmpty());
     }
 
     void scanningKeepsTheEntryListStill()

@@ -14,9 +14,9 @@
 #include "mainwindow/unprincipal.h"
 #include "platform/scriptedplatform.h"
 #include "quiz/unquiz.h"
+#include "support/captionlook.h"
 #include "support/fixture.h"
 #include "support/program.h"
-#include "widgets/captionpictures.h"
 #include "widgets/controls.h"
 
 #include <QApplication>
@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 using Kind = platform::ScriptedPlatform::Kind;
 
@@ -50,21 +51,35 @@ struct Program : ProgramFixture
     }
 };
 
-bool shows(const ImageBox* box, const QString& picture)
-{
-    return box->picture().toImage() == captionpictures::picture(picture).toImage();
-}
-
-// The names of the caption pictures a box might show, for failure messages.
+// The caption picture a box shows, named from its pixels by the frame's table.
 QString pictureName(const ImageBox* box)
 {
-    for (const char* kind : {"close", "restore", "maximize", "minimize"})
-        for (const char* state : {"", "-mo", "-mc", "-lf"}) {
-            const QString name = QLatin1String(kind) + QLatin1String(state);
-            if (shows(box, name)) return name;
-        }
-    return QStringLiteral("(none)");
+    return captionlook::nameOf(box->picture().toImage());
 }
+
+bool shows(const ImageBox* box, const QString& picture)
+{
+    return pictureName(box) == picture;
+}
+
+// The colour a control had at its last paint, from the moment of watching.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QWidget* w) : watched(w) { w->installEventFilter(this); }
+    QColor lastColor() const { return last; }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == watched && e->type() == QEvent::Paint) last = formlook::color(watched);
+        return false;
+    }
+
+private:
+    QWidget* watched;
+    QColor last;
+};
 
 } // namespace
 
@@ -214,15 +229,22 @@ private Q_SLOTS:
         QCOMPARE(formlook::color(p.child(QStringLiteral("Label20"))), QColor(68, 71, 73));
         QCOMPARE(formlook::color(p.child(QStringLiteral("Panel20"))), QColor(68, 71, 73));
 
+        // The caption repaints at once: by the handler's pass over pending
+        // messages, the caption bar has been painted in the inactive colour.
+        QWidget* caption = p.child(QStringLiteral("Label20"));
+        PaintWatch paints(caption);
+        QList<QColor> paintedByThen;
+        p.scripted.onProcessEvents = [&] { paintedByThen.append(paints.lastColor()); };
         makeInactive(p);
+        p.scripted.onProcessEvents = nullptr;
         QVERIFY2(shows(close, QStringLiteral("close-lf")), qPrintable(pictureName(close)));
         QVERIFY(shows(middle, QStringLiteral("maximize-lf")));
         QVERIFY(shows(minimize, QStringLiteral("minimize-lf")));
         QCOMPARE(formlook::color(p.window), QColor(101, 106, 109));
         QCOMPARE(formlook::color(p.child(QStringLiteral("Label20"))), QColor(101, 106, 109));
         QCOMPARE(formlook::color(p.child(QStringLiteral("Panel20"))), QColor(101, 106, 109));
-        // The caption repaints at once: pending messages were processed.
-        QVERIFY(p.scripted.processEventsCalls > 0);
+        QVERIFY(!paintedByThen.isEmpty());
+        QCOMPARE(paintedByThen.first(), QColor(101, 106, 109));
 
         makeActive(p);
         QVERIFY(shows(close, QStringLiteral("close")));
@@ -352,6 +374,50 @@ private Q_SLOTS:
             QCOMPARE(p.window->geometry(), maximized);
             QVERIFY(shows(middle, QStringLiteral("restore")));
         }
+    }
+
+    // The window manager maximised the window (a double click on its entry,
+    // a key): the caption button still toggles by the geometry, and leaves
+    // the window's state normal, so the geometry it sets is the one shown.
+    void captionButtonAfterTheSystemMaximized_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QRect>("work");
+        QTest::addColumn<QRect>("after");
+        QTest::addColumn<QString>("picture");
+        // The system filled the work area: the maximized test holds.
+        QTest::newRow("restores") << QSize(1920, 1080) << QRect(0, 0, 1920, 1080)
+                                  << QRect(360, 180, 1200, 720) << "maximize";
+        QTest::newRow("maximizes")
+            << QSize(1920, 1080) << QRect(0, 0, 1920, 1040) << QRect(0, 0, 1920, 1040) << "restore";
+        // Beyond the size limits: the button's geometry is the one the system set.
+        QTest::newRow("maximizes to the same place")
+            << QSize(2560, 1440) << QRect(0, 0, 2560, 1400) << QRect(0, 0, 1920, 1080) << "restore";
+    }
+
+    void captionButtonAfterTheSystemMaximized()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(QRect, work);
+        QFETCH(QRect, after);
+        QFETCH(QString, picture);
+        Program p;
+        p.scripted.screen = screen;
+        p.scripted.work = work;
+        QVERIFY(p.start());
+        makeActive(p);
+        p.window->showMaximized();
+        QApplication::processEvents();
+        QVERIFY(p.window->windowState() & Qt::WindowMaximized);
+        QCOMPARE(p.window->geometry(), QRect(0, 0, 1920, 1080));
+
+        auto* middle = p.child<ImageBox>(QStringLiteral("Image7"));
+        QTest::mouseClick(middle, Qt::LeftButton, {}, QPoint(12, 10));
+        QApplication::processEvents();
+        QCOMPARE(p.window->windowState() & Qt::WindowMaximized, Qt::WindowNoState);
+        QCOMPARE(p.window->windowHandle()->windowStates() & Qt::WindowMaximized, Qt::WindowNoState);
+        QCOMPARE(p.window->geometry(), after);
+        QVERIFY2(shows(middle, picture), qPrintable(pictureName(middle)));
     }
 
     void closeButtonClosesAndSaves()

@@ -2,8 +2,8 @@
 #include "platform/scriptedplatform.h"
 #include "quiz/unquiz.h"
 #include "quizlogic/quizlogic.h"
+#include "support/captionlook.h"
 #include "support/program.h"
-#include "widgets/captionpictures.h"
 #include "widgets/controls.h"
 
 #include <QComboBox>
@@ -462,8 +462,7 @@ private Q_SLOTS:
         open(quizEntries());
         auto* image = w<ImageBox>("Image2");
         auto is = [&](const char* name) {
-            return image->picture().toImage() ==
-                   captionpictures::picture(QString::fromLatin1(name)).toImage();
+            return captionlook::nameOf(image->picture().toImage()) == QLatin1String(name);
         };
         QVERIFY(is("close"));
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
@@ -1005,6 +1004,41 @@ private Q_SLOTS:
         QCOMPARE(frontPanel(), QStringLiteral("Panel9"));
         QCOMPARE(text("Label9"), QStringLiteral("Questão 1/30"));
         QVERIFY(w("Button21")->isEnabled());
+    }
+
+    // Coming back from the taskbar is no new showing: the question stays, and
+    // so does the place the user moved the window to.
+    void restoringFromMinimisedKeepsTheQuestion()
+    {
+        open(quizEntries());
+        choose(3);
+        pick(3, true);
+        next(3);
+        quiz->move(40, 50);
+        quiz->showMinimized();
+        QApplication::processEvents();
+        quiz->showNormal();
+        QApplication::processEvents();
+        QVERIFY(QTest::qWaitForWindowExposed(quiz));
+        QCOMPARE(frontPanel(), QStringLiteral("Panel4"));
+        QCOMPARE(text("Label9"), QStringLiteral("Questão 2/20"));
+        QCOMPARE(quiz->pos(), QPoint(40, 50));
+    }
+
+    // The close picture is the window's only way out: Escape leaves it open,
+    // in the middle of a run as on the chooser.
+    void escapeDoesNotClose()
+    {
+        open(quizEntries());
+        QTest::keyClick(quiz, Qt::Key_Escape);
+        QVERIFY(quiz->isVisible());
+        choose(3);
+        pick(3, true);
+        QTest::keyClick(w(controls(3).next), Qt::Key_Escape);
+        QVERIFY(quiz->isVisible());
+        QCOMPARE(quiz->result(), 0);
+        QCOMPARE(frontPanel(), QStringLiteral("Panel4"));
+        QCOMPARE(text("Label9"), QStringLiteral("Questão 1/20"));
     }
 
     void restartAndNewTestFromAQuestion()

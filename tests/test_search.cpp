@@ -44,8 +44,23 @@ QList<dictionary::Entry> entries()
         E{"viga", "Viga", "Peça estrutural horizontal.", "Trave", "Beam", "concreto", "", ""},
         E{"viga-metalica", "Viga metálica", "Viga de aço.", "", "Steel beam", "concreto", "", ""},
         E{"vigota", "Vigota ", "Viga pequena de laje.", "Travessa", "Joist", "concreto", "", ""},
+        // Last by slug, first by synonym: the two orders differ.
+        E{"zarcao", "Zarcão", "Tinta que protege o ferro da ferrugem.", "Primer", "Red lead", "",
+          "", ""},
     };
 }
+
+// The search statements as the search behaviour writes them, values bound.
+const QString prefixSql =
+    QStringLiteral("Select * FROM verbetes WHERE (nome LIKE ? OR slug LIKE ?) ORDER BY slug");
+const QString synonymsSql =
+    QStringLiteral("Select * FROM verbetes WHERE (sinonimos LIKE ?) ORDER BY sinonimos");
+// No blank between the first value and OR, as written.
+const QString synonymsContainsSql = QStringLiteral(
+    "Select * FROM verbetes WHERE (sinonimos LIKE ?OR nome LIKE ? OR slug LIKE ?) ORDER BY slug");
+const QString englishSql =
+    QStringLiteral("Select * FROM verbetes WHERE (ingles LIKE ?) ORDER BY ingles");
+const QString themeSql = QStringLiteral("SELECT * FROM verbetes WHERE tema = ? ORDER BY slug");
 
 // The program on a small dictionary, with the main window on screen.
 struct Program : ProgramFixture
@@ -117,40 +132,33 @@ private Q_SLOTS:
         const SearchOptions hidden{}, none{true}, syn{true, true}, con{true, false, true},
             synCon{true, true, true}, eng{true, false, false, true};
         using L = QVariantList;
-        QTest::newRow("panel hidden")
-            << "viga" << hidden << lookup::prefixSql << L{"viga%", "viga%"};
-        QTest::newRow("hidden, options ignored") << "viga" << SearchOptions{false, true, true, true}
-                                                 << lookup::prefixSql << L{"viga%", "viga%"};
-        QTest::newRow("shown, no option")
-            << "viga" << none << lookup::prefixSql << L{"viga%", "viga%"};
-        QTest::newRow("synonyms") << "viga" << syn << lookup::synonymsSql << L{"%viga%"};
-        QTest::newRow("contains") << "viga" << con << lookup::prefixSql << L{"%viga%", "%viga%"};
+        QTest::newRow("panel hidden") << "viga" << hidden << prefixSql << L{"viga%", "viga%"};
+        QTest::newRow("hidden, options ignored")
+            << "viga" << SearchOptions{false, true, true, true} << prefixSql << L{"viga%", "viga%"};
+        QTest::newRow("shown, no option") << "viga" << none << prefixSql << L{"viga%", "viga%"};
+        QTest::newRow("synonyms") << "viga" << syn << synonymsSql << L{"%viga%"};
+        QTest::newRow("contains") << "viga" << con << prefixSql << L{"%viga%", "%viga%"};
         QTest::newRow("synonyms and contains")
-            << "viga" << synCon << lookup::synonymsContainsSql << L{"%viga%", "%viga%", "%viga%"};
-        QTest::newRow("english") << "beam" << eng << lookup::englishSql << L{"%beam%"};
+            << "viga" << synCon << synonymsContainsSql << L{"%viga%", "%viga%", "%viga%"};
+        QTest::newRow("english") << "beam" << eng << englishSql << L{"%beam%"};
         QTest::newRow("english wins")
-            << "beam" << SearchOptions{true, true, true, true} << lookup::englishSql << L{"%beam%"};
+            << "beam" << SearchOptions{true, true, true, true} << englishSql << L{"%beam%"};
         // The term takes the text as typed, the slug the text without blanks around it.
-        QTest::newRow("trailing blank")
-            << "viga " << hidden << lookup::prefixSql << L{"viga %", "viga%"};
+        QTest::newRow("trailing blank") << "viga " << hidden << prefixSql << L{"viga %", "viga%"};
         QTest::newRow("blanks and tab around")
-            << " viga\t " << hidden << lookup::prefixSql << L{" viga\t %", "viga%"};
+            << " viga\t " << hidden << prefixSql << L{" viga\t %", "viga%"};
         QTest::newRow("contains, trailing blanks")
-            << "viga  " << con << lookup::prefixSql << L{"%viga  %", "%viga%"};
+            << "viga  " << con << prefixSql << L{"%viga  %", "%viga%"};
         QTest::newRow("synonyms and contains, trailing blank")
-            << "viga " << synCon << lookup::synonymsContainsSql
-            << L{"%viga %", "%viga %", "%viga%"};
-        QTest::newRow("synonyms keep the blank")
-            << "viga " << syn << lookup::synonymsSql << L{"%viga %"};
-        QTest::newRow("english keeps the blank")
-            << "beam " << eng << lookup::englishSql << L{"%beam %"};
+            << "viga " << synCon << synonymsContainsSql << L{"%viga %", "%viga %", "%viga%"};
+        QTest::newRow("synonyms keep the blank") << "viga " << syn << synonymsSql << L{"%viga %"};
+        QTest::newRow("english keeps the blank") << "beam " << eng << englishSql << L{"%beam %"};
         // Values travel bound: apostrophes stay as typed, wildcards stay wildcards.
-        QTest::newRow("apostrophe")
-            << "d'água" << hidden << lookup::prefixSql << L{"d'água%", "d'água%"};
-        QTest::newRow("wildcards") << "%g_" << con << lookup::prefixSql << L{"%%g_%", "%%g_%"};
-        QTest::newRow("capitals") << "VIGA" << hidden << lookup::prefixSql << L{"VIGA%", "VIGA%"};
-        QTest::newRow("empty box") << "" << hidden << lookup::prefixSql << L{"%", "%"};
-        QTest::newRow("blanks only") << "  " << hidden << lookup::prefixSql << L{"  %", "%"};
+        QTest::newRow("apostrophe") << "d'água" << hidden << prefixSql << L{"d'água%", "d'água%"};
+        QTest::newRow("wildcards") << "%g_" << con << prefixSql << L{"%%g_%", "%%g_%"};
+        QTest::newRow("capitals") << "VIGA" << hidden << prefixSql << L{"VIGA%", "VIGA%"};
+        QTest::newRow("empty box") << "" << hidden << prefixSql << L{"%", "%"};
+        QTest::newRow("blanks only") << "  " << hidden << prefixSql << L{"  %", "%"};
     }
 
     void statementTable()
@@ -164,7 +172,7 @@ private Q_SLOTS:
         QCOMPARE(s.values, values);
         for (const QVariant& v : s.values)
             QCOMPARE(v.typeId(), QMetaType::QString);
-        QCOMPARE(lookup::searchShowsEnglish(options), sql == lookup::englishSql);
+        QCOMPARE(lookup::searchShowsEnglish(options), sql == englishSql);
     }
 
     // Typing into the real search box: the rows listed, in order, and the
@@ -198,7 +206,10 @@ private Q_SLOTS:
         QTest::newRow("contains, in slug order")
             << "ga" << con << QStringList{"Argamassa", "Viga", "Viga metálica"};
         QTest::newRow("synonyms, in synonym order")
-            << "r" << syn << QStringList{"Caixa d'água", "Viga", "Vigota "};
+            << "r" << syn << QStringList{"Zarcão", "Caixa d'água", "Viga", "Vigota "};
+        QTest::newRow("synonyms and contains, in slug order")
+            << "r" << synCon << QStringList{"Argamassa", "Caixa d'água", "Concreto 100% reciclado",
+                                            "Viga",      "Vigota ",      "Zarcão"};
         QTest::newRow("synonyms and contains")
             << "trave" << synCon << QStringList{"Viga", "Vigota "};
         QTest::newRow("english, listed in English")
@@ -328,7 +339,7 @@ private Q_SLOTS:
         QCOMPARE(list->field(), QStringLiteral("nome"));
         QCOMPARE(p.listed().first(), QStringLiteral("ábaco"));
         QCOMPARE(p.listed().size(), slugs.size());
-        QCOMPARE(p.statement().sql, lookup::englishSql);
+        QCOMPARE(p.statement().sql, englishSql);
     }
 
     // "+" and the close button show and hide the panel, untick the options,
@@ -365,7 +376,7 @@ private Q_SLOTS:
         QCOMPARE(p.statement(), before);
         // Hidden again: the next keystroke is a plain search.
         p.typeText(p.edit, QStringLiteral("a"));
-        QCOMPARE(p.statement(), lookup::searchStatement(QStringLiteral("bea"), {}));
+        QCOMPARE(p.statement(), (lookup::Statement{prefixSql, {"bea%", "bea%"}}));
     }
 
     // Typing while a theme is chosen: the chooser goes back to "Todos" without
@@ -377,14 +388,14 @@ private Q_SLOTS:
         auto* chooser = p.child<QComboBox>("ComboBox1");
         chooser->setCurrentIndex(2); // Concreto
         Q_EMIT chooser->activated(2);
-        QCOMPARE(p.statement().sql, lookup::themeSql);
+        QCOMPARE(p.statement().sql, themeSql);
         QStringList opened;
         QObject::connect(p.dm->SQLQuery1, &Dataset::rowsReset, [&] {
             if (p.dm->SQLQuery1->isOpen()) opened.append(p.dm->SQLQuery1->sql());
         });
         p.typeText(p.edit, QStringLiteral("a"));
         QCOMPARE(chooser->currentIndex(), 0);
-        QCOMPARE(opened, QStringList{lookup::prefixSql});
+        QCOMPARE(opened, QStringList{prefixSql});
         QCOMPARE(p.listed(), (QStringList{"ábaco", "Ábside", "Andaime", "Argamassa"}));
     }
 
@@ -399,8 +410,9 @@ private Q_SLOTS:
         QTest::newRow("down twice") << K{Qt::Key_Down, Qt::Key_Down} << 2;
         QTest::newRow("up at the top") << K{Qt::Key_Up} << 0;
         QTest::newRow("down and up") << K{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up} << 1;
-        QTest::newRow("down at the bottom") << K(12, Qt::Key_Down) << 9;
-        QTest::newRow("page down to the end") << K{Qt::Key_PageDown} << 9;
+        const int last = int(entries().size()) - 1;
+        QTest::newRow("down at the bottom") << K(last + 2, Qt::Key_Down) << last;
+        QTest::newRow("page down to the end") << K{Qt::Key_PageDown} << last;
         QTest::newRow("page up to the top") << K{Qt::Key_Down, Qt::Key_Down, Qt::Key_PageUp} << 0;
     }
 

@@ -56,7 +56,9 @@ private Q_SLOTS:
     {
         QFile f(SettingsStore::location());
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray("\x00\xff[[[=\n\x01garbage", 17));
+        // Its NUL and control bytes are part of it; the terminator is not.
+        const char garbage[] = "\x00\xff[[[=\n\x01garbage";
+        f.write(garbage, sizeof garbage - 1);
         f.close();
         SettingsStore store;
         QVERIFY(store.openRead());

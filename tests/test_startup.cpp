@@ -136,6 +136,39 @@ private Q_SLOTS:
         QCOMPARE(startup.windows().frmPrincipal->installedDataVersion, 4);
     }
 
+    // Centred on the primary display, as the user first sees it.
+    void splashIsCentred_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QPoint>("place");
+        QTest::newRow("1920 by 1080") << QSize(1920, 1080) << QPoint(717, 366);
+        QTest::newRow("1280 by 720") << QSize(1280, 720) << QPoint(397, 186);
+        QTest::newRow("1366 by 768") << QSize(1366, 768) << QPoint(440, 210);
+    }
+
+    void splashIsCentred()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(QPoint, place);
+        platform::ScriptedPlatform scripted;
+        scripted.screen = screen;
+        scripted.work = QRect(QPoint(0, 0), screen - QSize(0, 40));
+        QList<QRect> seen;
+        scripted.onProcessEvents = [&seen] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<TfrmSplash*>(w) && w->isVisible()) seen.append(w->frameGeometry());
+        };
+        Installation inst;
+        QVERIFY(inst.createDatabase(sampleEntries()));
+        inst.writeSettings();
+        Startup startup;
+        QVERIFY(startup.prepare());
+        scripted.onProcessEvents = nullptr;
+        QVERIFY(!seen.isEmpty());
+        for (const QRect& r : seen)
+            QCOMPARE(r, QRect(place, QSize(485, 347)));
+    }
+
     void screenWidth_data()
     {
         QTest::addColumn<int>("width");

@@ -2,7 +2,6 @@
 // offscreen, so anyone can look at them without clicking through.
 // Usage: obravix-screenshots INSTALL-FOLDER OUTPUT-FOLDER
 #include "app/forms.h"
-#include "settings/settingsstore.h"
 #include "app/startup.h"
 #include "app/unsplash.h"
 #include "data/undata.h"
@@ -12,14 +11,18 @@
 #include "dialogs/unimage.h"
 #include "dialogs/unupdate.h"
 #include "mainwindow/unprincipal.h"
-#include "quiz/unquiz.h"
 #include "platform/scriptedplatform.h"
+#include "quiz/unquiz.h"
+#include "settings/settingsstore.h"
+#include "widgets/desktopplatform.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QPainter>
 #include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
@@ -35,8 +38,7 @@ void save(QWidget* w, const QDir& out, const QString& name)
 
 void shootDialog(QDialog* dialog, const QDir& out, const QString& name)
 {
-    if (!dialog)
-        return;
+    if (!dialog) return;
     // A modal dialog is shown, grabbed and closed from inside its own loop.
     QTimer::singleShot(200, dialog, [dialog, &out, name] {
         save(dialog, out, name);
@@ -45,12 +47,39 @@ void shootDialog(QDialog* dialog, const QDir& out, const QString& name)
     dialog->exec();
 }
 
+// The quiz's warning as the desktop shows it: the real box, grabbed from
+// inside its loop and laid over the quiz where it stands.
+void shootQuizWarning(TfrmQuiz* quiz, platform::Platform& scripted, const QDir& out)
+{
+    platform::DesktopPlatform desktop;
+    platform::install(&desktop);
+    quiz->show();
+    quiz->activateWindow();
+    QApplication::processEvents();
+    quiz->findChild<QAbstractButton*>(QStringLiteral("SpeedButton2"))->click();
+    QTimer::singleShot(200, quiz, [quiz, &out] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        QPixmap shot = quiz->grab();
+        QPainter painter(&shot);
+        painter.drawPixmap(box->frameGeometry().topLeft() - quiz->frameGeometry().topLeft(),
+                           box->grab());
+        painter.end();
+        const QString file = out.filePath(QStringLiteral("quiz-aviso.png"));
+        shot.save(file, "PNG");
+        std::printf("%s\n", qPrintable(file));
+        box->buttons().first()->click();
+    });
+    quiz->findChild<QAbstractButton*>(QStringLiteral("Button4"))->click();
+    quiz->hide();
+    platform::install(&scripted);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc != 3) {
         std::fprintf(stderr, "uso: obravix-screenshots PASTA-DA-INSTALACAO PASTA-DE-SAIDA\n");
@@ -103,6 +132,7 @@ int main(int argc, char* argv[])
     };
     for (const auto& [name, dialog] : dialogs)
         shootDialog(dialog, out, QString::fromLatin1(name));
+    shootQuizWarning(f.frmQuiz, scripted, out);
 
     // A dark swatch previewed on the main window shows the other side of the
     // contrast rule; "Cancelar" puts the stored colours back.

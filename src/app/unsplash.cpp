@@ -1,5 +1,6 @@
 #include "unsplash.h"
 
+#include "platform/platform.h"
 #include "ui_unsplash.h"
 
 TfrmSplash::TfrmSplash(QWidget* parent)
@@ -8,6 +9,8 @@ TfrmSplash::TfrmSplash(QWidget* parent)
 {
     ui->setupUi(this);
     setFixedSize(485, 347);
+    const QSize screen = platform::current().screenSize();
+    move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
     setStep({}, 0);
 }
 
@@ -15,8 +18,7 @@ TfrmSplash::~TfrmSplash() = default;
 
 void TfrmSplash::setStep(const QString& caption, int barWidth)
 {
-    if (!caption.isNull())
-        ui->Label2->setText(caption);
+    if (!caption.isNull()) ui->Label2->setText(caption);
     ui->Shape1->resize(barWidth, ui->Shape1->height());
     ui->Shape1->setVisible(barWidth > 0);
     // The marker travels with the end of the bar.

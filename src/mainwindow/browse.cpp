@@ -1,16 +1,33 @@
 // Browsing: the letter buttons, the theme chooser, next and previous entry,
 // the home button and the "Você sabia?" box of the home panel.
 
+#include "data/entryrules.h"
 #include "data/lookupsql.h"
 #include "data/undata.h"
-#include "data/entryrules.h"
-#include "widgets/controls.h"
 #include "ui_unprincipal.h"
 #include "unprincipal.h"
+#include "widgets/controls.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// The theme list draws its items itself, each 20 pixels high; the style's
+// menu-like rows are taller.
+class ThemeItemDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), 20};
+    }
+};
+
+} // namespace
 
 void TfrmPrincipal::setupBrowsing()
 {
@@ -27,6 +44,7 @@ void TfrmPrincipal::setupBrowsing()
     // A choice of the user, also of the item already shown; setting the item
     // from code lists nothing.
     connect(ui->ComboBox1, &QComboBox::activated, this, &TfrmPrincipal::ComboBox1Change);
+    ui->ComboBox1->setItemDelegate(new ThemeItemDelegate(ui->ComboBox1));
     connect(ui->SpeedButton27, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton27Click);
     connect(ui->SpeedButton32, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton32Click);
     connect(ui->SpeedButton29, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton29Click);

@@ -76,6 +76,8 @@ void TfrmPrincipal::DataSource2DataChange()
 {
     if (FavoritesScanning) return;
     dm->rerun(dm->SQLQuery1, lookup::wholeListPlainSql);
-    const QString slug = dm->SQLQuery2->fieldByName(QStringLiteral("slug"));
-    if (!slug.isEmpty()) dm->SQLQuery1->locate(QStringLiteral("slug"), slug);
+    // Also an empty slug (or none, with no favourite): the entry whose slug
+    // reads empty, if there is one.
+    dm->SQLQuery1->locate(QStringLiteral("slug"),
+                          dm->SQLQuery2->fieldByName(QStringLiteral("slug")));
 }

@@ -1,18 +1,17 @@
 // The main window's frame: borderless geometry, caption bar and its buttons,
 // activation look, moving, the proportion rule, list painting, tool bar.
 
-#include "unprincipal.h"
-
-#include "widgets/captionpictures.h"
 #include "dialogs/unabout.h"
 #include "dialogs/unconfig.h"
 #include "dialogs/unfeedback.h"
 #include "formlook.h"
-#include "widgets/controls.h"
 #include "platform/platform.h"
 #include "quiz/unquiz.h"
 #include "selectedrowdelegate.h"
 #include "ui_unprincipal.h"
+#include "unprincipal.h"
+#include "widgets/captionpictures.h"
+#include "widgets/controls.h"
 
 #include <QCursor>
 #include <QDir>
@@ -22,7 +21,6 @@
 #include <QMenu>
 #include <QResizeEvent>
 #include <QToolButton>
-
 #include <cmath>
 
 #ifdef Q_OS_WIN
@@ -191,8 +189,7 @@ void TfrmPrincipal::FormResize()
 {
     ImageBox* picture = ui->Image3;
     const QPixmap shown = picture->picture();
-    if (shown.isNull() || shown.height() == 0)
-        return;
+    if (shown.isNull() || shown.height() == 0) return;
     const double ratio = double(shown.width()) / double(shown.height());
     QWidget* text = ui->Panel9;
     const int boxWidth = ui->Panel11->width();
@@ -313,7 +310,16 @@ void TfrmPrincipal::Image7MouseLeave()
 void TfrmPrincipal::Image7Click()
 {
     const QSize screen = platform::current().screenSize();
-    if (isMaximizedGeometry()) {
+    const bool maximized = isMaximizedGeometry();
+    // Maximized is only a geometry here. A state the system set (a key, a
+    // double click on the taskbar entry) is cleared first, and its own
+    // restore lands before the geometry below.
+    constexpr Qt::WindowStates systemStates = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (windowState() & systemStates) {
+        setWindowState(windowState() & ~systemStates);
+        platform::current().processEvents();
+    }
+    if (maximized) {
         resize(minimumWidth(), minimumHeight());
         move(screen.width() / 2 - width() / 2, screen.height() / 2 - height() / 2);
         setCaptionPicture(ui->Image7, QStringLiteral("maximize"));
@@ -358,8 +364,7 @@ bool TfrmPrincipal::nativeEvent(const QByteArray& eventType, void* message, qint
     auto* msg = static_cast<MSG*>(message);
     if (eventType == "windows_generic_MSG" && msg->message == WM_NCHITTEST) {
         const LRESULT hit = DefWindowProcW(msg->hwnd, msg->message, msg->wParam, msg->lParam);
-        if (hit != HTCLIENT)
-            return false;
+        if (hit != HTCLIENT) return false;
         // Only the window's own surface drags: the frame, the caption text and
         // the logo. Every other control keeps its mouse.
         const QPoint at = mapFromGlobal(QCursor::pos());

@@ -203,9 +203,11 @@ void TfrmQuiz::setPanelColors(const QColor& color)
 
 void TfrmQuiz::showEvent(QShowEvent* event)
 {
+    QDialog::showEvent(event);
+    // Restoring from the taskbar is no new showing; it would end the question.
+    if (event->spontaneous()) return;
     const QSize screen = platform::current().screenSize();
     move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
-    QDialog::showEvent(event);
     FormShow();
 }
 

@@ -26,11 +26,12 @@ void drawGlyph(QPainter& p, const QString& kind, const QColor& c)
     p.setPen(Qt::NoPen);
     p.setBrush(c);
     if (kind == QLatin1String("close")) {
-        p.setRenderHint(QPainter::Antialiasing);
-        QPen pen(c, 1.4);
-        p.setPen(pen);
-        p.drawLine(QPointF(8.5, 5.5), QPointF(16.5, 13.5));
-        p.drawLine(QPointF(16.5, 5.5), QPointF(8.5, 13.5));
+        // Pixel by pixel, like the outlines: smoothed edges would leave no
+        // pixel of the cross in the glyph's own colour.
+        for (int i = 0; i < 9; ++i) {
+            p.drawRect(8 + i, 5 + i, 1, 1);
+            p.drawRect(16 - i, 5 + i, 1, 1);
+        }
     } else if (kind == QLatin1String("maximize")) {
         // One window outline with a thick top edge.
         p.drawRect(8, 5, 9, 2);
@@ -56,8 +57,7 @@ void drawGlyph(QPainter& p, const QString& kind, const QColor& c)
 
 void registerAll()
 {
-    if (!registry().isEmpty())
-        return;
+    if (!registry().isEmpty()) return;
     const State states[] = {
         {"", QColor(68, 71, 73), QColor(215, 216, 217)},
         {"-mo", QColor(45, 46, 48), QColor(215, 216, 217)},

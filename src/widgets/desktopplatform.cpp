@@ -9,11 +9,14 @@
 #include <QRegularExpression>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QThread>
 #include <QUrl>
+#include <QWindow>
 
 namespace platform {
 
@@ -46,6 +49,24 @@ QMessageBox::Icon toQt(Icon icon)
     }
     return QMessageBox::NoIcon;
 }
+
+// No child of the window it speaks for, whose style sheet would reach it (the
+// quiz's dark one hid the text); kept above that window instead, which gets
+// its focus back also where no window manager activates it again.
+void runBox(QMessageBox& box)
+{
+    const QPointer<QWidget> owner = QApplication::activeWindow();
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    if (owner) {
+        box.winId();
+        box.windowHandle()->setTransientParent(owner->windowHandle());
+    }
+    box.exec();
+    if (!owner || !owner->isVisible()) return;
+    owner->activateWindow();
+    if (focused && focused->window() == owner) focused->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 } // namespace
 
 DesktopPlatform::DesktopPlatform()
@@ -55,19 +76,19 @@ DesktopPlatform::DesktopPlatform()
 
 void DesktopPlatform::message(const QString& caption, const QString& text, Icon icon)
 {
-    QMessageBox box(toQt(icon), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox box(toQt(icon), caption, text, QMessageBox::NoButton);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box.exec();
+    runBox(box);
 }
 
 bool DesktopPlatform::question(const QString& caption, const QString& text, Icon icon)
 {
-    QMessageBox box(toQt(icon), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox box(toQt(icon), caption, text, QMessageBox::NoButton);
     QPushButton* yes = box.addButton(QStringLiteral("Sim"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("Não"), QMessageBox::NoRole);
     box.setDefaultButton(yes);
     box.setEscapeButton(no);
-    box.exec();
+    runBox(box);
     return box.clickedButton() == yes;
 }
 
@@ -95,12 +116,10 @@ SaveChoice DesktopPlatform::saveFileName(QWidget* parent, const QString& filter)
         const QRegularExpressionMatch m = ext.match(nameFilter);
         return m.hasMatch() ? m.captured(1) : QString();
     };
-    if (!filters.isEmpty())
-        dialog.setDefaultSuffix(suffixOf(filters.first()));
+    if (!filters.isEmpty()) dialog.setDefaultSuffix(suffixOf(filters.first()));
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                      [&](const QString& f) { dialog.setDefaultSuffix(suffixOf(f)); });
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return {dialog.selectedFiles().first(),
             static_cast<int>(filters.indexOf(dialog.selectedNameFilter()))};
 }
