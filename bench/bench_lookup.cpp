@@ -14,7 +14,6 @@
 // BENCH_NO_BARE=1 leaves the bare statements out (for profiling the program).
 
 #include "app/forms.h"
-#include "settings/settingsstore.h"
 #include "app/startup.h"
 #include "data/database.h"
 #include "data/datasetmodel.h"
@@ -24,13 +23,14 @@
 #include "mainwindow/unprincipal.h"
 #include "platform/scriptedplatform.h"
 #include "quiz/unquiz.h"
+#include "settings/settingsstore.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QMap>
 #include <QProcess>

@@ -96,9 +96,10 @@ private slots:
             << "Olá & até\nmais" << QByteArray("Ol%C3%A1%20%26%20at%C3%A9%0D%0Amais");
         QTest::newRow("empty") << "" << QByteArray();
         QTest::newRow("plus, percent, equals") << "1+1=2%" << QByteArray("1%2B1%3D2%25");
-        QTest::newRow("control characters") << QStringLiteral("a\u0000b\u0007\tc")
-                                            << QByteArray("a%00b%07%09c");
-        QTest::newRow("a long comment") << QString(1 << 18, QLatin1Char('x')) << QByteArray(1 << 18, 'x');
+        QTest::newRow("control characters")
+            << QStringLiteral("a\u0000b\u0007\tc") << QByteArray("a%00b%07%09c");
+        QTest::newRow("a long comment")
+            << QString(1 << 18, QLatin1Char('x')) << QByteArray(1 << 18, 'x');
     }
     void bodyAsTheServiceReceivesIt()
     {

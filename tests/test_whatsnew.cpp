@@ -66,8 +66,8 @@ private slots:
         QTest::newRow("LF") << QByteArray("a\nb\n") << "a\nb\n";
         QTest::newRow("CR") << QByteArray("a\rb") << "a\nb";
         QTest::newRow("accents after a byte order mark") << QByteArray("\xEF\xBB\xBF"
-                                                                 "Ação")
-                                                   << QStringLiteral("Ação");
+                                                                       "Ação")
+                                                         << QStringLiteral("Ação");
     }
     void notesAsWritten()
     {

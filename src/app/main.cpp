@@ -14,8 +14,7 @@ int main(int argc, char* argv[])
     Startup::loadFonts();
 
     Startup startup;
-    if (!startup.prepare())
-        return startup.exitCode();
+    if (!startup.prepare()) return startup.exitCode();
     startup.showMainWindow();
 
     // Used by the run script on a machine without a display: save what the

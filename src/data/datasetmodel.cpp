@@ -17,12 +17,10 @@ DatasetColumnModel::DatasetColumnModel(Dataset* dataset, const QString& field, Q
 
 void DatasetColumnModel::setField(const QString& field)
 {
-    if (field == column)
-        return;
+    if (field == column) return;
     column = field;
     columnIndex = dataset->fieldIndex(column);
-    if (rowCount() > 0)
-        Q_EMIT dataChanged(index(0), index(rowCount() - 1), {Qt::DisplayRole});
+    if (rowCount() > 0) Q_EMIT dataChanged(index(0), index(rowCount() - 1), {Qt::DisplayRole});
 }
 
 int DatasetColumnModel::rowCount(const QModelIndex& parent) const
@@ -32,15 +30,13 @@ int DatasetColumnModel::rowCount(const QModelIndex& parent) const
 
 QVariant DatasetColumnModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid())
-        return {};
+    if (role != Qt::DisplayRole || !index.isValid()) return {};
     return dataset->value(index.row(), columnIndex);
 }
 
 void DatasetColumnModel::followDataset()
 {
-    if (syncing)
-        return;
+    if (syncing) return;
     syncing = true;
     const int row = dataset->currentRow();
     if (row < 0)
@@ -52,8 +48,7 @@ void DatasetColumnModel::followDataset()
 
 void DatasetColumnModel::followSelection(const QModelIndex& current)
 {
-    if (syncing || !current.isValid())
-        return;
+    if (syncing || !current.isValid()) return;
     syncing = true;
     dataset->moveTo(current.row());
     syncing = false;

@@ -15,8 +15,7 @@ QString creditLine(const QString& copyright)
 std::optional<QString> themeLabel(const QString& slug)
 {
     for (const Theme& t : themes())
-        if (t.slug == slug)
-            return t.label;
+        if (t.slug == slug) return t.label;
     return std::nullopt;
 }
 

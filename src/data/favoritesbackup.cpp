@@ -30,15 +30,14 @@ bool isBlank(char c)
 
 QByteArray line(const Favorite& f)
 {
-    return prefix + quoted(f.nome) + separator + quoted(f.slug) + separator + quoted(f.significado) +
-           suffix + QByteArrayLiteral("\r\n");
+    return prefix + quoted(f.nome) + separator + quoted(f.slug) + separator +
+           quoted(f.significado) + suffix + QByteArrayLiteral("\r\n");
 }
 
 Reader::Reader(QIODevice* device) : device(device)
 {
     // A UTF-8 byte order mark at the very start is the file's, not a value's.
-    if (fill(3) && buffer.startsWith(byteOrderMark))
-        pos = 3;
+    if (fill(3) && buffer.startsWith(byteOrderMark)) pos = 3;
 }
 
 bool Reader::fill(qsizetype need)
@@ -53,8 +52,7 @@ bool Reader::fill(qsizetype need)
         if (more.isEmpty()) {
             eof = true;
             // An empty read before the end is a read error.
-            if (!device->atEnd())
-                ok = false;
+            if (!device->atEnd()) ok = false;
         }
         buffer.append(more);
     }
@@ -116,11 +114,9 @@ void Reader::skipLine()
 {
     while (has(pos)) {
         const char c = buffer[pos++];
-        if (c == '\n')
-            return;
+        if (c == '\n') return;
         if (c == '\r') {
-            if (has(pos) && buffer[pos] == '\n')
-                ++pos;
+            if (has(pos) && buffer[pos] == '\n') ++pos;
             return;
         }
     }
@@ -132,8 +128,7 @@ bool Reader::next(Favorite* favorite)
         // Blank lines between statements are no statements.
         while (has(pos) && (isBlank(buffer[pos]) || buffer[pos] == '\r' || buffer[pos] == '\n'))
             ++pos;
-        if (!has(pos))
-            return false;
+        if (!has(pos)) return false;
         qsizetype end = 0;
         Favorite f;
         if (statement(&f, &end)) {

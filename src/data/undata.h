@@ -24,7 +24,12 @@ public:
     explicit TDataModule1(QObject* parent = nullptr);
     ~TDataModule1() override;
 
-    enum class CreateResult { Ok, NoPath, DatabaseUnusable };
+    enum class CreateResult
+    {
+        Ok,
+        NoPath,
+        DatabaseUnusable
+    };
     // Reads the install path from the settings and opens the database. On
     // failure the user has already been told why.
     CreateResult DataModuleCreate();
@@ -49,7 +54,13 @@ public:
     bool clearFavorites();
 
     // Reads the installed data version from the config query (left open).
-    enum class VersionResult { Ok, NoRow, NotInteger, QueryFailed };
+    enum class VersionResult
+    {
+        Ok,
+        NoRow,
+        NotInteger,
+        QueryFailed
+    };
     VersionResult readDataVersion(int* version);
 
     static const QString favoritesListSql;

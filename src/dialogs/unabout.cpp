@@ -1,8 +1,8 @@
 #include "unabout.h"
 
 #include "data/undata.h"
-#include "widgets/controls.h"
 #include "ui_unabout.h"
+#include "widgets/controls.h"
 
 #include <QShowEvent>
 

@@ -2,8 +2,8 @@
 
 #include "settings/colortext.h"
 #include "settings/settingsstore.h"
-#include "widgets/controls.h"
 #include "ui_unconfig.h"
+#include "widgets/controls.h"
 
 #include <QShowEvent>
 #include <QToolButton>

@@ -6,14 +6,14 @@
 #include "net/webclient.h"
 #include "platform/platform.h"
 #include "settings/settingsstore.h"
-#include "widgets/controls.h"
 #include "ui_unfeedback.h"
+#include "widgets/controls.h"
 
 #include <QShowEvent>
 
 const QString TfrmFeedBack::reportPath = QStringLiteral("/dararozuru/addc.php?dump&html");
-const QString TfrmFeedBack::sentText =
-    QStringLiteral("Seu comentário foi enviado. Obrigado por ajudar a melhorar o Dicionário Obravix!");
+const QString TfrmFeedBack::sentText = QStringLiteral(
+    "Seu comentário foi enviado. Obrigado por ajudar a melhorar o Dicionário Obravix!");
 const QString TfrmFeedBack::notSentText =
     QStringLiteral("Não foi possível enviar o seu comentário. Verifique se existe uma conexão à "
                    "Internet ativa e tente novamente: o texto foi mantido.");
@@ -59,8 +59,7 @@ QByteArray TfrmFeedBack::reportBody(const QString& sender, const QString& email,
 void TfrmFeedBack::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (event->spontaneous())
-        return;
+    if (event->spontaneous()) return;
     centreOnScreen(this);
     FormShow();
 }
@@ -84,8 +83,7 @@ void TfrmFeedBack::setSending(bool on)
 
 void TfrmFeedBack::SpeedButton11Click()
 {
-    if (sending)
-        return;
+    if (sending) return;
     const QString slug = dm->SQLQuery1->fieldByName(QStringLiteral("slug"));
     QString sender;
     QString host;
@@ -106,8 +104,8 @@ void TfrmFeedBack::SpeedButton11Click()
     CancelToken token;
     sending = &token;
     setSending(true);
-    const bool sent = postForm(serviceUrl(host, reportPath),
-                               reportBody(sender, email, slug, comment), &token);
+    const bool sent =
+        postForm(serviceUrl(host, reportPath), reportBody(sender, email, slug, comment), &token);
     sending = nullptr;
     setSending(false);
     if (!token.isCancelled()) {

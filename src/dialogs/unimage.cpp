@@ -1,7 +1,7 @@
 #include "unimage.h"
 
-#include "widgets/controls.h"
 #include "ui_unimage.h"
+#include "widgets/controls.h"
 
 #include <QShowEvent>
 
@@ -36,8 +36,7 @@ TfrmImage::~TfrmImage() = default;
 void TfrmImage::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (event->spontaneous())
-        return;
+    if (event->spontaneous()) return;
     centreOnScreen(this);
 }
 

@@ -1,8 +1,8 @@
 #include "unupdate.h"
 
 #include "settings/settingsstore.h"
-#include "widgets/controls.h"
 #include "ui_unupdate.h"
+#include "widgets/controls.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,9 +46,9 @@ TfrmUpdate::TfrmUpdate(QWidget* parent)
     ui->Memo1->setFont(memo);
     // The caption needs a little more than its laid-out width in this typeface;
     // the space up to "Fechar" is free.
-    ui->CheckBox1->resize(std::min(ui->CheckBox1->sizeHint().width(),
-                                   ui->Button1->x() - ui->CheckBox1->x() - 4),
-                          ui->CheckBox1->height());
+    ui->CheckBox1->resize(
+        std::min(ui->CheckBox1->sizeHint().width(), ui->Button1->x() - ui->CheckBox1->x() - 4),
+        ui->CheckBox1->height());
 
     connect(ui->Button1, &QPushButton::clicked, this, &TfrmUpdate::Button1Click);
 }
@@ -64,8 +64,7 @@ void TfrmUpdate::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // Restoring from the taskbar is no new showing.
-    if (event->spontaneous())
-        return;
+    if (event->spontaneous()) return;
     centreOnScreen(this);
     FormShow();
 }
@@ -109,7 +108,6 @@ void TfrmUpdate::done(int result)
 void TfrmUpdate::FormClose()
 {
     SettingsStore store;
-    if (!store.openWrite())
-        return;
+    if (!store.openWrite()) return;
     store.writeBool(settings::Key::InfUpdate, !ui->CheckBox1->isChecked());
 }

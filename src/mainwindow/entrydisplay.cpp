@@ -1,14 +1,13 @@
 // The entry panel: the current entry of the entries query with its picture,
 // credit, side boxes and theme; the definition's type size; the viewer.
 
-#include "unprincipal.h"
-
+#include "data/entryrules.h"
 #include "data/undata.h"
 #include "dialogs/unimage.h"
-#include "data/entryrules.h"
 #include "formlook.h"
-#include "widgets/controls.h"
 #include "ui_unprincipal.h"
+#include "unprincipal.h"
+#include "widgets/controls.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -71,22 +70,18 @@ void TfrmPrincipal::DataSource1DataChange()
     } else {
         ui->Panel19->show();
         // An unknown slug keeps the label of the last entry that had a known one.
-        if (const auto label = entryrules::themeLabel(tema))
-            ui->Label17->setText(*label);
+        if (const auto label = entryrules::themeLabel(tema)) ui->Label17->setText(*label);
     }
 }
 
 void TfrmPrincipal::showEntryPicture(const QString& imagem, const QString& slug)
 {
     QString file = mediaFile(entryrules::pictureStem(imagem));
-    if (file.isEmpty())
-        file = mediaFile(slug);
+    if (file.isEmpty()) file = mediaFile(slug);
     // A file that is not a picture shows the no-picture image like a missing one.
-    if (!file.isEmpty() && ui->Image1->loadFromFile(file))
-        return;
+    if (!file.isEmpty() && ui->Image1->loadFromFile(file)) return;
     const QString none = mediaFile(QStringLiteral("sem-imagem"));
-    if (!none.isEmpty())
-        ui->Image1->loadFromFile(none);
+    if (!none.isEmpty()) ui->Image1->loadFromFile(none);
 }
 
 void TfrmPrincipal::Image1Click()
@@ -94,11 +89,9 @@ void TfrmPrincipal::Image1Click()
     // The viewer shows only the slug-named file, never the one named by imagem.
     const Dataset* q = dm->SQLQuery1;
     const QString file = mediaFile(field(q, "slug"));
-    if (file.isEmpty())
-        return;
+    if (file.isEmpty()) return;
     TfrmImage* viewer = side.image;
-    if (!viewer->loadPicture(file))
-        return;
+    if (!viewer->loadPicture(file)) return;
     viewer->setTerm(field(q, "nome"));
     viewer->setBackground(formlook::color(ui->Panel4));
     // Unlike the panel's credit line, blanks alone still make a credit here.
@@ -123,14 +116,12 @@ void TfrmPrincipal::setDefinitionFontSize(int points)
 
 void TfrmPrincipal::SpeedButton45Click()
 {
-    if (definitionFontSize() >= 10)
-        setDefinitionFontSize(definitionFontSize() - 1);
+    if (definitionFontSize() >= 10) setDefinitionFontSize(definitionFontSize() - 1);
 }
 
 void TfrmPrincipal::SpeedButton47Click()
 {
-    if (definitionFontSize() < 16)
-        setDefinitionFontSize(definitionFontSize() + 1);
+    if (definitionFontSize() < 16) setDefinitionFontSize(definitionFontSize() + 1);
 }
 
 void TfrmPrincipal::SpeedButton48Click()

@@ -6,7 +6,6 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QWidget>
-
 #include <algorithm>
 
 namespace formlook {
@@ -23,10 +22,8 @@ bool paintsBase(const QWidget* w)
 
 QColor color(const QWidget* w)
 {
-    if (paintsBase(w))
-        return w->palette().color(QPalette::Base);
-    if (qobject_cast<const QAbstractButton*>(w))
-        return w->palette().color(QPalette::Button);
+    if (paintsBase(w)) return w->palette().color(QPalette::Base);
+    if (qobject_cast<const QAbstractButton*>(w)) return w->palette().color(QPalette::Button);
     return w->palette().color(QPalette::Window);
 }
 
@@ -35,8 +32,7 @@ void setColor(QWidget* w, const QColor& c)
     QPalette p = w->palette();
     if (paintsBase(w)) {
         p.setColor(QPalette::Base, c);
-        if (qobject_cast<QComboBox*>(w))
-            p.setColor(QPalette::Button, c);
+        if (qobject_cast<QComboBox*>(w)) p.setColor(QPalette::Button, c);
     } else if (qobject_cast<QAbstractButton*>(w)) {
         p.setColor(QPalette::Button, c);
         w->setBackgroundRole(QPalette::Button);
@@ -60,10 +56,8 @@ void setFontColor(QWidget* w, const QColor& c)
 
 QColor fontColor(const QWidget* w)
 {
-    if (paintsBase(w))
-        return w->palette().color(QPalette::Text);
-    if (qobject_cast<const QAbstractButton*>(w))
-        return w->palette().color(QPalette::ButtonText);
+    if (paintsBase(w)) return w->palette().color(QPalette::Text);
+    if (qobject_cast<const QAbstractButton*>(w)) return w->palette().color(QPalette::ButtonText);
     return w->palette().color(QPalette::WindowText);
 }
 
@@ -73,11 +67,9 @@ void applyDesignProperties(QWidget* root)
     all += root->findChildren<QWidget*>();
     for (QWidget* w : all) {
         const QVariant c = w->property("color");
-        if (c.isValid())
-            setColor(w, c.value<QColor>());
+        if (c.isValid()) setColor(w, c.value<QColor>());
         const QVariant fc = w->property("fontColor");
-        if (fc.isValid())
-            setFontColor(w, fc.value<QColor>());
+        if (fc.isValid()) setFontColor(w, fc.value<QColor>());
         const QVariant px = w->property("fontPixelSize");
         if (px.isValid()) {
             // Designer files only know point sizes; these forms were drawn in pixels.
@@ -93,8 +85,7 @@ Anchors::Anchors(QWidget* root) : QObject(root)
     QHash<QWidget*, int> index;
     for (QWidget* w : root->findChildren<QWidget*>()) {
         const QVariant v = w->property("anchors");
-        if (!v.isValid() || !w->parentWidget())
-            continue;
+        if (!v.isValid() || !w->parentWidget()) continue;
         const QStringList edges = v.toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
         auto has = [&](const char* e) { return edges.contains(QLatin1String(e)); };
         QWidget* parent = w->parentWidget();
@@ -139,17 +130,14 @@ bool Anchors::eventFilter(QObject* watched, QEvent* event)
 
 void Anchors::follow(Parent& parent)
 {
-    if (!parent.widget)
-        return;
+    if (!parent.widget) return;
     const QSize now = parent.widget->size();
     const int dw = now.width() - parent.seen.width();
     const int dh = now.height() - parent.seen.height();
-    if (dw == 0 && dh == 0)
-        return;
+    if (dw == 0 && dh == 0) return;
     parent.seen = now;
     for (const Anchored& a : parent.children) {
-        if (!a.widget)
-            continue;
+        if (!a.widget) continue;
         QRect g = a.widget->geometry();
         if (a.right) {
             if (a.left)

@@ -6,8 +6,7 @@ void SelectedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                                 const QModelIndex& index) const
 {
     QStyledItemDelegate::paint(painter, option, index);
-    if (!(option.state & QStyle::State_Selected))
-        return;
+    if (!(option.state & QStyle::State_Selected)) return;
     painter->save();
     painter->fillRect(option.rect, selectedBackground());
     painter->setPen(selectedText());

@@ -42,8 +42,7 @@ void TfrmPrincipal::SpeedButton39Click()
 void TfrmPrincipal::SpeedButton40Click()
 {
     ui->Panel10->setVisible(ui->Panel10->isHidden());
-    if (ui->Panel10->isVisible())
-        ui->Panel10->raise();
+    if (ui->Panel10->isVisible()) ui->Panel10->raise();
 }
 
 void TfrmPrincipal::SpeedButton46Click()

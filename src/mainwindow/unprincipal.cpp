@@ -1,11 +1,11 @@
 #include "unprincipal.h"
 
-#include "settings/settingsstore.h"
 #include "data/datasetmodel.h"
 #include "data/undata.h"
 #include "dialogs/unupdate.h"
 #include "net/webclient.h"
 #include "platform/platform.h"
+#include "settings/settingsstore.h"
 #include "ui_unprincipal.h"
 
 #include <QCloseEvent>
@@ -13,8 +13,8 @@
 #include <QToolButton>
 
 TfrmPrincipal::TfrmPrincipal(TDataModule1* dataModule, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), ui(std::make_unique<Ui::TfrmPrincipal>()),
-      dm(dataModule)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      ui(std::make_unique<Ui::TfrmPrincipal>()), dm(dataModule)
 {
     ui->setupUi(this);
     FormCreate();
@@ -61,8 +61,7 @@ void TfrmPrincipal::FormShow()
     ui->Panel6->raise();
 
     SettingsStore store;
-    if (!store.openRead())
-        return;
+    if (!store.openRead()) return;
     const bool infupdate = store.readBool(settings::Key::InfUpdate);
     store.close();
     if (infupdate) {
@@ -83,8 +82,7 @@ void TfrmPrincipal::FormShow()
 
 bool TfrmPrincipal::SaveChanges()
 {
-    if (!dm->SQLTransaction1.isActive() || dm->SQLTransaction1.commit())
-        return true;
+    if (!dm->SQLTransaction1.isActive() || dm->SQLTransaction1.commit()) return true;
     platform::current().message(QStringLiteral("Error"),
                                 QStringLiteral("A database error has occurred. Technical error "
                                                "message: ") +

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "net/iprogress.h"
 #include "dialogs/unconfig.h"
+#include "net/iprogress.h"
 
 #include <QColor>
 #include <QWidget>
@@ -16,7 +16,7 @@ class Anchors;
 namespace share {
 struct Hosts;
 struct Entry;
-}
+} // namespace share
 class TDataModule1;
 class DatasetColumnModel;
 class ImageBox;
@@ -201,7 +201,7 @@ private:
 
     // ---- Copy and share (share.cpp)
     void setupShare();
-    void MenuItem1Click();    // "Copiar texto": the definition as shown
+    void MenuItem1Click();     // "Copiar texto": the definition as shown
     void SpeedButton39Click(); // copy the entry
     void SpeedButton40Click(); // show or hide the share panel
     void SpeedButton46Click(); // close the share panel

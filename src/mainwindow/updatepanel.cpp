@@ -40,8 +40,7 @@ QString updateFile(const QString& name)
 {
     SettingsStore store;
     QString path;
-    if (store.openRead())
-        path = store.readText(settings::Key::Path);
+    if (store.openRead()) path = store.readText(settings::Key::Path);
     return QDir::toNativeSeparators(path + QStringLiteral("/update/") + name);
 }
 
@@ -97,8 +96,7 @@ void TfrmPrincipal::checkForUpdate(int installed)
     ui->SpeedButton50->setEnabled(false);
     const QString manifest = updateFile(QStringLiteral("update.xml"));
     const bool fetched = DownloadToFile(service(manifestPath), manifest);
-    if (closing)
-        return;
+    if (closing) return;
     if (!fetched) {
         ui->SpeedButton50->setEnabled(true);
         return;
@@ -138,21 +136,20 @@ void TfrmPrincipal::downloadUpdate(int installed)
     const int available = readManifestVersion(updateFile(QStringLiteral("update.xml")));
     const int target = updateTargetVersion(installed, available);
     const QString installer = updateFile(QStringLiteral("update.exe"));
-    if (QFileInfo::exists(installer))
-        QFile::remove(installer);
+    if (QFileInfo::exists(installer)) QFile::remove(installer);
 
     // The notification's answer and failure do not matter.
     postForm(service(notifyPath), formBody({{QStringLiteral("ver"), QString::number(target)}}));
-    bool ok = !closing && downloader.Download(
-                             service(QStringLiteral("/dararozuru/webservice/update%1.exe").arg(target)),
-                             installer, this);
-    if (closing)
-        return;
+    bool ok =
+        !closing && downloader.Download(
+                        service(QStringLiteral("/dararozuru/webservice/update%1.exe").arg(target)),
+                        installer, this);
+    if (closing) return;
     if (ok) {
         // Nothing downloaded is started before its publisher is proven.
-        const SignatureResult signature =
-            verifyInstallerSignature(installer, settings::outside(settings::Key::InstallerPublisher),
-                                     settings::outside(settings::Key::InstallerCaFile));
+        const SignatureResult signature = verifyInstallerSignature(
+            installer, settings::outside(settings::Key::InstallerPublisher),
+            settings::outside(settings::Key::InstallerCaFile));
         if (signature.verdict != SignatureVerdict::Valid) {
             QFile::remove(installer);
             ok = false;
@@ -192,16 +189,16 @@ void TfrmPrincipal::downloadUpdate(int installed)
 bool TfrmPrincipal::writeFavoritesBackup(const QString& fileName)
 {
     Dataset* favoritesQuery = dm->SQLQuery2;
-    if (favoritesQuery->isEmpty())
-        return true;
+    if (favoritesQuery->isEmpty()) return true;
     QSaveFile file(fileName);
     bool ok = file.open(QIODevice::WriteOnly);
     FavoritesScanning = true;
     for (int row = 0; ok && row < favoritesQuery->recordCount(); ++row) {
         favoritesQuery->moveTo(row);
-        const favoritesbackup::Favorite f{favoritesQuery->fieldByName(QStringLiteral("nome")),
-                                          favoritesQuery->fieldByName(QStringLiteral("slug")),
-                                          favoritesQuery->fieldByName(QStringLiteral("significado"))};
+        const favoritesbackup::Favorite f{
+            favoritesQuery->fieldByName(QStringLiteral("nome")),
+            favoritesQuery->fieldByName(QStringLiteral("slug")),
+            favoritesQuery->fieldByName(QStringLiteral("significado"))};
         ok = file.write(favoritesbackup::line(f)) >= 0;
     }
     ui->Panel6->raise();

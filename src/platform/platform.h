@@ -8,7 +8,14 @@ class QWidget;
 
 namespace platform {
 
-enum class Icon { None, Information, Warning, Error, Confirmation };
+enum class Icon
+{
+    None,
+    Information,
+    Warning,
+    Error,
+    Confirmation
+};
 
 // What the user picked in a save dialog; an empty fileName means cancelled.
 struct SaveChoice

@@ -17,16 +17,14 @@ ScriptedPlatform::~ScriptedPlatform()
 void ScriptedPlatform::message(const QString& caption, const QString& text, Icon icon)
 {
     events.append({Kind::Message, caption, text, icon});
-    if (onBox)
-        onBox(events.last());
+    if (onBox) onBox(events.last());
 }
 
 bool ScriptedPlatform::question(const QString& caption, const QString& text, Icon icon)
 {
     const bool answer = answers.isEmpty() ? false : answers.takeFirst();
     events.append({Kind::Question, caption, text, icon, 0, answer});
-    if (onBox)
-        onBox(events.last());
+    if (onBox) onBox(events.last());
     return answer;
 }
 
@@ -67,16 +65,14 @@ void ScriptedPlatform::processEvents()
 {
     ++processEventsCalls;
     QCoreApplication::processEvents();
-    if (onProcessEvents)
-        onProcessEvents();
+    if (onProcessEvents) onProcessEvents();
 }
 
 QList<ScriptedPlatform::Event> ScriptedPlatform::eventsOf(Kind kind) const
 {
     QList<Event> out;
     for (const Event& e : events)
-        if (e.kind == kind)
-            out.append(e);
+        if (e.kind == kind) out.append(e);
     return out;
 }
 
@@ -84,8 +80,7 @@ QStringList ScriptedPlatform::messageTexts() const
 {
     QStringList out;
     for (const Event& e : events)
-        if (e.kind == Kind::Message)
-            out.append(e.text);
+        if (e.kind == Kind::Message) out.append(e.text);
     return out;
 }
 

@@ -13,7 +13,14 @@ namespace platform {
 class ScriptedPlatform final : public Platform
 {
 public:
-    enum class Kind { Message, Question, Sleep, ShellOpen, SaveDialog };
+    enum class Kind
+    {
+        Message,
+        Question,
+        Sleep,
+        ShellOpen,
+        SaveDialog
+    };
     struct Event
     {
         Kind kind;

@@ -7,9 +7,15 @@
 // settings writer and the tests.
 namespace settings {
 
-enum class Type { Text, Bool, Color };
+enum class Type
+{
+    Text,
+    Bool,
+    Color
+};
 
-enum class Key {
+enum class Key
+{
     Path,
     CheckUpdate,
     InfUpdate,
@@ -66,8 +72,7 @@ inline constexpr Entry table[] = {
 constexpr const Entry& entry(Key key)
 {
     for (const Entry& e : table)
-        if (e.key == key)
-            return e;
+        if (e.key == key) return e;
     return table[0];
 }
 

@@ -35,14 +35,14 @@ bool SettingsStore::openRead()
 {
     close();
 #ifdef Q_OS_WIN
-    QSettings parent(QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Obravix"), QSettings::NativeFormat);
+    QSettings parent(QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Obravix"),
+                     QSettings::NativeFormat);
     if (!parent.childGroups().contains(QStringLiteral("Dararozuru Obravix"), Qt::CaseInsensitive))
         return false;
     settings = std::make_unique<QSettings>(registryPath(), QSettings::NativeFormat);
 #else
     const QFileInfo file(location());
-    if (!file.isFile() || !file.isReadable())
-        return false;
+    if (!file.isFile() || !file.isReadable()) return false;
     settings = std::make_unique<QSettings>(file.filePath(), QSettings::IniFormat);
     if (settings->status() == QSettings::AccessError) {
         settings.reset();
@@ -66,8 +66,7 @@ bool SettingsStore::openWrite()
 
 void SettingsStore::close()
 {
-    if (settings)
-        settings->sync();
+    if (settings) settings->sync();
     settings.reset();
 }
 
@@ -78,22 +77,19 @@ bool SettingsStore::hasValue(const QString& name) const
 
 QString SettingsStore::readText(const QString& name) const
 {
-    if (!settings)
-        return {};
+    if (!settings) return {};
     const QVariant v = settings->value(name);
     return v.isValid() ? v.toString() : QString();
 }
 
 std::optional<bool> SettingsStore::readBool(const QString& name) const
 {
-    if (!settings || !settings->contains(name))
-        return std::nullopt;
+    if (!settings || !settings->contains(name)) return std::nullopt;
     const QVariant v = settings->value(name);
     // A DWORD arrives as an integer from the registry and as text from an INI file.
     bool ok = false;
     const qlonglong n = v.toString().trimmed().toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
+    if (!ok) return std::nullopt;
     return n != 0;
 }
 
@@ -104,21 +100,18 @@ bool SettingsStore::readBool(const QString& name, bool fallback) const
 
 std::optional<QColor> SettingsStore::readColor(const QString& name) const
 {
-    if (!hasValue(name))
-        return std::nullopt;
+    if (!hasValue(name)) return std::nullopt;
     return colorFromText(readText(name));
 }
 
 void SettingsStore::writeText(const QString& name, const QString& value)
 {
-    if (settings)
-        settings->setValue(name, value);
+    if (settings) settings->setValue(name, value);
 }
 
 void SettingsStore::writeBool(const QString& name, bool value)
 {
-    if (settings)
-        settings->setValue(name, value ? 1 : 0);
+    if (settings) settings->setValue(name, value ? 1 : 0);
 }
 
 QString SettingsStore::readText(settings::Key key) const
@@ -164,12 +157,10 @@ QString outside(Key key)
 bool install(const QString& installPath)
 {
     SettingsStore store;
-    if (!store.openWrite())
-        return false;
+    if (!store.openWrite()) return false;
     store.writeText(Key::Path, installPath);
     for (Key key : {Key::CheckUpdate, Key::InfUpdate, Key::Color1, Key::Color2})
-        if (!store.hasValue(name(key)))
-            store.writeText(name(key), defaultText(key));
+        if (!store.hasValue(name(key))) store.writeText(name(key), defaultText(key));
     return true;
 }
 

@@ -23,11 +23,20 @@ QString rawTerm(const QString& text)
     out.reserve(text.size());
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '&': out += QStringLiteral("%26"); break;
-        case '#': out += QStringLiteral("%23"); break;
-        case '%': out += QStringLiteral("%25"); break;
-        case '+': out += QStringLiteral("%2B"); break;
-        default: out += c;
+        case '&':
+            out += QStringLiteral("%26");
+            break;
+        case '#':
+            out += QStringLiteral("%23");
+            break;
+        case '%':
+            out += QStringLiteral("%25");
+            break;
+        case '+':
+            out += QStringLiteral("%2B");
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -54,8 +63,8 @@ QString PercentEncode(const QString& text)
     for (const char ch : bytes) {
         const auto b = static_cast<unsigned char>(ch);
         const bool kept = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') ||
-                          (b >= '0' && b <= '9') || b == '-' || b == '.' || b == '/' ||
-                          b == ':' || b == '_' || b == '~';
+                          (b >= '0' && b <= '9') || b == '-' || b == '.' || b == '/' || b == ':' ||
+                          b == '_' || b == '~';
         if (kept) {
             out += QLatin1Char(char(b));
         } else {
@@ -76,8 +85,12 @@ Hosts Hosts::fromSettings()
     store.openRead();
     auto hostOf = [&](settings::Key key) { return checked(store.outsideValue(key), key, host); };
     using settings::Key;
-    return {hostOf(Key::SiteHost),     hostOf(Key::ShortSiteHost), hostOf(Key::FacebookHost),
-            hostOf(Key::TwitterHost),  hostOf(Key::LinkedInHost),  hostOf(Key::PinterestHost),
+    return {hostOf(Key::SiteHost),
+            hostOf(Key::ShortSiteHost),
+            hostOf(Key::FacebookHost),
+            hostOf(Key::TwitterHost),
+            hostOf(Key::LinkedInHost),
+            hostOf(Key::PinterestHost),
             checked(store.outsideValue(Key::PinterestGuid), Key::PinterestGuid, guid)};
 }
 

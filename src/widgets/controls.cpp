@@ -38,8 +38,7 @@ void Shape::setBrushClear(bool c)
 void Shape::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    if (!clear)
-        p.fillRect(rect(), brush);
+    if (!clear) p.fillRect(rect(), brush);
     if (outline > 0) {
         // The outline lies inside the control, as the component library draws it.
         p.setPen(Qt::NoPen);
@@ -111,8 +110,7 @@ void ImageBox::resizeEvent(QResizeEvent*)
 
 void ImageBox::paintEvent(QPaintEvent*)
 {
-    if (pixmap.isNull())
-        return;
+    if (pixmap.isNull()) return;
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QSize src = pixmap.size() / pixmap.devicePixelRatio();
@@ -122,8 +120,7 @@ void ImageBox::paintEvent(QPaintEvent*)
     else if (stretched || (keepAspect && (src.width() > width() || src.height() > height())))
         target = src.scaled(size(), Qt::KeepAspectRatio);
     QPoint at(0, 0);
-    if (centered)
-        at = QPoint((width() - target.width()) / 2, (height() - target.height()) / 2);
+    if (centered) at = QPoint((width() - target.width()) / 2, (height() - target.height()) / 2);
     p.drawPixmap(QRect(at, target), pixmap);
 }
 
@@ -145,8 +142,7 @@ void ImageBox::mousePressEvent(QMouseEvent* e)
 void ImageBox::mouseReleaseEvent(QMouseEvent* e)
 {
     Q_EMIT mouseReleased(e->button());
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-        Q_EMIT clicked();
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) Q_EMIT clicked();
 }
 
 ClickLabel::ClickLabel(QWidget* parent) : QLabel(parent) {}
@@ -154,8 +150,7 @@ ClickLabel::ClickLabel(QWidget* parent) : QLabel(parent) {}
 void ClickLabel::mouseReleaseEvent(QMouseEvent* e)
 {
     QLabel::mouseReleaseEvent(e);
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-        Q_EMIT clicked();
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) Q_EMIT clicked();
 }
 
 WindowDragger::WindowDragger(QWidget* window, const QList<QWidget*>& list)
@@ -170,27 +165,22 @@ WindowDragger::WindowDragger(QWidget* window, const QList<QWidget*>& list)
 
 bool WindowDragger::isSurface(QWidget* w) const
 {
-    if (w == window)
-        return true;
+    if (w == window) return true;
     for (const auto& s : surfaces)
-        if (s == w)
-            return true;
+        if (s == w) return true;
     return false;
 }
 
 bool WindowDragger::eventFilter(QObject* watched, QEvent* event)
 {
     auto* w = qobject_cast<QWidget*>(watched);
-    if (!w || !isSurface(w))
-        return false;
+    if (!w || !isSurface(w)) return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* e = static_cast<QMouseEvent*>(event);
-        if (e->button() != Qt::LeftButton)
-            return false;
+        if (e->button() != Qt::LeftButton) return false;
         // The window system moves the window where it can; otherwise we follow the mouse.
-        if (window->windowHandle() && window->windowHandle()->startSystemMove())
-            return true;
+        if (window->windowHandle() && window->windowHandle()->startSystemMove()) return true;
         dragging = true;
         grab = e->globalPosition().toPoint() - window->frameGeometry().topLeft();
         return true;
@@ -217,8 +207,7 @@ QPixmap resourcePicture(const QString& path, const QSize& size)
 {
     if (path.endsWith(QStringLiteral(".svg"))) {
         QSvgRenderer svg(path);
-        if (!svg.isValid() || size.isEmpty())
-            return {};
+        if (!svg.isValid() || size.isEmpty()) return {};
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter p(&image);

@@ -3,11 +3,9 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
-#include <QRegularExpression>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -15,6 +13,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QThread>
+#include <QTranslator>
 #include <QUrl>
 #include <QWindow>
 
