@@ -56,7 +56,7 @@ private Q_SLOTS:
     {
         QFile f(SettingsStore::location());
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray("\x00\xff[[[=\n\x01garbage", 17));
+        f.write(QByteArray("\x00\xff[[[=\n\x01garbage", 15));
         f.close();
         SettingsStore store;
         QVERIFY(store.openRead());
