@@ -302,6 +302,23 @@ private Q_SLOTS:
         QCOMPARE(parsed.skipped, skipped);
     }
 
+    // Far larger than the reader's buffer, so that statements cross its refills
+    // after it has begun to drop what it has read.
+    void backupReaderReadsLongFilesWhole()
+    {
+        QList<Favorite> favs;
+        QByteArray file;
+        for (int i = 0; i < 5000; ++i) {
+            favs.append({QStringLiteral("Termo %1").arg(i), QStringLiteral("termo-%1").arg(i),
+                         QString(i % 97, QLatin1Char('x'))});
+            file += favoritesbackup::line(favs.last());
+        }
+        QVERIFY(file.size() > 4 * 64 * 1024);
+        const auto parsed = favoritesbackup::parse(file);
+        QCOMPARE(parsed.skipped, 0);
+        QCOMPARE(parsed.favorites, favs);
+    }
+
     void backupReaderSurvivesRandomBytes()
     {
         QRandomGenerator rng(42);

@@ -56,9 +56,7 @@ private Q_SLOTS:
     {
         QFile f(SettingsStore::location());
         QVERIFY(f.open(QIODevice::WriteOnly));
-        // Its NUL and control bytes are part of it; the terminator is not.
-        const char garbage[] = "\x00\xff[[[=\n\x01garbage";
-        f.write(garbage, sizeof garbage - 1);
+        f.write(QByteArray("\x00\xff[[[=\n\x01garbage", 15));
         f.close();
         SettingsStore store;
         QVERIFY(store.openRead());

@@ -43,11 +43,6 @@ Reader::Reader(QIODevice* device) : device(device)
 bool Reader::fill(qsizetype need)
 {
     while (buffer.size() - pos < need && !eof) {
-        // What is behind pos is done with: drop it before the buffer grows.
-        if (pos > chunk) {
-            buffer.remove(0, pos);
-            pos = 0;
-        }
         const QByteArray more = device->read(chunk);
         if (more.isEmpty()) {
             eof = true;
@@ -57,6 +52,17 @@ bool Reader::fill(qsizetype need)
         buffer.append(more);
     }
     return buffer.size() - pos >= need;
+}
+
+bool Reader::hasNext()
+{
+    // What is behind pos is done with. Dropped only here: a statement being read
+    // holds indices into the buffer that a shift would invalidate.
+    if (pos > chunk) {
+        buffer.remove(0, pos);
+        pos = 0;
+    }
+    return has(pos);
 }
 
 bool Reader::value(qsizetype* i, QString* out)
@@ -112,7 +118,7 @@ bool Reader::statement(Favorite* f, qsizetype* end)
 
 void Reader::skipLine()
 {
-    while (has(pos)) {
+    while (hasNext()) {
         const char c = buffer[pos++];
         if (c == '\n') return;
         if (c == '\r') {
@@ -126,9 +132,9 @@ bool Reader::next(Favorite* favorite)
 {
     for (;;) {
         // Blank lines between statements are no statements.
-        while (has(pos) && (isBlank(buffer[pos]) || buffer[pos] == '\r' || buffer[pos] == '\n'))
+        while (hasNext() && (isBlank(buffer[pos]) || buffer[pos] == '\r' || buffer[pos] == '\n'))
             ++pos;
-        if (!has(pos)) return false;
+        if (!hasNext()) return false;
         qsizetype end = 0;
         Favorite f;
         if (statement(&f, &end)) {

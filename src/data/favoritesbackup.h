@@ -43,6 +43,7 @@ public:
 private:
     bool fill(qsizetype need); // at least need bytes from pos on, unless the file ends
     bool has(qsizetype i) { return fill(i - pos + 1); }
+    bool hasNext(); // has(pos), after dropping what is behind pos
     bool statement(Favorite* f, qsizetype* end);
     bool value(qsizetype* i, QString* out);
     void skipLine();
