@@ -23,11 +23,6 @@
 #include <QToolButton>
 #include <cmath>
 
-#ifdef Q_OS_WIN
-#define NOMINMAX
-#include <windows.h>
-#endif
-
 namespace {
 
 const QColor activeFrame(48, 50, 52);
@@ -75,21 +70,30 @@ void TfrmPrincipal::setupFrame()
             [this](const QPoint& at) { ui->PopupMenu1->popup(ui->Label5->mapToGlobal(at)); });
 
     // Caption buttons: each mouse event shows its picture; a click acts.
-    connect(ui->Image2, &ImageBox::mouseEntered, this, &TfrmPrincipal::Image2MouseEnter);
-    connect(ui->Image2, &ImageBox::mousePressed, this, &TfrmPrincipal::Image2MouseDown);
-    connect(ui->Image2, &ImageBox::mouseReleased, this, &TfrmPrincipal::Image2MouseUp);
-    connect(ui->Image2, &ImageBox::mouseLeft, this, &TfrmPrincipal::Image2MouseLeave);
-    connect(ui->Image2, &ImageBox::clicked, this, &TfrmPrincipal::Image2Click);
-    connect(ui->Image7, &ImageBox::mouseEntered, this, &TfrmPrincipal::Image7MouseEnter);
-    connect(ui->Image7, &ImageBox::mousePressed, this, &TfrmPrincipal::Image7MouseDown);
-    connect(ui->Image7, &ImageBox::mouseReleased, this, &TfrmPrincipal::Image7MouseUp);
-    connect(ui->Image7, &ImageBox::mouseLeft, this, &TfrmPrincipal::Image7MouseLeave);
-    connect(ui->Image7, &ImageBox::clicked, this, &TfrmPrincipal::Image7Click);
-    connect(ui->Image8, &ImageBox::mouseEntered, this, &TfrmPrincipal::Image8MouseEnter);
-    connect(ui->Image8, &ImageBox::mousePressed, this, &TfrmPrincipal::Image8MouseDown);
-    connect(ui->Image8, &ImageBox::mouseReleased, this, &TfrmPrincipal::Image8MouseUp);
-    connect(ui->Image8, &ImageBox::mouseLeft, this, &TfrmPrincipal::Image8MouseLeave);
-    connect(ui->Image8, &ImageBox::clicked, this, &TfrmPrincipal::Image8Click);
+    using Handler = void (TfrmPrincipal::*)();
+    struct CaptionButton
+    {
+        ImageBox* box;
+        Handler enter, down, up, leave, click;
+    };
+    const CaptionButton captionButtons[] = {
+        {ui->Image2, &TfrmPrincipal::Image2MouseEnter, &TfrmPrincipal::Image2MouseDown,
+         &TfrmPrincipal::Image2MouseUp, &TfrmPrincipal::Image2MouseLeave,
+         &TfrmPrincipal::Image2Click},
+        {ui->Image7, &TfrmPrincipal::Image7MouseEnter, &TfrmPrincipal::Image7MouseDown,
+         &TfrmPrincipal::Image7MouseUp, &TfrmPrincipal::Image7MouseLeave,
+         &TfrmPrincipal::Image7Click},
+        {ui->Image8, &TfrmPrincipal::Image8MouseEnter, &TfrmPrincipal::Image8MouseDown,
+         &TfrmPrincipal::Image8MouseUp, &TfrmPrincipal::Image8MouseLeave,
+         &TfrmPrincipal::Image8Click},
+    };
+    for (const CaptionButton& b : captionButtons) {
+        connect(b.box, &ImageBox::mouseEntered, this, b.enter);
+        connect(b.box, &ImageBox::mousePressed, this, b.down);
+        connect(b.box, &ImageBox::mouseReleased, this, b.up);
+        connect(b.box, &ImageBox::mouseLeft, this, b.leave);
+        connect(b.box, &ImageBox::clicked, this, b.click);
+    }
 
     connect(ui->SpeedButton28, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton28Click);
     connect(ui->SpeedButton30, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton30Click);
@@ -108,15 +112,10 @@ void TfrmPrincipal::setupFrame()
                     FormDeactivate();
             });
 
-#ifndef Q_OS_WIN
-    // Windows moves the window through the hit test (nativeEvent); elsewhere
-    // the caption text, the logo and the frame start a system move.
+    // The caption text, the logo and the frame move the window.
     new WindowDragger(this, {ui->Label20, ui->Image6});
-#endif
 
-    setCaptionPicture(ui->Image2, QStringLiteral("close"));
-    setCaptionPicture(ui->Image7, middleCaptionButton());
-    setCaptionPicture(ui->Image8, QStringLiteral("minimize"));
+    showCaptionButtons(CaptionLook::Active);
     alignRegions();
     anchors->applyAll();
 }
@@ -217,14 +216,36 @@ QString TfrmPrincipal::middleCaptionButton() const
     return isMaximizedGeometry() ? QStringLiteral("restore") : QStringLiteral("maximize");
 }
 
-QString TfrmPrincipal::restingCaptionPicture(const QString& button) const
+void TfrmPrincipal::showCaptionButton(ImageBox* box, CaptionLook look)
 {
-    return isActiveForCaption() ? button : button + QStringLiteral("-lf");
+    QString name = box == ui->Image2   ? QStringLiteral("close")
+                   : box == ui->Image8 ? QStringLiteral("minimize")
+                                       : middleCaptionButton();
+    switch (look) {
+    case CaptionLook::Active:
+        break;
+    case CaptionLook::Inactive:
+        name += QStringLiteral("-lf");
+        break;
+    case CaptionLook::Hovered:
+        name += QStringLiteral("-mo");
+        break;
+    case CaptionLook::Pressed:
+        name += QStringLiteral("-mc");
+        break;
+    }
+    box->setPicture(captionpictures::picture(name));
 }
 
-void TfrmPrincipal::setCaptionPicture(ImageBox* box, const QString& name)
+void TfrmPrincipal::showCaptionButtons(CaptionLook look)
 {
-    box->setPicture(captionpictures::picture(name));
+    for (ImageBox* box : {ui->Image2, ui->Image7, ui->Image8})
+        showCaptionButton(box, look);
+}
+
+TfrmPrincipal::CaptionLook TfrmPrincipal::restingCaptionLook() const
+{
+    return isActiveForCaption() ? CaptionLook::Active : CaptionLook::Inactive;
 }
 
 void TfrmPrincipal::changeEvent(QEvent* event)
@@ -243,9 +264,7 @@ void TfrmPrincipal::FormActivate()
     formlook::setColor(this, activeFrame);
     formlook::setColor(ui->Label20, activeCaption);
     formlook::setColor(ui->Panel20, formlook::color(ui->Label20));
-    setCaptionPicture(ui->Image2, QStringLiteral("close"));
-    setCaptionPicture(ui->Image7, middleCaptionButton());
-    setCaptionPicture(ui->Image8, QStringLiteral("minimize"));
+    showCaptionButtons(CaptionLook::Active);
     platform::current().processEvents();
 }
 
@@ -254,9 +273,7 @@ void TfrmPrincipal::FormDeactivate()
     formlook::setColor(this, inactiveFrame);
     formlook::setColor(ui->Label20, inactiveFrame);
     formlook::setColor(ui->Panel20, formlook::color(ui->Label20));
-    setCaptionPicture(ui->Image2, QStringLiteral("close-lf"));
-    setCaptionPicture(ui->Image7, middleCaptionButton() + QStringLiteral("-lf"));
-    setCaptionPicture(ui->Image8, QStringLiteral("minimize-lf"));
+    showCaptionButtons(CaptionLook::Inactive);
     platform::current().processEvents();
 }
 
@@ -264,17 +281,17 @@ void TfrmPrincipal::FormDeactivate()
 
 void TfrmPrincipal::Image2MouseEnter()
 {
-    setCaptionPicture(ui->Image2, QStringLiteral("close-mo"));
+    showCaptionButton(ui->Image2, CaptionLook::Hovered);
 }
 
 void TfrmPrincipal::Image2MouseDown()
 {
-    setCaptionPicture(ui->Image2, QStringLiteral("close-mc"));
+    showCaptionButton(ui->Image2, CaptionLook::Pressed);
 }
 
 void TfrmPrincipal::Image2MouseUp()
 {
-    setCaptionPicture(ui->Image2, restingCaptionPicture(QStringLiteral("close")));
+    showCaptionButton(ui->Image2, restingCaptionLook());
 }
 
 void TfrmPrincipal::Image2MouseLeave()
@@ -289,17 +306,17 @@ void TfrmPrincipal::Image2Click()
 
 void TfrmPrincipal::Image7MouseEnter()
 {
-    setCaptionPicture(ui->Image7, middleCaptionButton() + QStringLiteral("-mo"));
+    showCaptionButton(ui->Image7, CaptionLook::Hovered);
 }
 
 void TfrmPrincipal::Image7MouseDown()
 {
-    setCaptionPicture(ui->Image7, middleCaptionButton() + QStringLiteral("-mc"));
+    showCaptionButton(ui->Image7, CaptionLook::Pressed);
 }
 
 void TfrmPrincipal::Image7MouseUp()
 {
-    setCaptionPicture(ui->Image7, restingCaptionPicture(middleCaptionButton()));
+    showCaptionButton(ui->Image7, restingCaptionLook());
 }
 
 void TfrmPrincipal::Image7MouseLeave()
@@ -322,30 +339,30 @@ void TfrmPrincipal::Image7Click()
     if (maximized) {
         resize(minimumWidth(), minimumHeight());
         move(screen.width() / 2 - width() / 2, screen.height() / 2 - height() / 2);
-        setCaptionPicture(ui->Image7, QStringLiteral("maximize"));
+        ui->Image7->setPicture(captionpictures::picture(QStringLiteral("maximize")));
     } else {
         const QRect work = platform::current().workArea();
         // The size limits cut both; on a work area taller than the limit the
         // window stops short of its bottom and never counts as maximized.
         setGeometry(0, 0, qBound(minimumWidth(), screen.width(), maximumWidth()),
                     qBound(minimumHeight(), work.y() + work.height(), maximumHeight()));
-        setCaptionPicture(ui->Image7, QStringLiteral("restore"));
+        ui->Image7->setPicture(captionpictures::picture(QStringLiteral("restore")));
     }
 }
 
 void TfrmPrincipal::Image8MouseEnter()
 {
-    setCaptionPicture(ui->Image8, QStringLiteral("minimize-mo"));
+    showCaptionButton(ui->Image8, CaptionLook::Hovered);
 }
 
 void TfrmPrincipal::Image8MouseDown()
 {
-    setCaptionPicture(ui->Image8, QStringLiteral("minimize-mc"));
+    showCaptionButton(ui->Image8, CaptionLook::Pressed);
 }
 
 void TfrmPrincipal::Image8MouseUp()
 {
-    setCaptionPicture(ui->Image8, restingCaptionPicture(QStringLiteral("minimize")));
+    showCaptionButton(ui->Image8, restingCaptionLook());
 }
 
 void TfrmPrincipal::Image8MouseLeave()
@@ -357,26 +374,6 @@ void TfrmPrincipal::Image8Click()
 {
     showMinimized();
 }
-
-#ifdef Q_OS_WIN
-bool TfrmPrincipal::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
-{
-    auto* msg = static_cast<MSG*>(message);
-    if (eventType == "windows_generic_MSG" && msg->message == WM_NCHITTEST) {
-        const LRESULT hit = DefWindowProcW(msg->hwnd, msg->message, msg->wParam, msg->lParam);
-        if (hit != HTCLIENT) return false;
-        // Only the window's own surface drags: the frame, the caption text and
-        // the logo. Every other control keeps its mouse.
-        const QPoint at = mapFromGlobal(QCursor::pos());
-        QWidget* under = childAt(at);
-        if (under == nullptr || under == ui->Label20 || under == ui->Image6) {
-            *result = HTCAPTION;
-            return true;
-        }
-    }
-    return QWidget::nativeEvent(eventType, message, result);
-}
-#endif
 
 // ---- Accent colours
 

@@ -104,9 +104,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-#ifdef Q_OS_WIN
-    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
-#endif
 
 private:
     SideWindows side;
@@ -119,74 +116,84 @@ private:
     // (search.cpp, browse.cpp)
     void setupLookup();
     void setupBrowsing();
-    void Edit1Change();
-    void CheckBox1Change();
-    void CheckBox2Change();
-    void CheckBox3Change();
-    void SpeedButton38Click();
-    void SpeedButton49Click();
+    void Edit1Change();        // the search box, on every change
+    void CheckBox1Change();    // "Pesquisar também por sinônimos"
+    void CheckBox2Change();    // "Palavras que contenham..."
+    void CheckBox3Change();    // "Pesquisar em inglês"
+    void SpeedButton38Click(); // "+": shows the advanced search panel
+    void SpeedButton49Click(); // closes the advanced search panel
     void untickSearchOptions();
     void setEntryListField(const QString& field);
-    bool Edit1KeyDown(QKeyEvent* event);
-    int entryListPage() const; // rows the entry list shows at once
+    bool Edit1KeyDown(QKeyEvent* event); // arrows and page keys move the entry list
+    int entryListPage() const;           // rows the entry list shows at once
     void focusSearchBox();
-    void SpeedButton1Click(QObject* Sender);
-    void ComboBox1Change();
-    void SpeedButton27Click();
-    void SpeedButton32Click();
-    void SpeedButton29Click();
-    void SpeedButton37Click();
+    void SpeedButton1Click(QObject* Sender); // the 26 letter buttons
+    void ComboBox1Change();                  // the theme list
+    void SpeedButton27Click();               // "Próximo verbete"
+    void SpeedButton32Click();               // "Verbete anterior"
+    void SpeedButton29Click();               // "Ir para a tela inicial"
+    void SpeedButton37Click();               // another entry for "Você sabia?"
 
     // Favourites: add, delete, clear, follow, export
     // (favorites.cpp, export.cpp)
     void setupFavorites();
-    void SpeedButton34Click();
-    void SpeedButton33Click();
-    void SpeedButton35Click();
-    void DataSource2DataChange();
-    void SpeedButton36Click();
+    void SpeedButton34Click();    // "Adicionar aos favoritos"
+    void SpeedButton33Click();    // "Excluir item"
+    void SpeedButton35Click();    // "Limpar"
+    void DataSource2DataChange(); // the favourites list moved: follow it
+    void SpeedButton36Click();    // "Exportar"
 
     // ---- Frame (frame.cpp)
     void setupFrame();
     void FormActivate();
     void FormDeactivate();
     void FormResize();
-    // The picture name of a caption button in its resting state.
-    QString restingCaptionPicture(const QString& button) const;
+    // The caption buttons' pictures: the button's own name with the look's suffix.
+    enum class CaptionLook
+    {
+        Active,
+        Inactive,
+        Hovered,
+        Pressed
+    };
     QString middleCaptionButton() const; // "restore" or "maximize"
-    void setCaptionPicture(ImageBox* box, const QString& name);
+    CaptionLook restingCaptionLook() const;
+    void showCaptionButton(ImageBox* box, CaptionLook look);
+    void showCaptionButtons(CaptionLook look);
+    // The three caption buttons: close (Image2), maximize or restore (Image7)
+    // and minimize (Image8). The mouse handlers only change the picture.
     void Image2MouseEnter();
     void Image2MouseDown();
     void Image2MouseUp();
     void Image2MouseLeave();
-    void Image2Click();
+    void Image2Click(); // close
     void Image7MouseEnter();
     void Image7MouseDown();
     void Image7MouseUp();
     void Image7MouseLeave();
-    void Image7Click();
+    void Image7Click(); // maximize or restore
     void Image8MouseEnter();
     void Image8MouseDown();
     void Image8MouseUp();
     void Image8MouseLeave();
-    void Image8Click();
-    void SpeedButton28Click();
-    void SpeedButton30Click();
-    void SpeedButton31Click();
-    void SpeedButton51Click();
-    void SpeedButton52Click();
-    void SpeedButton53Click();
+    void Image8Click();        // minimize
+    void SpeedButton28Click(); // "Configurações"
+    void SpeedButton30Click(); // "Mostrar / ocultar painel de favoritos"
+    void SpeedButton31Click(); // "Ajuda"
+    void SpeedButton51Click(); // "Reportar um erro"
+    void SpeedButton52Click(); // "Sobre o Dicionário Obravix"
+    void SpeedButton53Click(); // "Testes de perguntas e respostas"
 
     // ---- Entry display (entrydisplay.cpp)
     void setupEntryDisplay();
-    void DataSource1DataChange();
+    void DataSource1DataChange(); // the entries query moved: fill what is not data-aware
     // The data-aware labels follow the current row of the entries query.
     void refreshEntryLabels();
     void showEntryPicture(const QString& imagem, const QString& slug);
-    void Image1Click();
-    void SpeedButton45Click();
-    void SpeedButton47Click();
-    void SpeedButton48Click();
+    void Image1Click();        // the entry's picture: opens the viewer
+    void SpeedButton45Click(); // "Diminuir fonte"
+    void SpeedButton47Click(); // "Aumentar fonte"
+    void SpeedButton48Click(); // "Fonte do tamanho padrão"
     void setDefinitionFontSize(int points);
 
     // ---- Update panel (updatepanel.cpp)

@@ -10,12 +10,6 @@
 #include <QKeyEvent>
 #include <algorithm>
 
-#ifdef Q_OS_WIN
-#include <QCursor>
-#define NOMINMAX
-#include <windows.h>
-#endif
-
 namespace {
 
 const QColor designPanelColor(175, 175, 174);
@@ -80,7 +74,7 @@ TfrmQuiz::TfrmQuiz(TDataModule1* dataModule, std::function<QColor()> toolBarColo
     paint(ui->Panel8, rightColor);
     setPanelColors(designPanelColor);
     ui->Image2->setPicture(captionpictures::picture(QStringLiteral("close")));
-    dragger = new WindowDragger(this, {ui->Label9});
+    new WindowDragger(this, {ui->Label9});
 
     const auto options = [](auto... rb) { return std::array<QRadioButton*, 5>{rb...}; };
     const std::array<QWidget*, 5> pictures{ui->Image5, ui->Image6, ui->Image7, ui->Image8,
@@ -221,24 +215,6 @@ void TfrmQuiz::keyPressEvent(QKeyEvent* event)
     }
     QDialog::keyPressEvent(event);
 }
-
-#ifdef Q_OS_WIN
-bool TfrmQuiz::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
-{
-    auto* msg = static_cast<MSG*>(message);
-    if (eventType == "windows_generic_MSG" && msg->message == WM_NCHITTEST) {
-        const LRESULT hit = DefWindowProcW(msg->hwnd, msg->message, msg->wParam, msg->lParam);
-        // Qt's controls are not system windows, so Qt says what covers the point:
-        // only the window itself and the title label answer as a caption.
-        QWidget* under = childAt(mapFromGlobal(QCursor::pos()));
-        if (hit == HTCLIENT && dragger->isSurface(under ? under : this)) {
-            *result = HTCAPTION;
-            return true;
-        }
-    }
-    return QDialog::nativeEvent(eventType, message, result);
-}
-#endif
 
 void TfrmQuiz::FormShow()
 {

@@ -18,7 +18,6 @@ class QPushButton;
 class QRadioButton;
 class QToolButton;
 class TDataModule1;
-class WindowDragger;
 
 // The quiz: a chooser of seven kinds of five-option question, the questions
 // of one run drawn at random from the dictionary, a one-second popup after
@@ -82,9 +81,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-#ifdef Q_OS_WIN
-    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
-#endif
 
 private:
     // The controls of one kind; what they show is decided by quiz::kind().
@@ -102,10 +98,7 @@ private:
         std::array<QWidget*, 5> choices;
         void (TfrmQuiz::*generator)(int);
     };
-    const KindControls& kind(int number) const
-    {
-        return kinds[number - 1];
-    }
+    const KindControls& kind(int number) const { return kinds[number - 1]; }
 
     void connectHandlers();
     void startRun(int kindNumber);
@@ -117,7 +110,6 @@ private:
 
     TDataModule1* dm;
     std::function<QColor()> toolBarColor;
-    WindowDragger* dragger = nullptr;
     std::array<KindControls, 7> kinds{};
     quiz::SlotRandom random;
     // What the results list for the question on screen.

@@ -9,6 +9,15 @@
 #include <QSvgRenderer>
 #include <QWindow>
 
+#ifdef Q_OS_WIN
+#include <QCoreApplication>
+#include <QCursor>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 Shape::Shape(QWidget* parent) : QWidget(parent) {}
 
 void Shape::setBrushColor(const QColor& c)
@@ -157,6 +166,9 @@ WindowDragger::WindowDragger(QWidget* window, const QList<QWidget*>& list)
     : QObject(window), window(window)
 {
     window->installEventFilter(this);
+#ifdef Q_OS_WIN
+    QCoreApplication::instance()->installNativeEventFilter(this);
+#endif
     for (QWidget* w : list) {
         surfaces.append(w);
         w->installEventFilter(this);
@@ -201,6 +213,28 @@ bool WindowDragger::eventFilter(QObject* watched, QEvent* event)
     default:
         return false;
     }
+}
+
+bool WindowDragger::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result)
+{
+#ifdef Q_OS_WIN
+    auto* msg = static_cast<MSG*>(message);
+    if (eventType != "windows_generic_MSG" || msg->message != WM_NCHITTEST || !window) return false;
+    // internalWinId: asking winId() would create a native window for the filter's sake.
+    if (msg->hwnd != reinterpret_cast<HWND>(window->internalWinId())) return false;
+    const LRESULT hit = DefWindowProcW(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    if (hit != HTCLIENT) return false;
+    // Qt's controls are not system windows, so Qt says what covers the point.
+    QWidget* under = window->childAt(window->mapFromGlobal(QCursor::pos()));
+    if (!isSurface(under ? under : window.data())) return false;
+    *result = HTCAPTION;
+    return true;
+#else
+    Q_UNUSED(eventType);
+    Q_UNUSED(message);
+    Q_UNUSED(result);
+    return false;
+#endif
 }
 
 QPixmap resourcePicture(const QString& path, const QSize& size)

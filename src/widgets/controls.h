@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QLabel>
 #include <QPixmap>
 #include <QPointer>
@@ -105,13 +106,17 @@ protected:
 
 // Lets a borderless window be moved by pressing the left button on its own
 // surface, or on the given surfaces (labels and pictures drawn on the window),
-// and dragging. Other controls keep their own mouse handling.
-class WindowDragger : public QObject
+// and dragging. Other controls keep their own mouse handling. The one place
+// that decides what moves a window: on Windows the same surfaces answer the
+// system's hit test as the caption, so the system moves (and snaps) the window.
+class WindowDragger : public QObject, public QAbstractNativeEventFilter
 {
     Q_OBJECT
 public:
     WindowDragger(QWidget* window, const QList<QWidget*>& surfaces = {});
     bool isSurface(QWidget* w) const;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
