@@ -1,11 +1,16 @@
 // Qt's own texts speak Brazilian Portuguese: the standard buttons and the
-// file dialog's overwrite question, as the real desktop platform shows them.
+// file dialog's overwrite question and file types, as the real desktop
+// platform shows them.
 
 #include "widgets/desktopplatform.h"
 
+#include <QAbstractFileIconProvider>
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestTranslations : public QObject
@@ -38,6 +43,17 @@ private slots:
         const QString question = QCoreApplication::translate(
             "QFileDialog", "%1 already exists.\nDo you want to replace it?");
         QVERIFY2(question.contains(QStringLiteral("substitu")), qPrintable(question));
+    }
+
+    // The file dialog's "Tipo" column: Qt 6 asks for these under a context
+    // the shipped translations do not have yet.
+    void fileTypes()
+    {
+        QTemporaryDir dir;
+        QAbstractFileIconProvider icons;
+        QCOMPARE(icons.type(QFileInfo(dir.path())), QStringLiteral("Pasta"));
+        // Other types come from the system's file type names, in the program's language.
+        QCOMPARE(QLocale().name(), QStringLiteral("pt_BR"));
     }
 };
 

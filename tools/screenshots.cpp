@@ -10,6 +10,7 @@
 #include "dialogs/unfeedback.h"
 #include "dialogs/unimage.h"
 #include "dialogs/unupdate.h"
+#include "export/favoritesexport.h"
 #include "mainwindow/unprincipal.h"
 #include "platform/scriptedplatform.h"
 #include "quiz/unquiz.h"
@@ -23,7 +24,9 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScreen>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 
@@ -75,6 +78,57 @@ void shootQuizWarning(TfrmQuiz* quiz, platform::Platform& scripted, const QDir& 
     platform::install(&scripted);
 }
 
+// The whole screen with every visible window where it stands, the modal box
+// on top, so the picture shows where the windows appear and not only what.
+void saveScreen(const QDir& out, const QString& name)
+{
+    QPixmap screen(QGuiApplication::primaryScreen()->geometry().size());
+    screen.fill(QColor(0x2b, 0x2b, 0x2b));
+    QPainter painter(&screen);
+    QWidget* modal = QApplication::activeModalWidget();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w != modal)
+            painter.drawPixmap(w->frameGeometry().topLeft(), w->grab());
+    if (modal) painter.drawPixmap(modal->frameGeometry().topLeft(), modal->grab());
+    painter.end();
+    const QString file = out.filePath(name + QStringLiteral(".png"));
+    screen.save(file, "PNG");
+    std::printf("%s\n", qPrintable(file));
+}
+
+// Answers the next modal box or dialog once it is up: the screen is saved
+// with it, then it is closed.
+void shootNextModal(const QDir& out, const QString& name)
+{
+    QTimer::singleShot(300, qApp, [&out, name] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        saveScreen(out, name);
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            box->buttons().first()->click();
+        else if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+    });
+}
+
+// The start-up on an installation whose database is not a database: the real
+// message box over the splash, both where the desktop puts them.
+void shootDatabaseError(const QDir& out)
+{
+    QTemporaryDir damaged;
+    QDir(damaged.path()).mkpath(QStringLiteral("data"));
+    QFile db(damaged.filePath(QStringLiteral("data/dobravix.data")));
+    if (!db.open(QIODevice::WriteOnly)) return;
+    db.write("isto n\xc3\xa3o \xc3\xa9 um banco de dados\n");
+    db.close();
+    settings::install(damaged.path());
+    platform::DesktopPlatform desktop;
+    platform::install(&desktop);
+    shootNextModal(out, QStringLiteral("erro-banco-de-dados"));
+    Startup startup;
+    startup.prepare();
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -95,14 +149,22 @@ int main(int argc, char* argv[])
     settings::install(install);
     QDir::setCurrent(install);
 
-    platform::ScriptedPlatform scripted; // no real pauses, no boxes
+    platform::installPortugueseTranslations();
     Startup::loadFonts();
+    shootDatabaseError(out);
+    settings::install(install);
+
+    platform::ScriptedPlatform scripted; // no real pauses, no boxes
+    // The scripted screen is the one the pictures are drawn on.
+    scripted.screen = QGuiApplication::primaryScreen()->geometry().size();
+    scripted.work = QGuiApplication::primaryScreen()->availableGeometry();
     {
         TfrmSplash splash;
         splash.setStep(QStringLiteral("Carregando banco de dados..."), 180);
         splash.show();
         QApplication::processEvents();
         save(&splash, out, QStringLiteral("splash"));
+        saveScreen(out, QStringLiteral("splash-na-tela"));
     }
     Startup startup;
     if (!startup.prepare()) {
@@ -133,6 +195,15 @@ int main(int argc, char* argv[])
     for (const auto& [name, dialog] : dialogs)
         shootDialog(dialog, out, QString::fromLatin1(name));
     shootQuizWarning(f.frmQuiz, scripted, out);
+
+    // Qt's own file dialog, as the export opens it.
+    {
+        platform::DesktopPlatform desktop;
+        platform::install(&desktop);
+        shootNextModal(out, QStringLiteral("salvar-favoritos"));
+        desktop.saveFileName(f.frmPrincipal, favoritesexport::filter());
+        platform::install(&scripted);
+    }
 
     // A dark swatch previewed on the main window shows the other side of the
     // contrast rule; "Cancelar" puts the stored colours back.

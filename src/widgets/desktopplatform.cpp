@@ -19,15 +19,42 @@
 
 namespace platform {
 
+namespace {
+// Qt 6 moved the file dialog's type names ("Folder", "%1 File") to a context
+// of their own, which the translations Debian ships still file under the old
+// one: those are looked up where they are.
+class MovedContexts final : public QTranslator
+{
+public:
+    MovedContexts(const QTranslator* qt, QObject* parent) : QTranslator(parent), qt(qt) {}
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char* disambiguation,
+                      int n) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return {};
+        QString text = qt->translate("QFileDialog", source, disambiguation, n);
+        if (text.isEmpty()) text = qt->translate("QFileDialog", source, nullptr, n);
+        return text;
+    }
+
+private:
+    const QTranslator* qt;
+};
+} // namespace
+
 bool installPortugueseTranslations()
 {
+    // Sizes and numbers in Qt's dialogs follow the program's language.
+    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+    QLocale::setDefault(brazil);
     auto* qt = new QTranslator(QCoreApplication::instance());
-    if (!qt->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
-                  QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (!qt->load(brazil, QStringLiteral("qtbase"), QStringLiteral("_"),
+                  QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete qt;
         return false;
     }
     QCoreApplication::installTranslator(qt);
+    QCoreApplication::installTranslator(new MovedContexts(qt, qt));
     return true;
 }
 
