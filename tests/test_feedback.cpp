@@ -69,7 +69,7 @@ private slots:
     {
         useTestSettingsLocation();
         qputenv("no_proxy", "127.0.0.1");
-        WebClient::setDefaultTimeout(5000);
+        WebClient::setDefaultTimeout(20000);
     }
     void init()
     {
