@@ -310,6 +310,9 @@ private Q_SLOTS:
             QVERIFY(p.dm->SQLQuery1->locate(QStringLiteral("slug"), QStringLiteral("andaime")));
             p.click("SpeedButton34");
             QCOMPARE(p.shownFavorites(), QStringList{QStringLiteral("Andaime")});
+            // Downloads and the backup go to the user's update folder.
+            QCOMPARE(p.startup->manifestPath(),
+                     user.folder() + QStringLiteral("/update/update.xml"));
         }
         QCOMPARE(favoriteSlugs(mine), QStringList{QStringLiteral("andaime")});
         QCOMPARE(favoriteSlugs(shared), QStringList());

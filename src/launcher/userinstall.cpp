@@ -4,6 +4,7 @@
 #include "data/favoritesbackup.h"
 #include "settings/settingsstore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -49,7 +50,8 @@ private:
 // installed file's mode.
 bool copyFile(const QString& from, const QString& to)
 {
-    const QString part = to + QStringLiteral(".part");
+    // Named after this process: two first starts at once each copy whole.
+    const QString part = to + QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
     QFile::remove(part);
     if (!QFile::copy(from, part)) return false;
     QFile::setPermissions(part, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
