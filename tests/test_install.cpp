@@ -1,5 +1,6 @@
 // The installation as cmake --install lays it out, started the way the
 // desktop's menu starts it: the installed launcher, a home of its own.
+#include "data/favoritesbackup.h"
 #include "launcher/userinstall.h"
 #include "support/program.h"
 
@@ -358,6 +359,98 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')),
                  (QStringList{QDir(user.folder()).canonicalPath(), QStringLiteral("um"),
                               QStringLiteral("dois três"), QString()}));
+    }
+
+    // The user's folder against installed data that changed under it, in
+    // this process: an installation that moved, a folder of the user's own,
+    // newer or older data, a backup not yet restored, no data at all.
+    void userFolderFollowsTheInstalledData_data()
+    {
+        QTest::addColumn<int>("installedVersion"); // 0: no installed database
+        QTest::addColumn<int>("userVersion");      // 0: no copy yet
+        QTest::addColumn<QString>("mediaBefore");  // "", "link elsewhere" or "folder"
+        QTest::addColumn<QByteArray>("pendingBackup");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("upgraded");
+        QTest::addColumn<int>("versionAfter");
+        QTest::addColumn<QStringList>("backupAfter");
+        const QByteArray pending = favoritesbackup::line({"Laje", "laje", "Placa."});
+        QTest::newRow("first start")
+            << 2 << 0 << "" << QByteArray() << true << false << 2 << QStringList();
+        QTest::newRow("installation moved")
+            << 2 << 2 << "link elsewhere" << QByteArray() << true << false << 2 << QStringList();
+        QTest::newRow("user's own media folder")
+            << 2 << 2 << "folder" << QByteArray() << true << false << 2 << QStringList();
+        QTest::newRow("newer installed data")
+            << 3 << 2 << "" << QByteArray() << true << true << 3 << QStringList{"viga"};
+        QTest::newRow("newer data, backup not yet restored")
+            << 3 << 2 << "" << pending << true << true << 3 << QStringList{"laje", "viga"};
+        QTest::newRow("older installed data")
+            << 1 << 2 << "" << QByteArray() << true << false << 2 << QStringList();
+        QTest::newRow("no installed data")
+            << 0 << 0 << "" << QByteArray() << false << false << -1 << QStringList();
+    }
+
+    void userFolderFollowsTheInstalledData()
+    {
+        QFETCH(int, installedVersion);
+        QFETCH(int, userVersion);
+        QFETCH(QString, mediaBefore);
+        QFETCH(QByteArray, pendingBackup);
+        QFETCH(bool, ok);
+        QFETCH(bool, upgraded);
+        QFETCH(int, versionAfter);
+        QFETCH(QStringList, backupAfter);
+
+        QTemporaryDir root;
+        const QDir dir(root.path());
+        const QString shared = root.filePath(QStringLiteral("share"));
+        const QString user = root.filePath(QStringLiteral("user"));
+        for (const char* sub : {"share/data", "share/media", "share/docs", "share/update",
+                                "user/data", "user/update", "elsewhere/media"})
+            QVERIFY(dir.mkpath(QString::fromLatin1(sub)));
+        const QList<dictionary::Entry> entries{
+            {"viga", "Viga", "Peça estrutural.", "", "", "", "", ""}};
+        if (installedVersion > 0)
+            QVERIFY(dictionary::create(shared + QLatin1Char('/') + database, entries,
+                                       installedVersion));
+        if (userVersion > 0)
+            QVERIFY(dictionary::create(user + QLatin1Char('/') + database, entries, userVersion,
+                                       {{"Viga", "viga", "Peça estrutural."}}));
+        if (mediaBefore == QLatin1String("link elsewhere"))
+            QVERIFY(QFile::link(root.filePath(QStringLiteral("elsewhere/media")),
+                                user + QStringLiteral("/media")));
+        if (mediaBefore == QLatin1String("folder"))
+            QVERIFY(dir.mkpath(QStringLiteral("user/media")));
+        const QString backup = user + QStringLiteral("/update/backup.sql");
+        if (!pendingBackup.isEmpty()) {
+            QFile file(backup);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(pendingBackup);
+        }
+
+        const userinstall::Outcome outcome = userinstall::prepare(shared, user);
+        QCOMPARE(outcome.ok, ok);
+        QCOMPARE(outcome.upgraded, upgraded);
+        QCOMPARE(userinstall::dataVersion(user + QLatin1Char('/') + database), versionAfter);
+        if (!ok) {
+            QVERIFY2(outcome.error.contains(shared), qPrintable(outcome.error));
+            return;
+        }
+        const QFileInfo media(user + QStringLiteral("/media"));
+        if (mediaBefore == QLatin1String("folder")) {
+            QVERIFY(media.isDir() && !media.isSymLink());
+        } else {
+            QVERIFY(media.isSymLink());
+            QCOMPARE(media.symLinkTarget(), shared + QStringLiteral("/media"));
+        }
+        QStringList saved;
+        QFile file(backup);
+        if (file.open(QIODevice::ReadOnly))
+            for (const favoritesbackup::Favorite& f :
+                 favoritesbackup::parse(file.readAll()).favorites)
+                saved.append(f.slug);
+        QCOMPARE(saved, backupAfter);
     }
 
     // A new package brings newer data: the user's copy is replaced and the
