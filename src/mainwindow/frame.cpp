@@ -24,7 +24,10 @@
 #include <cmath>
 
 #ifdef Q_OS_WIN
+// MinGW's C++ library defines it already.
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 #endif
 

@@ -12,7 +12,10 @@
 
 #ifdef Q_OS_WIN
 #include <QCursor>
+// MinGW's C++ library defines it already.
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 #endif
 
