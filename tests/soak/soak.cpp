@@ -269,6 +269,9 @@ int parentMain(int kills, quint32 seed)
                          qMax(lost, 1));
         }
         now = check.stored;
+        if ((round + 1) % 100 == 0)
+            std::fprintf(stderr, "%d kills: %lld confirmed, %lld lost, %d integrity errors\n",
+                         round + 1, fig.confirmed, fig.lost, fig.integrityErrors);
     }
     std::printf("seed: %u\nkills: %d\nconfirmed changes: %lld\nlost changes: %lld\n"
                 "integrity errors: %d\nkilled inside a transaction: %d\n"
