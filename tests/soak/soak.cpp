@@ -242,9 +242,16 @@ int parentMain(int kills, quint32 seed)
         child.waitForFinished(10000);
         ++fig.kills;
         // Confirmations written before the kill count too.
-        while (child.canReadLine())
-            if (QString::fromUtf8(child.readLine()).startsWith(QLatin1String("confirmed ")))
+        while (child.canReadLine()) {
+            const QString line = QString::fromUtf8(child.readLine()).trimmed();
+            if (line.startsWith(QLatin1String("confirmed "))) {
                 ++confirmed;
+            } else {
+                std::fprintf(stderr, "round %d: unexpected answer \"%s\"\n", round,
+                             qPrintable(line));
+                return 2;
+            }
+        }
         fig.confirmed += confirmed;
         if (QFileInfo(inst.databaseFile() + QStringLiteral("-journal")).size() > 0)
             ++fig.insideTransaction;
