@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QUrl>
 #include <cctype>
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -305,15 +306,22 @@ private Q_SLOTS:
     void rtfReadBackByLibreOffice()
     {
         const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-        if (office.isEmpty()) QSKIP("LibreOffice is not installed; the reader above covers RTF");
+        QVERIFY2(!office.isEmpty(), "soffice is missing: scripts/setup installs "
+                                    "libreoffice-writer-nogui");
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("x.rtf"));
         QVERIFY(write(file, Format::Rtf, {{trickyNome, trickySignificado}}));
         QProcess convert;
-        convert.start(office, {QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                               QStringLiteral("txt:Text (encoded):UTF8"),
-                               QStringLiteral("--outdir"), dir.path(), file});
+        // A profile of its own, so a LibreOffice the user has open does not
+        // take the conversion over.
+        convert.start(office,
+                      {QStringLiteral("-env:UserInstallation=") +
+                           QUrl::fromLocalFile(dir.filePath(QStringLiteral("perfil"))).toString(),
+                       QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                       QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"),
+                       dir.path(), file});
         QVERIFY(convert.waitForFinished(120000));
+        QCOMPARE(convert.exitCode(), 0);
         const QString text = QString::fromUtf8(readFile(dir.filePath(QStringLiteral("x.txt"))));
         QVERIFY2(text.contains(trickyNome), qPrintable(text));
         for (const QString& line : trickySignificado.split(QStringLiteral("\r\n")))

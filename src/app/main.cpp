@@ -1,21 +1,38 @@
 #include "app/startup.h"
+#include "mainwindow/unprincipal.h"
+#include "platform/unattendedplatform.h"
 #include "widgets/desktopplatform.h"
 
 #include <QApplication>
 #include <QScreen>
 #include <QTimer>
+#include <cstdio>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     platform::DesktopPlatform desktop;
-    platform::install(&desktop);
+    // For tests that start this executable on a damaged installation: the
+    // boxes go to standard error instead of waiting for a click no one makes.
+    platform::UnattendedPlatform unattended(desktop);
+    const bool noOne = platform::UnattendedPlatform::requested();
+    platform::install(noOne ? static_cast<platform::Platform*>(&unattended) : &desktop);
     platform::installPortugueseTranslations();
     Startup::loadFonts();
 
     Startup startup;
     if (!startup.prepare()) return startup.exitCode();
     startup.showMainWindow();
+
+    if (noOne) {
+        // Up and showing is all such a test asks; then the program ends.
+        QTimer::singleShot(0, &app, [&startup] {
+            if (startup.windows().frmPrincipal->isVisible())
+                std::printf("janela principal exibida\n");
+            std::fflush(stdout);
+            QApplication::closeAllWindows();
+        });
+    }
 
     // Used by the run script on a machine without a display: save what the
     // screen shows once the main window is up, then end.

@@ -179,7 +179,9 @@ bool Database::open(const QString& fileName)
     path = fileName;
     const QFileInfo file(fileName);
     if (!file.isFile()) {
-        lastError = QStringLiteral("o arquivo não foi encontrado");
+        // A folder of that name is there to see; "not found" would puzzle.
+        lastError = file.isDir() ? QStringLiteral("há uma pasta no lugar do arquivo")
+                                 : QStringLiteral("o arquivo não foi encontrado");
         return false;
     }
     if (!file.isReadable() || !file.isWritable()) {
