@@ -157,6 +157,8 @@ public:
         shoot(QStringLiteral("ingles"));
         click(control<QAbstractButton>("SpeedButton49"), nullptr);
 
+        forgivingSearch();
+
         Group& letters = group(QStringLiteral("letter click"));
         for (QToolButton* b : control<QWidget>("Panel3")->findChildren<QToolButton*>())
             click(b, &letters);
@@ -196,8 +198,10 @@ public:
                         median(freshStarts), freshStarts.size(),
                         *std::min_element(freshStarts.begin(), freshStarts.end()),
                         *std::max_element(freshStarts.begin(), freshStarts.end()));
-        std::printf("peak memory of the program: %ld MB (search index %.1f MB)\n", peak,
-                    index ? double(index->memoryBytes()) / 1048576.0 : 0.0);
+        std::printf("peak memory of the program: %ld MB (search index %.1f MB, of which folded "
+                    "texts %.1f MB)\n",
+                    peak, index ? double(index->memoryBytes()) / 1048576.0 : 0.0,
+                    index ? double(index->foldedMemoryBytes()) / 1048576.0 : 0.0);
         std::printf("%-28s %5s %10s %10s %12s\n", "event", "n", "median ms", "p90 ms",
                     "bare SQL ms");
         for (const Group& g : groups) {
@@ -292,6 +296,67 @@ private:
         QObject::disconnect(watch);
         quiz->hide();
         settle();
+    }
+
+    // The forgiving search: terms of two words typed without their accents
+    // (past the blank only the folded statement finds them), then words with
+    // a wrong letter (past it neither statement finds anything, and the
+    // suggestions are drawn). Each keystroke is filed by what it ran.
+    void forgivingSearch()
+    {
+        QStringList phrases, typos;
+        {
+            Statement st(dm->SQLite3Connection1.handle(),
+                         QStringLiteral("SELECT nome FROM verbetes ORDER BY rowid"));
+            int seen = 0;
+            while (st.step() == SQLITE_ROW && (phrases.size() < 6 || typos.size() < 6)) {
+                const QString nome = st.text(0);
+                const QString first = nome.section(QLatin1Char(' '), 0, 0);
+                const bool accented = withoutAccents(first) != first;
+                if (nome.contains(QLatin1Char(' ')) && accented && phrases.size() < 6 &&
+                    ++seen % 500 == 0)
+                    phrases.append(withoutAccents(nome).toLower());
+                else if (!nome.contains(QLatin1Char(' ')) && nome.size() >= 8 &&
+                         withoutAccents(nome) == nome && typos.size() < 6 && ++seen % 500 == 0)
+                    typos.append(nome.toLower().replace(3, 1, QLatin1Char('q')));
+            }
+        }
+        std::printf("forgiving search: typed %s; with a wrong letter %s\n",
+                    qPrintable(phrases.join(QStringLiteral(", "))),
+                    qPrintable(typos.join(QStringLiteral(", "))));
+        auto typeFiled = [&](const QString& contains, const QStringList& words) {
+            for (const QString& w : words) {
+                for (const QChar ch : w) {
+                    QElapsedTimer t;
+                    t.start();
+                    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), {});
+                    settle();
+                    const Dataset* q = dm->SQLQuery1;
+                    if (!lookup::isFoldedSearch(q->sql())) continue;
+                    record(group(q->isEmpty() ? QStringLiteral("suggestions keystroke")
+                                              : QStringLiteral("folded ") + contains +
+                                                    QStringLiteral(" keystroke")),
+                           t);
+                }
+                key(nullptr, Qt::Key_A, QString(), Qt::ControlModifier);
+                key(nullptr, Qt::Key_Backspace, QString());
+            }
+        };
+        typeFiled(QStringLiteral("prefix"), phrases);
+        typeFiled(QStringLiteral("prefix"), typos);
+        shoot(QStringLiteral("sugestoes"));
+        click(control<QAbstractButton>("SpeedButton38"), nullptr);
+        click(control<QAbstractButton>("CheckBox2"), nullptr);
+        typeFiled(QStringLiteral("contains"), phrases);
+        click(control<QAbstractButton>("SpeedButton49"), nullptr);
+    }
+
+    static QString withoutAccents(const QString& text)
+    {
+        QString out;
+        for (const QChar ch : text.normalized(QString::NormalizationForm_D))
+            if (!ch.isMark()) out.append(ch);
+        return out;
     }
 
     void key(Group* g, int code, const QString& text, Qt::KeyboardModifiers mods = {})
@@ -401,10 +466,11 @@ int main(int argc, char* argv[])
         const QString install = QDir(args.at(1)).absoluteFilePath(QString::fromLatin1(size));
         if (!QDir(install).exists()) continue;
         QStringList childArgs = {QStringLiteral("--child"), install};
-        // Start-up in fresh processes, as a user meets it (not at 300,000:
-        // no target there, and each takes seconds).
-        if (qstrcmp(size, "300000") != 0) {
-            for (int i = 0; i < 7; ++i) {
+        // Start-up in fresh processes, as a user meets it (fewer at 300,000,
+        // where each takes seconds).
+        {
+            const int starts = qstrcmp(size, "300000") == 0 ? 3 : 7;
+            for (int i = 0; i < starts; ++i) {
                 QProcess once;
                 once.start(QCoreApplication::applicationFilePath(),
                            {QStringLiteral("--startup"), install});

@@ -13,6 +13,9 @@ class TfrmPrincipal;
 namespace formlook {
 class Anchors;
 }
+namespace lookup {
+struct SearchOptions;
+}
 namespace share {
 struct Hosts;
 struct Entry;
@@ -136,6 +139,14 @@ private:
     void SpeedButton32Click();
     void SpeedButton29Click();
     void SpeedButton37Click();
+
+    // The forgiving search (forgivingsearch.cpp): when the search box's
+    // statement finds nothing, the folded search, then suggestions.
+    void setupForgivingSearch();
+    void searchForgiving(const QString& typed, const lookup::SearchOptions& options);
+    void showSuggestions(const QStringList& texts);
+    void refreshSearchNotes();
+    QWidget* suggestionsPanel = nullptr;
 
     // Favourites: add, delete, clear, follow, export
     // (favorites.cpp, export.cpp)

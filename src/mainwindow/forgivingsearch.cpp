@@ -1,0 +1,105 @@
+// The search that forgives: when the search box's own statement finds
+// nothing, the same search on folded texts (no accents, no case, no blanks,
+// hyphens or apostrophes), noted in the status bar; when that finds nothing
+// either, a few close terms to click under "Nada encontrado".
+
+#include "data/lookupsql.h"
+#include "data/searchindex.h"
+#include "data/undata.h"
+#include "ui_unprincipal.h"
+#include "unprincipal.h"
+
+#include <QLabel>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString approximateNote =
+    QStringLiteral("Nenhum resultado exato; mostrando resultados aproximados.");
+constexpr int maxSuggestions = 5;
+
+} // namespace
+
+void TfrmPrincipal::setupForgivingSearch()
+{
+    // The suggestions sit where the definition would be; the definition is
+    // empty while they show, and its copy and type size stay its own.
+    auto* place = new QVBoxLayout(ui->Label5);
+    place->setContentsMargins(0, 0, 0, 0);
+    place->setSizeConstraint(QLayout::SetNoConstraint);
+    suggestionsPanel = new QWidget(ui->Label5);
+    suggestionsPanel->setObjectName(QStringLiteral("PanelSuggestions"));
+    place->addWidget(suggestionsPanel);
+    place->addStretch();
+    auto* lines = new QVBoxLayout(suggestionsPanel);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(2);
+    auto* heading = new QLabel(QStringLiteral("Você quis dizer:"), suggestionsPanel);
+    heading->setObjectName(QStringLiteral("LabelSuggestions"));
+    lines->addWidget(heading);
+    QFont link = ui->Label5->font();
+    link.setUnderline(true);
+    for (int i = 0; i < maxSuggestions; ++i) {
+        auto* b = new QToolButton(suggestionsPanel);
+        b->setObjectName(QStringLiteral("SuggestionButton%1").arg(i + 1));
+        b->setAutoRaise(true);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        QPalette palette = b->palette();
+        palette.setColor(QPalette::ButtonText, QColor(0, 84, 166));
+        b->setPalette(palette);
+        lines->addWidget(b, 0, Qt::AlignLeft);
+        connect(b, &QToolButton::clicked, this, [this, b] {
+            ui->Edit1->setText(b->property("term").toString());
+            ui->Edit1->setFocus(Qt::OtherFocusReason);
+        });
+    }
+    suggestionsPanel->hide();
+
+    // Light on the dark bar, as the bar's own colour asks.
+    QPalette bar = ui->StatusBar1->palette();
+    bar.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    ui->StatusBar1->setPalette(bar);
+
+    connect(dm->SQLQuery1, &Dataset::rowsReset, this, &TfrmPrincipal::refreshSearchNotes);
+}
+
+void TfrmPrincipal::searchForgiving(const QString& typed, const lookup::SearchOptions& options)
+{
+    const lookup::Statement folded = lookup::foldedSearchStatement(typed, options);
+    if (folded.sql.isEmpty()) return;
+    dm->rerun(dm->SQLQuery1, folded.sql, folded.values);
+    if (!dm->SQLQuery1->isEmpty()) return;
+    showSuggestions(SearchIndex::suggestions(dm->SQLite3Connection1.handle(), typed,
+                                             lookup::suggestionSource(options), maxSuggestions));
+}
+
+void TfrmPrincipal::showSuggestions(const QStringList& texts)
+{
+    const QList<QToolButton*> buttons =
+        suggestionsPanel->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        const QString term = i < texts.size() ? texts[i] : QString();
+        buttons[i]->setVisible(!term.isEmpty());
+        buttons[i]->setProperty("term", term);
+        // A lone '&' would mark a shortcut letter instead of showing.
+        buttons[i]->setText(QString(term).replace(QLatin1Char('&'), QLatin1String("&&")));
+    }
+    suggestionsPanel->setVisible(!texts.isEmpty());
+}
+
+// The note says the list is approximate exactly while it is; any other
+// statement of the entries query (a new search, a letter, a theme) takes
+// the note and the suggestions away.
+void TfrmPrincipal::refreshSearchNotes()
+{
+    const Dataset* q = dm->SQLQuery1;
+    if (q->isOpen() && !q->isEmpty() && lookup::isFoldedSearch(q->sql()))
+        ui->StatusBar1->showMessage(approximateNote);
+    else
+        ui->StatusBar1->clearMessage();
+    suggestionsPanel->hide();
+}
