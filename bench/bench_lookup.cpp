@@ -331,12 +331,14 @@ private:
                     t.start();
                     QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), {});
                     settle();
+                    // Nothing listed: the suggestions were drawn.
                     const Dataset* q = dm->SQLQuery1;
-                    if (!lookup::isFoldedSearch(q->sql())) continue;
-                    record(group(q->isEmpty() ? QStringLiteral("suggestions keystroke")
-                                              : QStringLiteral("folded ") + contains +
-                                                    QStringLiteral(" keystroke")),
-                           t);
+                    if (q->isEmpty())
+                        record(group(QStringLiteral("suggestions keystroke")), t);
+                    else if (lookup::isFoldedSearch(q->sql()))
+                        record(group(QStringLiteral("folded ") + contains +
+                                     QStringLiteral(" keystroke")),
+                               t);
                 }
                 key(nullptr, Qt::Key_A, QString(), Qt::ControlModifier);
                 key(nullptr, Qt::Key_Backspace, QString());

@@ -191,6 +191,8 @@ private Q_SLOTS:
             QCOMPARE(p.statusLine(), approximate);
             break;
         case Found::Nothing:
+            // The exact statement stays, as when nothing is forgiven.
+            QCOMPARE(p.statement(), lookup::searchStatement(typed, options));
             QCOMPARE(term->text(), nothing);
             QVERIFY(!report->isEnabled());
             QCOMPARE(p.child<QLabel>("Label5")->text(), QString());

@@ -72,6 +72,8 @@ public:
     // letters, two from five on), closest first, then those that start
     // like it, then in the order of the column they come from.
     QStringList suggest(const QString& typed, lookup::SuggestFrom from, int max) const;
+    // True when the statement finds a row, without opening it anywhere.
+    static bool anyRow(sqlite3* db, const QString& sql, const QVariantList& values);
     // The connection's index's suggestions; none when the entries table is
     // not answered from memory.
     static QStringList suggestions(sqlite3* db, const QString& typed, lookup::SuggestFrom from,

@@ -1,6 +1,7 @@
 // The forgiving search on the index: the folded texts beside the exact ones,
 // the folded statements answered from them, and the suggestions.
 
+#include "database.h"
 #include "editdistance.h"
 #include "fold.h"
 #include "lookupsql.h"
@@ -246,6 +247,17 @@ QStringList SearchIndex::suggest(const QString& typed, lookup::SuggestFrom from,
         }
     }
     return result;
+}
+
+bool SearchIndex::anyRow(sqlite3* db, const QString& sql, const QVariantList& values)
+{
+    if (recognises(sql, values)) {
+        std::vector<qint64> rows;
+        const SearchIndex* index = of(db);
+        if (index && index->run(db, sql, values, &rows)) return !rows.empty();
+    }
+    Statement st(db, sql);
+    return st.isValid() && st.bind(values) && st.step() == SQLITE_ROW;
 }
 
 QStringList SearchIndex::suggestions(sqlite3* db, const QString& typed, lookup::SuggestFrom from,

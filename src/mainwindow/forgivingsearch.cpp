@@ -71,10 +71,14 @@ void TfrmPrincipal::searchForgiving(const QString& typed, const lookup::SearchOp
 {
     const lookup::Statement folded = lookup::foldedSearchStatement(typed, options);
     if (folded.sql.isEmpty()) return;
-    dm->rerun(dm->SQLQuery1, folded.sql, folded.values);
-    if (!dm->SQLQuery1->isEmpty()) return;
-    showSuggestions(SearchIndex::suggestions(dm->SQLite3Connection1.handle(), typed,
-                                             lookup::suggestionSource(options), maxSuggestions));
+    sqlite3* db = dm->SQLite3Connection1.handle();
+    // A folded search that would find nothing leaves the exact statement in
+    // the query: the screen is the one of a search without forgiveness.
+    if (SearchIndex::anyRow(db, folded.sql, folded.values))
+        dm->rerun(dm->SQLQuery1, folded.sql, folded.values);
+    else
+        showSuggestions(
+            SearchIndex::suggestions(db, typed, lookup::suggestionSource(options), maxSuggestions));
 }
 
 void TfrmPrincipal::showSuggestions(const QStringList& texts)
