@@ -39,8 +39,11 @@ void TfrmPrincipal::setupForgivingSearch()
     auto* heading = new QLabel(QStringLiteral("Você quis dizer:"), suggestionsPanel);
     heading->setObjectName(QStringLiteral("LabelSuggestions"));
     lines->addWidget(heading);
-    QFont link = ui->Label5->font();
-    link.setUnderline(true);
+    // Links, as texts to follow rather than commands.
+    suggestionsPanel->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; background: transparent; padding: 1px 0;"
+                       " color: rgb(0, 84, 166); text-decoration: underline; }"
+                       "QToolButton:hover { color: rgb(0, 51, 102); }"));
     for (int i = 0; i < maxSuggestions; ++i) {
         auto* b = new QToolButton(suggestionsPanel);
         b->setObjectName(QStringLiteral("SuggestionButton%1").arg(i + 1));
@@ -48,9 +51,6 @@ void TfrmPrincipal::setupForgivingSearch()
         b->setCursor(Qt::PointingHandCursor);
         b->setFocusPolicy(Qt::NoFocus);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        QPalette palette = b->palette();
-        palette.setColor(QPalette::ButtonText, QColor(0, 84, 166));
-        b->setPalette(palette);
         lines->addWidget(b, 0, Qt::AlignLeft);
         connect(b, &QToolButton::clicked, this, [this, b] {
             ui->Edit1->setText(b->property("term").toString());
