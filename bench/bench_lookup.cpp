@@ -39,6 +39,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <deque>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -202,6 +203,7 @@ public:
                     "texts %.1f MB)\n",
                     peak, index ? double(index->memoryBytes()) / 1048576.0 : 0.0,
                     index ? double(index->foldedMemoryBytes()) / 1048576.0 : 0.0);
+        indexBuild();
         std::printf("%-28s %5s %10s %10s %12s\n", "event", "n", "median ms", "p90 ms",
                     "bare SQL ms");
         for (const Group& g : groups) {
@@ -359,6 +361,35 @@ private:
         for (const QChar ch : text.normalized(QString::NormalizationForm_D))
             if (!ch.isMark()) out.append(ch);
         return out;
+    }
+
+    // The search index built again on fresh connections to the file, as the
+    // start-up builds it (after the peak memory is read).
+    void indexBuild()
+    {
+        // The thread's processor time too: under load it moves much less.
+        auto cpuMs = [] {
+            timespec ts{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+            return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+        };
+        std::vector<double> ms, cpu;
+        for (int i = 0; i < 5; ++i) {
+            Database db;
+            if (!db.open(dm->SQLite3Connection1.fileName())) return;
+            QElapsedTimer t;
+            t.start();
+            const double c0 = cpuMs();
+            if (!SearchIndex::of(db.handle())) return;
+            cpu.push_back(cpuMs() - c0);
+            ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        std::printf("search index build on a fresh connection: median %.1f ms of 5 (min %.1f, "
+                    "max %.1f); processor time median %.1f ms (min %.1f, max %.1f)\n",
+                    median(ms), *std::min_element(ms.begin(), ms.end()),
+                    *std::max_element(ms.begin(), ms.end()), median(cpu),
+                    *std::min_element(cpu.begin(), cpu.end()),
+                    *std::max_element(cpu.begin(), cpu.end()));
     }
 
     void key(Group* g, int code, const QString& text, Qt::KeyboardModifiers mods = {})

@@ -58,12 +58,21 @@ QString foldCharacter(char32_t c)
 // Portuguese holds, are looked up; the rest goes through Qt one by one.
 constexpr char32_t tableSize = 0x250;
 
-const std::array<std::string, tableSize>& table()
+struct Tables
 {
-    static const std::array<std::string, tableSize> folded = [] {
-        std::array<std::string, tableSize> t;
-        for (char32_t c = 0; c < tableSize; ++c)
-            t[c] = foldCharacter(c).toStdString();
+    // ASCII folds to at most one byte; -1 when it is removed.
+    std::array<int16_t, 128> ascii;
+    std::array<std::string, tableSize> latin;
+};
+
+const Tables& tables()
+{
+    static const Tables folded = [] {
+        Tables t;
+        for (char32_t c = 0; c < tableSize; ++c) {
+            t.latin[c] = foldCharacter(c).toStdString();
+            if (c < 128) t.ascii[c] = t.latin[c].empty() ? int16_t(-1) : int16_t(t.latin[c][0]);
+        }
         return t;
     }();
     return folded;
@@ -119,8 +128,14 @@ void foldSql(sqlite3_context* context, int, sqlite3_value** argv)
 
 void appendFoldedUtf8(std::string_view bytes, std::string* out)
 {
-    const auto& t = table();
+    const Tables& t = tables();
     for (size_t i = 0; i < bytes.size();) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            if (t.ascii[b] >= 0) out->push_back(char(t.ascii[b]));
+            ++i;
+            continue;
+        }
         char32_t cp = 0;
         const size_t len = decode(bytes, i, &cp);
         if (len == 0) {
@@ -129,7 +144,7 @@ void appendFoldedUtf8(std::string_view bytes, std::string* out)
             continue;
         }
         if (cp < tableSize)
-            out->append(t[cp]);
+            out->append(t.latin[cp]);
         else
             out->append(foldCharacter(cp).toStdString());
         i += len;

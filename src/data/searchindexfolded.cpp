@@ -60,7 +60,9 @@ void SearchIndex::buildFolded()
 {
     const size_t n = rowid.size();
     std::string folded;
-    foldedText.assign(1, '\0');
+    foldedText.clear();
+    foldedText.reserve(text.size());
+    foldedText.push_back('\0');
     for (int c = 0; c < textColumns; ++c) {
         foldedOffsets[c].assign(n, null);
         foldedMasks[c].assign(n, 0);
