@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
@@ -85,7 +86,7 @@ struct Program : ProgramFixture
         QStringList shown;
         if (child<QWidget>("PanelSuggestions")->isHidden()) return shown;
         for (int i = 1; i <= 5; ++i) {
-            auto* b = child<QToolButton>(QStringLiteral("SuggestionButton%1").arg(i));
+            auto* b = child<QPushButton>(QStringLiteral("SuggestionButton%1").arg(i));
             if (!b->isHidden()) shown.append(b->text());
         }
         return shown;

@@ -10,8 +10,8 @@
 #include "unprincipal.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QStatusBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -41,18 +41,20 @@ void TfrmPrincipal::setupForgivingSearch()
     lines->addWidget(heading);
     // Links, as texts to follow rather than commands.
     suggestionsPanel->setStyleSheet(
-        QStringLiteral("QToolButton { border: none; background: transparent; padding: 1px 0;"
+        QStringLiteral("QPushButton { border: none; background: transparent; padding: 1px 0;"
                        " color: rgb(0, 84, 166); text-decoration: underline; }"
-                       "QToolButton:hover { color: rgb(0, 51, 102); }"));
+                       "QPushButton:hover { color: rgb(0, 51, 102); }"));
     for (int i = 0; i < maxSuggestions; ++i) {
-        auto* b = new QToolButton(suggestionsPanel);
+        // Push buttons, not tool buttons: the accent colours tint every tool
+        // button of the window as a speed button.
+        auto* b = new QPushButton(suggestionsPanel);
         b->setObjectName(QStringLiteral("SuggestionButton%1").arg(i + 1));
-        b->setAutoRaise(true);
+        b->setFlat(true);
+        b->setAutoDefault(false);
         b->setCursor(Qt::PointingHandCursor);
         b->setFocusPolicy(Qt::NoFocus);
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         lines->addWidget(b, 0, Qt::AlignLeft);
-        connect(b, &QToolButton::clicked, this, [this, b] {
+        connect(b, &QPushButton::clicked, this, [this, b] {
             ui->Edit1->setText(b->property("term").toString());
             ui->Edit1->setFocus(Qt::OtherFocusReason);
         });
@@ -83,8 +85,8 @@ void TfrmPrincipal::searchForgiving(const QString& typed, const lookup::SearchOp
 
 void TfrmPrincipal::showSuggestions(const QStringList& texts)
 {
-    const QList<QToolButton*> buttons =
-        suggestionsPanel->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
+    const QList<QPushButton*> buttons =
+        suggestionsPanel->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
     for (qsizetype i = 0; i < buttons.size(); ++i) {
         const QString term = i < texts.size() ? texts[i] : QString();
         buttons[i]->setVisible(!term.isEmpty());
