@@ -150,6 +150,8 @@ const QList<std::pair<const char*, lookup::SearchOptions>> optionSets = {
 
 } // namespace
 
+Q_DECLARE_METATYPE(lookup::SuggestFrom)
+
 class TestFoldedSearch : public QObject
 {
     Q_OBJECT
@@ -322,6 +324,50 @@ private Q_SLOTS:
         std::sort(a.begin(), a.end());
         std::sort(b.begin(), b.end());
         QCOMPARE(a, b);
+    }
+
+    // Closest first, then those that start like the typed text, then the
+    // column's order; one of each text; each synonym on its own.
+    void suggestionsRanking_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<lookup::SuggestFrom>("from");
+        QTest::addColumn<QStringList>("suggested");
+        using F = lookup::SuggestFrom;
+        QTest::newRow("matching start before slug order")
+            << "banx" << F::TermsAnywhere << QStringList{"Banco", "Abano"};
+        QTest::newRow("from the start only") << "banx" << F::TermStarts << QStringList{"Banco"};
+        QTest::newRow("fewer edits before slug order")
+            << "barcox" << F::TermStarts << QStringList{"Barco", "Banco"};
+        QTest::newRow("two edits are too many below five letters")
+            << "bxrx" << F::TermStarts << QStringList{};
+        QTest::newRow("one synonym of a list")
+            << "barcasa" << F::Synonyms << QStringList{"Barcaça"};
+        QTest::newRow("english") << "boar" << F::English << QStringList{"Boat"};
+        QTest::newRow("accents and capitals do not count")
+            << "ÁBANÓ" << F::TermStarts << QStringList{"Abano", "Banco"};
+    }
+
+    void suggestionsRanking()
+    {
+        QFETCH(QString, typed);
+        QFETCH(lookup::SuggestFrom, from);
+        QFETCH(QStringList, suggested);
+        Database small;
+        QVERIFY(small.openMemory());
+        QVERIFY(small.execScript(QString::fromLatin1(dictionary::schema)));
+        const QList<QStringList> rows = {
+            {"abano", "Abano", "", ""},
+            {"banco", "Banco", "", "Bench"},
+            {"banco-2", "Banco", "", "Bank"},
+            {"barco", "Barco", "Canoa, Barcaça", "Boat"},
+        };
+        for (const QStringList& r : rows)
+            QVERIFY(small.exec(QStringLiteral("INSERT INTO verbetes (slug, nome, significado, "
+                                              "sinonimos, ingles, tema, imagem, copyright) "
+                                              "VALUES (?, ?, '', ?, ?, '', '', '')"),
+                               {r[0], r[1], r[2], r[3]}));
+        QCOMPARE(SearchIndex::suggestions(small.handle(), typed, from), suggested);
     }
 
     void textsFoldingToNothingAreNotSearched_data()
