@@ -39,6 +39,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <deque>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -157,6 +158,8 @@ public:
         shoot(QStringLiteral("ingles"));
         click(control<QAbstractButton>("SpeedButton49"), nullptr);
 
+        forgivingSearch();
+
         Group& letters = group(QStringLiteral("letter click"));
         for (QToolButton* b : control<QWidget>("Panel3")->findChildren<QToolButton*>())
             click(b, &letters);
@@ -196,8 +199,11 @@ public:
                         median(freshStarts), freshStarts.size(),
                         *std::min_element(freshStarts.begin(), freshStarts.end()),
                         *std::max_element(freshStarts.begin(), freshStarts.end()));
-        std::printf("peak memory of the program: %ld MB (search index %.1f MB)\n", peak,
-                    index ? double(index->memoryBytes()) / 1048576.0 : 0.0);
+        std::printf("peak memory of the program: %ld MB (search index %.1f MB, of which folded "
+                    "texts %.1f MB)\n",
+                    peak, index ? double(index->memoryBytes()) / 1048576.0 : 0.0,
+                    index ? double(index->foldedMemoryBytes()) / 1048576.0 : 0.0);
+        indexBuild();
         std::printf("%-28s %5s %10s %10s %12s\n", "event", "n", "median ms", "p90 ms",
                     "bare SQL ms");
         for (const Group& g : groups) {
@@ -292,6 +298,98 @@ private:
         QObject::disconnect(watch);
         quiz->hide();
         settle();
+    }
+
+    // The forgiving search: terms of two words typed without their accents
+    // (past the blank only the folded statement finds them), then words with
+    // a wrong letter (past it neither statement finds anything, and the
+    // suggestions are drawn). Each keystroke is filed by what it ran.
+    void forgivingSearch()
+    {
+        QStringList phrases, typos;
+        {
+            Statement st(dm->SQLite3Connection1.handle(),
+                         QStringLiteral("SELECT nome FROM verbetes ORDER BY rowid"));
+            int seen = 0;
+            while (st.step() == SQLITE_ROW && (phrases.size() < 6 || typos.size() < 6)) {
+                const QString nome = st.text(0);
+                const QString first = nome.section(QLatin1Char(' '), 0, 0);
+                const bool accented = withoutAccents(first) != first;
+                if (nome.contains(QLatin1Char(' ')) && accented && phrases.size() < 6 &&
+                    ++seen % 500 == 0)
+                    phrases.append(withoutAccents(nome).toLower());
+                else if (!nome.contains(QLatin1Char(' ')) && nome.size() >= 8 &&
+                         withoutAccents(nome) == nome && typos.size() < 6 && ++seen % 500 == 0)
+                    typos.append(nome.toLower().replace(3, 1, QLatin1Char('q')));
+            }
+        }
+        std::printf("forgiving search: typed %s; with a wrong letter %s\n",
+                    qPrintable(phrases.join(QStringLiteral(", "))),
+                    qPrintable(typos.join(QStringLiteral(", "))));
+        auto typeFiled = [&](const QString& contains, const QStringList& words) {
+            for (const QString& w : words) {
+                for (const QChar ch : w) {
+                    QElapsedTimer t;
+                    t.start();
+                    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), {});
+                    settle();
+                    // Nothing listed: the suggestions were drawn.
+                    const Dataset* q = dm->SQLQuery1;
+                    if (q->isEmpty())
+                        record(group(QStringLiteral("suggestions keystroke")), t);
+                    else if (lookup::isFoldedSearch(q->sql()))
+                        record(group(QStringLiteral("folded ") + contains +
+                                     QStringLiteral(" keystroke")),
+                               t);
+                }
+                key(nullptr, Qt::Key_A, QString(), Qt::ControlModifier);
+                key(nullptr, Qt::Key_Backspace, QString());
+            }
+        };
+        typeFiled(QStringLiteral("prefix"), phrases);
+        typeFiled(QStringLiteral("prefix"), typos);
+        shoot(QStringLiteral("sugestoes"));
+        click(control<QAbstractButton>("SpeedButton38"), nullptr);
+        click(control<QAbstractButton>("CheckBox2"), nullptr);
+        typeFiled(QStringLiteral("contains"), phrases);
+        click(control<QAbstractButton>("SpeedButton49"), nullptr);
+    }
+
+    static QString withoutAccents(const QString& text)
+    {
+        QString out;
+        for (const QChar ch : text.normalized(QString::NormalizationForm_D))
+            if (!ch.isMark()) out.append(ch);
+        return out;
+    }
+
+    // The search index built again on fresh connections to the file, as the
+    // start-up builds it (after the peak memory is read).
+    void indexBuild()
+    {
+        // The thread's processor time too: under load it moves much less.
+        auto cpuMs = [] {
+            timespec ts{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+            return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+        };
+        std::vector<double> ms, cpu;
+        for (int i = 0; i < 5; ++i) {
+            Database db;
+            if (!db.open(dm->SQLite3Connection1.fileName())) return;
+            QElapsedTimer t;
+            t.start();
+            const double c0 = cpuMs();
+            if (!SearchIndex::of(db.handle())) return;
+            cpu.push_back(cpuMs() - c0);
+            ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        std::printf("search index build on a fresh connection: median %.1f ms of 5 (min %.1f, "
+                    "max %.1f); processor time median %.1f ms (min %.1f, max %.1f)\n",
+                    median(ms), *std::min_element(ms.begin(), ms.end()),
+                    *std::max_element(ms.begin(), ms.end()), median(cpu),
+                    *std::min_element(cpu.begin(), cpu.end()),
+                    *std::max_element(cpu.begin(), cpu.end()));
     }
 
     void key(Group* g, int code, const QString& text, Qt::KeyboardModifiers mods = {})
@@ -401,10 +499,11 @@ int main(int argc, char* argv[])
         const QString install = QDir(args.at(1)).absoluteFilePath(QString::fromLatin1(size));
         if (!QDir(install).exists()) continue;
         QStringList childArgs = {QStringLiteral("--child"), install};
-        // Start-up in fresh processes, as a user meets it (not at 300,000:
-        // no target there, and each takes seconds).
-        if (qstrcmp(size, "300000") != 0) {
-            for (int i = 0; i < 7; ++i) {
+        // Start-up in fresh processes, as a user meets it (fewer at 300,000,
+        // where each takes seconds).
+        {
+            const int starts = qstrcmp(size, "300000") == 0 ? 3 : 7;
+            for (int i = 0; i < starts; ++i) {
                 QProcess once;
                 once.start(QCoreApplication::applicationFilePath(),
                            {QStringLiteral("--startup"), install});

@@ -22,6 +22,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
@@ -187,6 +188,18 @@ int main(int argc, char* argv[])
     }
     QApplication::processEvents();
     save(f.frmPrincipal, out, QStringLiteral("principal-verbete"));
+
+    // The forgiving search: a list found only without accents and blanks,
+    // then a slip that finds nothing but suggestions.
+    auto* search = f.frmPrincipal->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    search->setText(QStringLiteral("agua do"));
+    QApplication::processEvents();
+    save(f.frmPrincipal, out, QStringLiteral("principal-aproximado"));
+    search->setText(QStringLiteral("abobda"));
+    QApplication::processEvents();
+    save(f.frmPrincipal, out, QStringLiteral("principal-sugestoes"));
+    search->clear();
+    QApplication::processEvents();
 
     const std::pair<const char*, QDialog*> dialogs[] = {
         {"configuracoes", f.frmConfig}, {"reportar-erro", f.frmFeedBack}, {"sobre", f.frmAbout},

@@ -1,5 +1,6 @@
 #include "database.h"
 
+#include "fold.h"
 #include "utf8text.h"
 
 #include <QFileInfo>
@@ -195,6 +196,7 @@ bool Database::open(const QString& fileName)
         return false;
     }
     sqlite3_busy_timeout(db, 2000);
+    textfold::registerSqlFunction(db);
     // Opening is lazy in SQLite; touch the schema so a file that is not a
     // database fails here rather than at the first query.
     if (!exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
@@ -210,7 +212,9 @@ bool Database::openMemory()
 {
     close();
     path = QStringLiteral(":memory:");
-    return sqlite3_open(":memory:", &db) == SQLITE_OK;
+    if (sqlite3_open(":memory:", &db) != SQLITE_OK) return false;
+    textfold::registerSqlFunction(db);
+    return true;
 }
 
 void Database::close()

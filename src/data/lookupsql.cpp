@@ -1,5 +1,7 @@
 #include "lookupsql.h"
 
+#include "fold.h"
+
 #include <iterator>
 #include <utility>
 
@@ -34,6 +36,38 @@ Statement searchStatement(const QString& typed, const SearchOptions& options)
         if (options.contains) return {prefixSql, {pct + t + pct, pct + u + pct}};
     }
     return {prefixSql, {t + pct, u + pct}};
+}
+
+Statement foldedSearchStatement(const QString& typed, const SearchOptions& options)
+{
+    const QString f = textfold::fold(typed);
+    if (f.isEmpty()) return {};
+    const QString pct = QStringLiteral("%");
+    const QString anywhere = pct + f + pct;
+    if (options.panelShown) {
+        if (options.english) return {foldedEnglishSql, {anywhere}};
+        if (options.synonyms && options.contains)
+            return {foldedSynonymsContainsSql, {anywhere, anywhere, anywhere}};
+        if (options.synonyms) return {foldedSynonymsSql, {anywhere}};
+        if (options.contains) return {foldedPrefixSql, {anywhere, anywhere}};
+    }
+    return {foldedPrefixSql, {f + pct, f + pct}};
+}
+
+bool isFoldedSearch(const QString& sql)
+{
+    return sql == foldedPrefixSql || sql == foldedSynonymsSql || sql == foldedSynonymsContainsSql ||
+           sql == foldedEnglishSql;
+}
+
+SuggestFrom suggestionSource(const SearchOptions& options)
+{
+    if (options.panelShown) {
+        if (options.english) return SuggestFrom::English;
+        if (options.synonyms && !options.contains) return SuggestFrom::Synonyms;
+        if (options.contains || options.synonyms) return SuggestFrom::TermsAnywhere;
+    }
+    return SuggestFrom::TermStarts;
 }
 
 Statement letterStatement(const QString& letter)

@@ -81,4 +81,35 @@ Statement themeStatement(const QString& item);
 // trimmed. Capital accented letters pass through unchanged.
 QString TextToSlug(const QString& label);
 
+// The forgiving search, tried when the search box's statement finds nothing:
+// the same option on folded texts (textfold::fold), in the same order.
+inline const QString foldedPrefixSql = QStringLiteral(
+    "Select * FROM verbetes WHERE (obravix_fold(nome) LIKE ? OR obravix_fold(slug) LIKE ?) "
+    "ORDER BY slug");
+inline const QString foldedSynonymsSql = QStringLiteral(
+    "Select * FROM verbetes WHERE (obravix_fold(sinonimos) LIKE ?) ORDER BY sinonimos");
+inline const QString foldedSynonymsContainsSql =
+    QStringLiteral("Select * FROM verbetes WHERE (obravix_fold(sinonimos) LIKE ? OR "
+                   "obravix_fold(nome) LIKE ? OR obravix_fold(slug) LIKE ?) ORDER BY slug");
+inline const QString foldedEnglishSql =
+    QStringLiteral("Select * FROM verbetes WHERE (obravix_fold(ingles) LIKE ?) ORDER BY ingles");
+
+// The folded statement for the typed text under the options in force; empty
+// (no sql) when the text folds to nothing, which would list everything.
+Statement foldedSearchStatement(const QString& typed, const SearchOptions& options);
+bool isFoldedSearch(const QString& sql);
+
+// What suggestions are drawn from and how the typed text is set against
+// them, following the option in force: the terms by their start (the
+// default search) or anywhere in them (contains), each synonym, the English
+// translations.
+enum class SuggestFrom
+{
+    TermStarts,
+    TermsAnywhere,
+    Synonyms,
+    English
+};
+SuggestFrom suggestionSource(const SearchOptions& options);
+
 } // namespace lookup

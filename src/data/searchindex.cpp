@@ -95,7 +95,8 @@ SearchIndex::Pattern::Pattern(const QByteArray& pattern) : bytes(pattern)
 bool SearchIndex::recognises(const QString& sql, const QVariantList& values)
 {
     Pick pick;
-    return recognise(sql, values) != nullptr || parsePick(sql, values, &pick);
+    return recognise(sql, values) != nullptr || recognisesFolded(sql, values) ||
+           parsePick(sql, values, &pick);
 }
 
 size_t SearchIndex::memoryBytes() const
@@ -110,12 +111,13 @@ size_t SearchIndex::memoryBytes() const
         bytes += value.capacity() + sizeof(id) + 32;
     for (const auto& [need, list] : candidateRows)
         bytes += list.rows.capacity() * sizeof(uint32_t) + 32;
-    return bytes;
+    return bytes + foldedMemoryBytes();
 }
 
 bool SearchIndex::run(sqlite3* db, const QString& sql, const QVariantList& values,
                       std::vector<qint64>* out) const
 {
+    if (recognisesFolded(sql, values)) return runFolded(db, sql, values, out);
     const Recognised* what = recognise(sql, values);
     if (!what) {
         Pick pick;

@@ -11,6 +11,9 @@
 #include <vector>
 
 struct sqlite3;
+namespace lookup {
+enum class SuggestFrom;
+}
 
 // The entries table held in memory for the lookup statements, so that a
 // keystroke costs a scan of a few compact arrays instead of a run of SQLite
@@ -59,9 +62,27 @@ public:
     bool run(sqlite3* db, const QString& sql, const QVariantList& values,
              std::vector<qint64>* rowids) const;
 
+    // The forgiving search (searchindexfolded.cpp): the folded statements of
+    // the search box, answered on the folded texts kept beside the exact
+    // ones, and the suggestions offered when even they find nothing.
+    static bool recognisesFolded(const QString& sql, const QVariantList& values);
+    bool runFolded(sqlite3* db, const QString& sql, const QVariantList& values,
+                   std::vector<qint64>* rowids) const;
+    // Up to max texts close to the typed one (at most one edit below five
+    // letters, two from five on), closest first, then those that start
+    // like it, then in the order of the column they come from.
+    QStringList suggest(const QString& typed, lookup::SuggestFrom from, int max) const;
+    // True when the statement finds a row, without opening it anywhere.
+    static bool anyRow(sqlite3* db, const QString& sql, const QVariantList& values);
+    // The connection's index's suggestions; none when the entries table is
+    // not answered from memory.
+    static QStringList suggestions(sqlite3* db, const QString& typed, lookup::SuggestFrom from,
+                                   int max = 5);
+
     int size() const { return int(rowid.size()); }
-    // Heap bytes held, for the benchmark's account.
+    // Heap bytes held, for the benchmark's account; the folded texts' share.
     size_t memoryBytes() const;
+    size_t foldedMemoryBytes() const;
 
 private:
     static constexpr uint32_t null = 0xFFFFFFFFu;
@@ -104,6 +125,8 @@ private:
     const std::vector<uint32_t>* candidates(uint8_t need) const;
 
     friend struct SearchIndexBuilder;
+    // Lays out the folded texts from the exact ones; done right after a build.
+    void buildFolded();
     // A LIKE pattern with what any text it matches must hold: the ASCII
     // characters it names (case folded) and a non-ASCII byte for each other
     // character; and, when it starts with an ASCII character, that first one.
@@ -155,4 +178,20 @@ private:
         size_t operator()(std::string_view v) const { return std::hash<std::string_view>()(v); }
     };
     std::unordered_map<std::string, uint32_t, Hash, std::equal_to<>> temaValues;
+
+    // The folded texts, laid out as the exact ones (slug order, NUL-ended,
+    // empty texts at offset 0). A folded slug equal to the folded term (the
+    // usual case) shares its text.
+    std::vector<uint32_t> foldedOffsets[textColumns];
+    std::vector<uint32_t> foldedMasks[textColumns];
+    std::vector<uint8_t> foldedFirsts[textColumns];
+    std::vector<char> foldedText;
+    bool foldedLike(const Pattern& p, Column c, size_t row) const
+    {
+        const uint32_t o = foldedOffsets[c][row];
+        if (o == null || (foldedMasks[c][row] & p.needs) != p.needs ||
+            (p.first >= 0 && foldedFirsts[c][row] != p.first))
+            return false;
+        return p.anything || sqlitelike::match(p.bytes.constData(), foldedText.data() + o);
+    }
 };

@@ -141,6 +141,7 @@ const SearchIndex* SearchIndex::of(sqlite3* db)
     if (!c->index && !c->indexDeclined) {
         c->index = SearchIndexBuilder::build(db);
         c->indexDeclined = !c->index;
+        if (c->index) c->index->buildFolded();
     }
     return c->index.get();
 }

@@ -56,6 +56,7 @@ void TfrmPrincipal::setupLookup()
     connect(ui->SpeedButton38, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton38Click);
     connect(ui->SpeedButton49, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton49Click);
     setupBrowsing();
+    setupForgivingSearch();
     // All rows have one height, so they need no measuring: a grid of that
     // height lays out a long list in much less time. Each row still spans the
     // list's width, as a one-column list stretches its rows.
@@ -88,6 +89,7 @@ void TfrmPrincipal::Edit1Change()
     const lookup::Statement search = lookup::searchStatement(ui->Edit1->text(), options);
     if (lookup::searchShowsEnglish(options)) setEntryListField(inglesField);
     dm->rerun(dm->SQLQuery1, search.sql, search.values);
+    if (dm->SQLQuery1->isEmpty()) searchForgiving(ui->Edit1->text(), options);
     if (dm->SQLQuery1->isEmpty()) {
         ui->DBText1->setText(QStringLiteral("Nada encontrado"));
         ui->SpeedButton51->setEnabled(false);

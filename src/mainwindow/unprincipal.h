@@ -13,6 +13,9 @@ class TfrmPrincipal;
 namespace formlook {
 class Anchors;
 }
+namespace lookup {
+struct SearchOptions;
+}
 namespace share {
 struct Hosts;
 struct Entry;
@@ -133,6 +136,14 @@ private:
     void SpeedButton32Click();               // "Verbete anterior"
     void SpeedButton29Click();               // "Ir para a tela inicial"
     void SpeedButton37Click();               // another entry for "Você sabia?"
+
+    // The forgiving search (forgivingsearch.cpp): when the search box's
+    // statement finds nothing, the folded search, then suggestions.
+    void setupForgivingSearch();
+    void searchForgiving(const QString& typed, const lookup::SearchOptions& options);
+    void showSuggestions(const QStringList& texts);
+    void refreshSearchNotes();
+    QWidget* suggestionsPanel = nullptr;
 
     // Favourites: add, delete, clear, follow, export
     // (favorites.cpp, export.cpp)

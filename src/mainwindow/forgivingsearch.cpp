@@ -1,0 +1,111 @@
+// The search that forgives: when the search box's own statement finds
+// nothing, the same search on folded texts (no accents, no case, no blanks,
+// hyphens or apostrophes), noted in the status bar; when that finds nothing
+// either, a few close terms to click under "Nada encontrado".
+
+#include "data/lookupsql.h"
+#include "data/searchindex.h"
+#include "data/undata.h"
+#include "ui_unprincipal.h"
+#include "unprincipal.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString approximateNote =
+    QStringLiteral("Nenhum resultado exato; mostrando resultados aproximados.");
+constexpr int maxSuggestions = 5;
+
+} // namespace
+
+void TfrmPrincipal::setupForgivingSearch()
+{
+    // The suggestions sit where the definition would be; the definition is
+    // empty while they show, and its copy and type size stay its own.
+    auto* place = new QVBoxLayout(ui->Label5);
+    place->setContentsMargins(0, 0, 0, 0);
+    place->setSizeConstraint(QLayout::SetNoConstraint);
+    suggestionsPanel = new QWidget(ui->Label5);
+    suggestionsPanel->setObjectName(QStringLiteral("PanelSuggestions"));
+    place->addWidget(suggestionsPanel);
+    place->addStretch();
+    auto* lines = new QVBoxLayout(suggestionsPanel);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(2);
+    auto* heading = new QLabel(QStringLiteral("Você quis dizer:"), suggestionsPanel);
+    heading->setObjectName(QStringLiteral("LabelSuggestions"));
+    lines->addWidget(heading);
+    // Links, as texts to follow rather than commands.
+    suggestionsPanel->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; background: transparent; padding: 1px 0;"
+                       " color: rgb(0, 84, 166); text-decoration: underline; }"
+                       "QPushButton:hover { color: rgb(0, 51, 102); }"));
+    for (int i = 0; i < maxSuggestions; ++i) {
+        // Push buttons, not tool buttons: the accent colours tint every tool
+        // button of the window as a speed button.
+        auto* b = new QPushButton(suggestionsPanel);
+        b->setObjectName(QStringLiteral("SuggestionButton%1").arg(i + 1));
+        b->setFlat(true);
+        b->setAutoDefault(false);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setFocusPolicy(Qt::NoFocus);
+        lines->addWidget(b, 0, Qt::AlignLeft);
+        connect(b, &QPushButton::clicked, this, [this, b] {
+            ui->Edit1->setText(b->property("term").toString());
+            ui->Edit1->setFocus(Qt::OtherFocusReason);
+        });
+    }
+    suggestionsPanel->hide();
+
+    // Light on the dark bar, as the bar's own colour asks.
+    QPalette bar = ui->StatusBar1->palette();
+    bar.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    ui->StatusBar1->setPalette(bar);
+
+    connect(dm->SQLQuery1, &Dataset::rowsReset, this, &TfrmPrincipal::refreshSearchNotes);
+}
+
+void TfrmPrincipal::searchForgiving(const QString& typed, const lookup::SearchOptions& options)
+{
+    const lookup::Statement folded = lookup::foldedSearchStatement(typed, options);
+    if (folded.sql.isEmpty()) return;
+    sqlite3* db = dm->SQLite3Connection1.handle();
+    // A folded search that would find nothing leaves the exact statement in
+    // the query: the screen is the one of a search without forgiveness.
+    if (SearchIndex::anyRow(db, folded.sql, folded.values))
+        dm->rerun(dm->SQLQuery1, folded.sql, folded.values);
+    else
+        showSuggestions(
+            SearchIndex::suggestions(db, typed, lookup::suggestionSource(options), maxSuggestions));
+}
+
+void TfrmPrincipal::showSuggestions(const QStringList& texts)
+{
+    const QList<QPushButton*> buttons =
+        suggestionsPanel->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        const QString term = i < texts.size() ? texts[i] : QString();
+        buttons[i]->setVisible(!term.isEmpty());
+        buttons[i]->setProperty("term", term);
+        // A lone '&' would mark a shortcut letter instead of showing.
+        buttons[i]->setText(QString(term).replace(QLatin1Char('&'), QLatin1String("&&")));
+    }
+    suggestionsPanel->setVisible(!texts.isEmpty());
+}
+
+// The note says the list is approximate exactly while it is; any other
+// statement of the entries query (a new search, a letter, a theme) takes
+// the note and the suggestions away.
+void TfrmPrincipal::refreshSearchNotes()
+{
+    const Dataset* q = dm->SQLQuery1;
+    if (q->isOpen() && !q->isEmpty() && lookup::isFoldedSearch(q->sql()))
+        ui->StatusBar1->showMessage(approximateNote);
+    else
+        ui->StatusBar1->clearMessage();
+    suggestionsPanel->hide();
+}
