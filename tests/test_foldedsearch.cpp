@@ -288,7 +288,9 @@ private Q_SLOTS:
         }
         // The longest pattern held in one word.
         const std::string longer(64, 'a');
-        QCOMPARE(EditDistance(longer).to(std::string(62, 'a') + "bb", A::Whole, 2), 2);
+        std::string twoOff = longer;
+        twoOff[62] = twoOff[63] = 'b';
+        QCOMPARE(EditDistance(longer).to(twoOff, A::Whole, 2), 2);
     }
 
     // The index answers each folded statement as SQLite does with the fold
