@@ -46,11 +46,17 @@
 
 namespace {
 
+// A statement as a query ran it.
+struct Ran
+{
+    QString sql;
+    QVariantList values;
+};
+
 struct Sample
 {
     double ms;
-    std::vector<lookup::Statement>
-        statements; // what the event ran (the entries query's, or the quiz's two)
+    std::vector<Ran> statements; // what the event ran (the entries query's, or the quiz's two)
     int rows;
 };
 
@@ -206,7 +212,7 @@ public:
                 ms.push_back(s.ms);
                 if (g.reruns && !qEnvironmentVariableIsSet("BENCH_NO_BARE")) {
                     double sum = 0;
-                    for (const lookup::Statement& st : s.statements)
+                    for (const Ran& st : s.statements)
                         sum += runBare(st);
                     bare.push_back(sum);
                 }
@@ -264,7 +270,7 @@ private:
             {"quiz 6 term/definition", "Panel7", &TfrmQuiz::QuestionNameToMeaning},
             {"quiz 7 synonyms/term", "Panel9", &TfrmQuiz::QuestionSynonymsToName},
         };
-        std::vector<lookup::Statement> ran;
+        std::vector<Ran> ran;
         const QMetaObject::Connection watch =
             QObject::connect(dm->SQLQuery5, &Dataset::rowsReset, [this, &ran] {
                 if (dm->SQLQuery5->isOpen())
@@ -327,7 +333,7 @@ private:
         if (g) record(*g, t);
     }
 
-    double runBare(const lookup::Statement& s)
+    double runBare(const Ran& s)
     {
         QElapsedTimer t;
         t.start();

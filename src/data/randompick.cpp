@@ -198,7 +198,7 @@ bool SearchIndex::runPick(sqlite3* db, const QString& sql, const Pick& pick,
     std::vector<qint64> rows;
     rows.reserve(chosen.size());
     for (uint32_t i : chosen)
-        rows.push_back(rowid[i]);
+        rows.push_back((*rowid)[i]);
     *out = std::move(rows);
     return true;
 }

@@ -46,7 +46,7 @@ bool picksAnswerable(sqlite3* db)
 
 } // namespace
 
-std::unique_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db)
+std::shared_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db)
 {
     // ORDER BY compares the stored bytes; in a UTF-16 file those are not the
     // UTF-8 bytes held here.
@@ -74,7 +74,7 @@ std::unique_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db)
         number(db, QStringLiteral(
                        "SELECT page_count * page_size FROM pragma_page_count, pragma_page_size")),
         0, 0x7FFFFFFF)));
-    auto index = std::make_unique<SearchIndex>();
+    auto index = std::make_shared<SearchIndex>();
     bool ok = true;
     int rc;
     {
@@ -197,7 +197,7 @@ std::unique_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db)
         tema[i] = index->tema[bySlug[i]];
         flags[i] = index->flags[bySlug[i]];
     }
-    index->rowid = std::move(rowid);
+    *index->rowid = std::move(rowid);
     index->tema = std::move(tema);
     index->flags = std::move(flags);
     size_t bytes = 1;
