@@ -384,7 +384,18 @@ int main(int argc, char* argv[])
         shots = QDir(args.at(i + 1)).absolutePath();
         args.remove(i, 2);
     }
-    // Child modes: one start-up alone (prints its time), or one whole run.
+    // Child modes: one index build alone, one start-up alone (each prints its
+    // time), or one whole run.
+    if (args.size() == 3 && args.at(1) == QLatin1String("--index")) {
+        Database db;
+        if (!db.open(TDataModule1::databasePath(args.at(2)))) return 1;
+        QElapsedTimer t;
+        t.start();
+        const SearchIndex* index = SearchIndex::of(db.handle());
+        if (!index) return 1;
+        std::printf("%.3f\n", double(t.nsecsElapsed()) / 1e6);
+        return 0;
+    }
     if (args.size() == 3 && args.at(1) == QLatin1String("--startup")) {
         double ms = 0;
         if (!Run(args.at(2), {}).start(sinceMain, &ms)) return 1;

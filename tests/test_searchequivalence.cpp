@@ -471,6 +471,34 @@ private Q_SLOTS:
         QCOMPARE(q.currentRow(), before);
     }
 
+    // Texts that agree on their first 7, 14 or 21 bytes, differ only in
+    // length, repeat exactly, or differ after a NUL: the order is SQLite's.
+    void longSharedBeginnings()
+    {
+        Database other;
+        QVERIFY(other.openMemory());
+        QVERIFY(other.execScript(QString::fromLatin1(dictionary::schema)));
+        const QString stem = QStringLiteral("concreto-armado-protendido-");
+        QRandomGenerator rng(99);
+        Statement insert(other.handle(),
+                         QStringLiteral("INSERT INTO verbetes (slug, nome, sinonimos, ingles, "
+                                        "copyright) VALUES (?, ?, ?, ?, ?)"));
+        for (int i = 0; i < 400; ++i) {
+            QString text = stem.left(int(rng.bounded(stem.size() + 1)));
+            text += QString::number(rng.bounded(30));
+            const QVariant withNul = QByteArray(text.toUtf8() + '\0' + char('a' + i % 3));
+            insert.reset();
+            QVERIFY(insert.bind(
+                {text, text, i % 5 ? QVariant(text) : QVariant(), withNul, QString::number(i)}));
+            QCOMPARE(insert.step(), SQLITE_DONE);
+        }
+        QVERIFY(SearchIndex::of(other.handle()));
+        compareWithSqlite(other, {lookup::Query::WholeList, {}});
+        compareWithSqlite(other, {lookup::Query::Synonyms, {QStringLiteral("%")}});
+        compareWithSqlite(other, {lookup::Query::English, {QStringLiteral("%o%")}});
+        compareWithSqlite(other, lookup::searchStatement(QStringLiteral("concreto-a"), {}));
+    }
+
     // The table as a whole changes: the index follows.
     void followsChangesToTheEntries()
     {
