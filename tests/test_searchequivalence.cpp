@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include <sqlite3.h>
 
@@ -497,6 +498,40 @@ private Q_SLOTS:
         compareWithSqlite(other, {lookup::Query::Synonyms, {QStringLiteral("%")}});
         compareWithSqlite(other, {lookup::Query::English, {QStringLiteral("%o%")}});
         compareWithSqlite(other, lookup::searchStatement(QStringLiteral("concreto-a"), {}));
+    }
+
+    // The index built ahead on its own thread gives SQLite's answer, also when
+    // another connection adds an entry while it may be running (before or
+    // after its read, as the threads fall: either way the lookups see it).
+    void buildAhead_data()
+    {
+        QTest::addColumn<bool>("changedMeanwhile");
+        QTest::newRow("file unchanged") << false;
+        QTest::newRow("entry added while it may run") << true;
+    }
+
+    void buildAhead()
+    {
+        QFETCH(bool, changedMeanwhile);
+        QTemporaryDir dir;
+        const QByteArray path = dir.filePath(QStringLiteral("d.data")).toUtf8();
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(path.constData(), &other), SQLITE_OK);
+        sqlite3_busy_timeout(other, 10000); // the build holds a read lock while it runs
+        Database file;
+        QVERIFY(file.open(QString::fromUtf8(path)));
+        fillEntries(file, 500, 5);
+        SearchIndex::buildAhead(file.handle());
+        if (changedMeanwhile)
+            QCOMPARE(sqlite3_exec(other,
+                                  "INSERT INTO verbetes (slug, nome, copyright) VALUES "
+                                  "('aaa-novo', 'Aaa novo', 'novo')",
+                                  nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+        SearchIndex::waitForBuild(file.handle());
+        compareWithSqlite(file, {lookup::Query::WholeList, {}});
+        compareWithSqlite(file, lookup::searchStatement(QStringLiteral("aaa"), {}));
+        sqlite3_close(other);
     }
 
     // The table as a whole changes: the index follows.
