@@ -35,23 +35,83 @@
 #include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <deque>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <vector>
 
 namespace {
 
+// A statement as a query ran it (and its name, for a lookup statement).
+struct Ran
+{
+    QString sql;
+    QVariantList values;
+    std::optional<lookup::Query> query;
+};
+
+// The same lookup on a copy of the dictionary with the indexes a database
+// designer would add: B-trees on the searched and sorted columns (the NOCASE
+// ones serve LIKE 'x%'), and an FTS5 trigram index for the "contains"
+// searches (LIKE '%x%'), which the trigram index answers when the text has
+// three characters or more.
+const char* const indexScript = R"(
+CREATE INDEX verbetes_slug ON verbetes(slug);
+CREATE INDEX verbetes_slug_nocase ON verbetes(slug COLLATE NOCASE);
+CREATE INDEX verbetes_nome_nocase ON verbetes(nome COLLATE NOCASE);
+CREATE INDEX verbetes_sinonimos ON verbetes(sinonimos);
+CREATE INDEX verbetes_ingles ON verbetes(ingles);
+CREATE INDEX verbetes_tema_slug ON verbetes(tema, slug);
+CREATE VIRTUAL TABLE verbetes_fts USING fts5(nome, slug, sinonimos, ingles,
+  content='verbetes', content_rowid='rowid', tokenize='trigram');
+INSERT INTO verbetes_fts(verbetes_fts) VALUES('rebuild');
+ANALYZE;
+)";
+
+QString containsIn(const QStringList& columns)
+{
+    QStringList parts;
+    for (const QString& c : columns)
+        parts << QStringLiteral("SELECT rowid FROM verbetes_fts WHERE %1 LIKE ?").arg(c);
+    return parts.join(QStringLiteral(" UNION "));
+}
+
+// The statement that gives the same rows on the indexed copy: the program's
+// own text where an index serves it, the trigram index for "contains".
+QString indexedSql(const Ran& r)
+{
+    if (!r.query) return r.sql;
+    const bool contains =
+        !r.values.isEmpty() && r.values.first().toString().startsWith(QLatin1Char('%'));
+    auto via = [](const QStringList& columns, const char* order) {
+        return QStringLiteral("SELECT * FROM verbetes WHERE rowid IN (%1) ORDER BY %2")
+            .arg(containsIn(columns), QLatin1String(order));
+    };
+    switch (*r.query) {
+    case lookup::Query::Prefix:
+        return contains ? via({QStringLiteral("nome"), QStringLiteral("slug")}, "slug") : r.sql;
+    case lookup::Query::Synonyms:
+        return via({QStringLiteral("sinonimos")}, "sinonimos");
+    case lookup::Query::SynonymsContains:
+        return via({QStringLiteral("sinonimos"), QStringLiteral("nome"), QStringLiteral("slug")},
+                   "slug");
+    case lookup::Query::English:
+        return via({QStringLiteral("ingles")}, "ingles");
+    default:
+        return r.sql;
+    }
+}
+
 struct Sample
 {
     double ms;
-    std::vector<lookup::Statement>
-        statements; // what the event ran (the entries query's, or the quiz's two)
+    std::vector<Ran> statements; // what the event ran (the entries query's, or the quiz's two)
     int rows;
 };
 
@@ -60,6 +120,22 @@ struct Group
     QString name;
     std::vector<Sample> samples;
     bool reruns = true; // false: the event only moves the current row
+};
+
+struct QuizKind
+{
+    const char* name;
+    const char* panel;
+    void (TfrmQuiz::*generator)(int);
+};
+const QuizKind quizKinds[] = {
+    {"quiz 1 picture/term", "Panel2", &TfrmQuiz::QuestionImageToName},
+    {"quiz 2 definition/term", "Panel3", &TfrmQuiz::QuestionMeaningToName},
+    {"quiz 3 English/Portuguese", "Panel4", &TfrmQuiz::QuestionEnglishToPortuguese},
+    {"quiz 4 Portuguese/English", "Panel5", &TfrmQuiz::QuestionPortugueseToEnglish},
+    {"quiz 5 term/pictures", "Panel6", &TfrmQuiz::QuestionNameToImages},
+    {"quiz 6 term/definition", "Panel7", &TfrmQuiz::QuestionNameToMeaning},
+    {"quiz 7 synonyms/term", "Panel9", &TfrmQuiz::QuestionSynonymsToName},
 };
 
 double median(std::vector<double> v)
@@ -123,7 +199,7 @@ public:
         return startup;
     }
 
-    int exec(const QElapsedTimer& sinceMain, const std::vector<double>& freshStarts)
+    int exec(const QElapsedTimer& sinceMain)
     {
         double startMs = 0;
         const std::unique_ptr<Startup> startup = start(sinceMain, &startMs);
@@ -191,38 +267,78 @@ public:
 
         std::printf("\n== %s (%d entries)\n", qPrintable(QDir(install).dirName()),
                     dm->SQLQuery1->recordCount());
-        if (freshStarts.empty())
-            std::printf("start-up to main window shown: %.1f ms\n", startMs);
-        else
-            std::printf("start-up to main window shown: median %.1f ms of %zu fresh processes "
-                        "(min %.1f, max %.1f)\n",
-                        median(freshStarts), freshStarts.size(),
-                        *std::min_element(freshStarts.begin(), freshStarts.end()),
-                        *std::max_element(freshStarts.begin(), freshStarts.end()));
+        std::printf("start-up in this run: %.1f ms\n", startMs);
         std::printf("peak memory of the program: %ld MB (search index %.1f MB, of which folded "
                     "texts %.1f MB)\n",
                     peak, index ? double(index->memoryBytes()) / 1048576.0 : 0.0,
                     index ? double(index->foldedMemoryBytes()) / 1048576.0 : 0.0);
-        indexBuild();
-        std::printf("%-28s %5s %10s %10s %12s\n", "event", "n", "median ms", "p90 ms",
-                    "bare SQL ms");
-        for (const Group& g : groups) {
-            std::vector<double> ms, bare;
-            for (const Sample& s : g.samples) {
-                ms.push_back(s.ms);
-                if (g.reruns && !qEnvironmentVariableIsSet("BENCH_NO_BARE")) {
-                    double sum = 0;
-                    for (const lookup::Statement& st : s.statements)
-                        sum += runBare(st);
-                    bare.push_back(sum);
-                }
+        const bool withBare = !qEnvironmentVariableIsSet("BENCH_NO_BARE");
+        // The copy with indexes, made after the program's run.
+        QTemporaryDir copyDir;
+        Database indexed;
+        if (withBare) {
+            const QString copy = copyDir.filePath(QStringLiteral("indexed.data"));
+            QElapsedTimer made;
+            made.start();
+            if (!QFile::copy(TDataModule1::databasePath(dm->installPath()), copy) ||
+                !indexed.open(copy) || !indexed.execScript(QString::fromLatin1(indexScript))) {
+                std::fprintf(stderr, "indexed copy failed: %s\n", qPrintable(indexed.error()));
+                return 1;
             }
-            const QString bareMs = g.reruns && !bare.empty() ? QString::number(median(bare), 'f', 2)
-                                                             : QStringLiteral("-");
-            std::printf("%-28s %5zu %10.2f %10.2f %12s\n", qPrintable(g.name), g.samples.size(),
-                        median(ms), percentile90(ms), qPrintable(bareMs));
+            std::printf("indexed copy made in %.1f s\n", double(made.nsecsElapsed()) / 1e9);
+        }
+        std::printf("%-28s %5s %10s %10s %12s %12s\n", "event", "n", "median ms", "p90 ms",
+                    "bare SQL ms", "indexed ms");
+        for (const Group& g : groups) {
+            std::vector<double> ms, bare, fast;
+            for (const Sample& s : g.samples)
+                ms.push_back(s.ms);
+            // The statements run again bare and on the indexed copy: at most
+            // seven samples of the group, spread over it.
+            const size_t n = g.samples.size();
+            const size_t step = std::max<size_t>(1, (n + 6) / 7);
+            for (size_t i = 0; withBare && g.reruns && i < n; i += step) {
+                double sum = 0, sumIndexed = 0;
+                for (const Ran& st : g.samples[i].statements) {
+                    sum += runBare(st, dm->SQLite3Connection1.handle(), st.sql);
+                    sumIndexed += runBare(st, indexed.handle(), indexedSql(st));
+                }
+                bare.push_back(sum);
+                fast.push_back(sumIndexed);
+            }
+            auto figure = [](const std::vector<double>& v) {
+                return v.empty() ? QStringLiteral("-") : QString::number(median(v), 'f', 2);
+            };
+            std::printf("%-28s %5zu %10.2f %10.2f %12s %12s\n", qPrintable(g.name),
+                        g.samples.size(), median(ms), percentile90(ms), qPrintable(figure(bare)),
+                        qPrintable(figure(fast)));
         }
         std::fflush(stdout);
+        return 0;
+    }
+
+    // The first question of each kind, as the first of a quiz: the program
+    // just started, nothing drawn before. Prints one time per kind.
+    int firstQuestions(const QElapsedTimer& sinceMain)
+    {
+        double startMs = 0;
+        const std::unique_ptr<Startup> startup = start(sinceMain, &startMs);
+        if (!startup) return 1;
+        TfrmQuiz* quiz = startup->windows().frmQuiz;
+        quiz->show();
+        settle();
+        for (const QuizKind& k : quizKinds) {
+            quiz->findChild<QWidget*>(QLatin1String(k.panel))->raise();
+            quiz->ExclusionClause.clear();
+            quiz->ExclusionValues.clear();
+            quiz->QuestionCount = 10;
+            QElapsedTimer t;
+            t.start();
+            (quiz->*k.generator)(1);
+            settle();
+            std::printf("%.3f ", double(t.nsecsElapsed()) / 1e6);
+        }
+        std::printf("\n");
         return 0;
     }
 
@@ -244,9 +360,10 @@ private:
 
     void record(Group& g, const QElapsedTimer& t)
     {
-        g.samples.push_back({double(t.nsecsElapsed()) / 1e6,
-                             {{dm->SQLQuery1->sql(), dm->SQLQuery1->values()}},
-                             dm->SQLQuery1->recordCount()});
+        g.samples.push_back(
+            {double(t.nsecsElapsed()) / 1e6,
+             {{dm->SQLQuery1->sql(), dm->SQLQuery1->values(), dm->SQLQuery1->query()}},
+             dm->SQLQuery1->recordCount()});
     }
 
     // Questions 1 to 21 of a run of 100 for each kind, each timed from the
@@ -255,30 +372,15 @@ private:
     // kind's panel in front, as during a run.
     void quizQuestions(TfrmQuiz* quiz)
     {
-        struct Kind
-        {
-            const char* name;
-            const char* panel;
-            void (TfrmQuiz::*generator)(int);
-        };
-        const Kind kinds[] = {
-            {"quiz 1 picture/term", "Panel2", &TfrmQuiz::QuestionImageToName},
-            {"quiz 2 definition/term", "Panel3", &TfrmQuiz::QuestionMeaningToName},
-            {"quiz 3 English/Portuguese", "Panel4", &TfrmQuiz::QuestionEnglishToPortuguese},
-            {"quiz 4 Portuguese/English", "Panel5", &TfrmQuiz::QuestionPortugueseToEnglish},
-            {"quiz 5 term/pictures", "Panel6", &TfrmQuiz::QuestionNameToImages},
-            {"quiz 6 term/definition", "Panel7", &TfrmQuiz::QuestionNameToMeaning},
-            {"quiz 7 synonyms/term", "Panel9", &TfrmQuiz::QuestionSynonymsToName},
-        };
-        std::vector<lookup::Statement> ran;
+        std::vector<Ran> ran;
         const QMetaObject::Connection watch =
             QObject::connect(dm->SQLQuery5, &Dataset::rowsReset, [this, &ran] {
                 if (dm->SQLQuery5->isOpen())
-                    ran.push_back({dm->SQLQuery5->sql(), dm->SQLQuery5->values()});
+                    ran.push_back({dm->SQLQuery5->sql(), dm->SQLQuery5->values(), std::nullopt});
             });
         quiz->show();
         settle();
-        for (const Kind& k : kinds) {
+        for (const QuizKind& k : quizKinds) {
             Group& g = group(QString::fromLatin1(k.name));
             quiz->findChild<QWidget*>(QLatin1String(k.panel))->raise();
             quiz->ExclusionClause.clear();
@@ -363,35 +465,6 @@ private:
         return out;
     }
 
-    // The search index built again on fresh connections to the file, as the
-    // start-up builds it (after the peak memory is read).
-    void indexBuild()
-    {
-        // The thread's processor time too: under load it moves much less.
-        auto cpuMs = [] {
-            timespec ts{};
-            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-            return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-        };
-        std::vector<double> ms, cpu;
-        for (int i = 0; i < 5; ++i) {
-            Database db;
-            if (!db.open(dm->SQLite3Connection1.fileName())) return;
-            QElapsedTimer t;
-            t.start();
-            const double c0 = cpuMs();
-            if (!SearchIndex::of(db.handle())) return;
-            cpu.push_back(cpuMs() - c0);
-            ms.push_back(double(t.nsecsElapsed()) / 1e6);
-        }
-        std::printf("search index build on a fresh connection: median %.1f ms of 5 (min %.1f, "
-                    "max %.1f); processor time median %.1f ms (min %.1f, max %.1f)\n",
-                    median(ms), *std::min_element(ms.begin(), ms.end()),
-                    *std::max_element(ms.begin(), ms.end()), median(cpu),
-                    *std::min_element(cpu.begin(), cpu.end()),
-                    *std::max_element(cpu.begin(), cpu.end()));
-    }
-
     void key(Group* g, int code, const QString& text, Qt::KeyboardModifiers mods = {})
     {
         QElapsedTimer t;
@@ -425,11 +498,11 @@ private:
         if (g) record(*g, t);
     }
 
-    double runBare(const lookup::Statement& s)
+    double runBare(const Ran& s, sqlite3* db, const QString& sql)
     {
         QElapsedTimer t;
         t.start();
-        Statement st(dm->SQLite3Connection1.handle(), s.sql);
+        Statement st(db, sql);
         st.bind(s.values);
         while (st.step() == SQLITE_ROW) {
         }
@@ -476,41 +549,84 @@ int main(int argc, char* argv[])
         shots = QDir(args.at(i + 1)).absolutePath();
         args.remove(i, 2);
     }
-    // Child modes: one start-up alone (prints its time), or one whole run.
+    // Child modes: one index build alone, one start-up alone (each prints its
+    // time), or one whole run.
+    if (args.size() == 3 && args.at(1) == QLatin1String("--index")) {
+        Database db;
+        if (!db.open(TDataModule1::databasePath(args.at(2)))) return 1;
+        QElapsedTimer t;
+        t.start();
+        const SearchIndex* index = SearchIndex::of(db.handle());
+        if (!index) return 1;
+        std::printf("%.3f\n", double(t.nsecsElapsed()) / 1e6);
+        return 0;
+    }
     if (args.size() == 3 && args.at(1) == QLatin1String("--startup")) {
         double ms = 0;
         if (!Run(args.at(2), {}).start(sinceMain, &ms)) return 1;
         std::printf("%.3f\n", ms);
         return 0;
     }
-    if (args.size() >= 3 && args.at(1) == QLatin1String("--child")) {
-        std::vector<double> fresh;
-        for (int i = 3; i < args.size(); ++i)
-            fresh.push_back(args.at(i).toDouble());
-        return Run(args.at(2), shots).exec(sinceMain, fresh);
-    }
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: bench_lookup FOLDER [--shots DIR]\n"
+    if (args.size() == 3 && args.at(1) == QLatin1String("--first-questions"))
+        return Run(args.at(2), {}).firstQuestions(sinceMain);
+    if (args.size() == 3 && args.at(1) == QLatin1String("--child"))
+        return Run(args.at(2), shots).exec(sinceMain);
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: bench_lookup FOLDER [SIZE...] [--shots DIR]\n"
                              "FOLDER holds the installations made by gendict\n");
         return 2;
     }
     int failures = 0;
-    for (const char* size : {"1000", "30000", "300000"}) {
-        const QString install = QDir(args.at(1)).absoluteFilePath(QString::fromLatin1(size));
-        if (!QDir(install).exists()) continue;
-        QStringList childArgs = {QStringLiteral("--child"), install};
-        // Start-up in fresh processes, as a user meets it (fewer at 300,000,
-        // where each takes seconds).
-        {
-            const int starts = qstrcmp(size, "300000") == 0 ? 3 : 7;
-            for (int i = 0; i < starts; ++i) {
-                QProcess once;
-                once.start(QCoreApplication::applicationFilePath(),
-                           {QStringLiteral("--startup"), install});
-                once.waitForFinished(-1);
-                childArgs << QString::fromLatin1(once.readAllStandardOutput().trimmed());
-            }
+    const int fresh = qEnvironmentVariableIntValue("BENCH_FRESH") > 0
+                          ? qEnvironmentVariableIntValue("BENCH_FRESH")
+                          : 5;
+    // Each in its own process, as a user meets it: the times printed by the
+    // child modes above.
+    auto inFreshProcesses = [&](const char* mode, const QString& install) {
+        std::vector<std::vector<double>> runs;
+        for (int i = 0; i < fresh; ++i) {
+            QProcess once;
+            once.start(QCoreApplication::applicationFilePath(),
+                       {QString::fromLatin1(mode), install});
+            once.waitForFinished(-1);
+            std::vector<double> times;
+            for (const QByteArray& t : once.readAllStandardOutput().simplified().split(' '))
+                if (!t.isEmpty()) times.push_back(t.toDouble());
+            runs.push_back(times);
         }
+        return runs;
+    };
+    auto line = [](const char* what, const std::vector<double>& v, double perEntry = 0) {
+        if (v.empty()) return;
+        std::printf("%-28s median %9.2f ms (%.2f to %.2f)", what, median(v),
+                    *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
+        if (perEntry > 0) std::printf(", %.2f µs per entry", median(v) * 1000 / perEntry);
+        std::printf("\n");
+    };
+    const QStringList sizes =
+        args.size() > 2 ? args.mid(2)
+                        : QStringList{QStringLiteral("1000"), QStringLiteral("30000"),
+                                      QStringLiteral("300000"), QStringLiteral("1000000")};
+    for (const QString& size : sizes) {
+        const QString install = QDir(args.at(1)).absoluteFilePath(size);
+        if (!QDir(install).exists()) continue;
+        std::printf("\n== %s entries, %d fresh processes each\n", qPrintable(size), fresh);
+        std::vector<double> starts, builds;
+        for (const auto& r : inFreshProcesses("--startup", install))
+            starts.insert(starts.end(), r.begin(), r.end());
+        for (const auto& r : inFreshProcesses("--index", install))
+            builds.insert(builds.end(), r.begin(), r.end());
+        line("start-up to main window", starts);
+        line("index build alone", builds, size.toDouble());
+        const auto questions = inFreshProcesses("--first-questions", install);
+        for (size_t k = 0; k < std::size(quizKinds); ++k) {
+            std::vector<double> v;
+            for (const auto& r : questions)
+                if (k < r.size()) v.push_back(r[k]);
+            line((std::string(quizKinds[k].name) + ", first").c_str(), v);
+        }
+        std::fflush(stdout);
+        QStringList childArgs = {QStringLiteral("--child"), install};
         if (!shots.isEmpty()) childArgs << QStringLiteral("--shots") << shots;
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);

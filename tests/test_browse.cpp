@@ -133,7 +133,7 @@ private Q_SLOTS:
         QCOMPARE(buttons.size(), 26);
         for (QToolButton* b : buttons) {
             QTest::mouseClick(b, Qt::LeftButton);
-            QCOMPARE(p.dm->SQLQuery1->sql(), lookup::letterSql);
+            QCOMPARE(p.dm->SQLQuery1->query(), lookup::Query::Letter);
             QCOMPARE(p.dm->SQLQuery1->values(), QVariantList{b->text() + QStringLiteral("%")});
         }
     }
@@ -218,7 +218,8 @@ private Q_SLOTS:
         p.typeText(edit, QStringLiteral("viga"));
         p.chooseTheme(item);
         const QString label = lookup::themeItems().at(item);
-        QCOMPARE(p.dm->SQLQuery1->sql(), item == 0 ? lookup::allThemesSql : lookup::themeSql);
+        QCOMPARE(p.dm->SQLQuery1->query(),
+                 item == 0 ? lookup::Query::AllThemes : lookup::Query::Theme);
         QCOMPARE(p.dm->SQLQuery1->values(),
                  item == 0 ? QVariantList{} : QVariantList{lookup::TextToSlug(label)});
         QCOMPARE(p.slugs(), slugs);

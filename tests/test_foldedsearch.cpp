@@ -109,7 +109,7 @@ QString orderColumn(const QString& sql)
 // (sort key, entry number) of each row, in the order given.
 using Keyed = QList<std::pair<QByteArray, QString>>;
 
-Keyed rowsOfSqlite(Database& db, const lookup::Statement& s)
+Keyed rowsOfSqlite(Database& db, const lookup::FoldedStatement& s)
 {
     Keyed rows;
     Statement st(db.handle(), s.sql);
@@ -125,7 +125,7 @@ Keyed rowsOfSqlite(Database& db, const lookup::Statement& s)
 }
 
 // The index's own answer, read back by rowid.
-Keyed rowsOfIndex(Database& db, const lookup::Statement& s)
+Keyed rowsOfIndex(Database& db, const lookup::FoldedStatement& s)
 {
     std::vector<qint64> rowids;
     const SearchIndex* index = SearchIndex::of(db.handle());
@@ -312,7 +312,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, typed);
         QFETCH(int, options);
-        const lookup::Statement s =
+        const lookup::FoldedStatement s =
             lookup::foldedSearchStatement(typed, optionSets.at(options).second);
         QVERIFY(lookup::isFoldedSearch(s.sql));
         QVERIFY(SearchIndex::recognises(s.sql, s.values));
@@ -383,7 +383,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, typed);
         for (const auto& [name, options] : optionSets)
-            QCOMPARE(lookup::foldedSearchStatement(typed, options), lookup::Statement());
+            QCOMPARE(lookup::foldedSearchStatement(typed, options), lookup::FoldedStatement());
         QCOMPARE(SearchIndex::suggestions(db.handle(), typed, lookup::SuggestFrom::TermStarts),
                  QStringList());
     }

@@ -62,6 +62,20 @@ const QString englishSql =
     QStringLiteral("Select * FROM verbetes WHERE (ingles LIKE ?) ORDER BY ingles");
 const QString themeSql = QStringLiteral("SELECT * FROM verbetes WHERE tema = ? ORDER BY slug");
 
+// A statement as the entries query holds it: its name, its text, its values.
+struct Ran
+{
+    std::optional<lookup::Query> query;
+    QString sql;
+    QVariantList values;
+    bool operator==(const Ran&) const = default;
+};
+
+Ran ran(const lookup::Statement& s)
+{
+    return {s.query, s.sql(), s.values};
+}
+
 // The program on a small dictionary, with the main window on screen.
 struct Program : ProgramFixture
 {
@@ -106,7 +120,10 @@ struct Program : ProgramFixture
         return dm->SQLQuery1->fieldByName(QLatin1String(field));
     }
 
-    lookup::Statement statement() const { return {dm->SQLQuery1->sql(), dm->SQLQuery1->values()}; }
+    Ran statement() const
+    {
+        return {dm->SQLQuery1->query(), dm->SQLQuery1->sql(), dm->SQLQuery1->values()};
+    }
 };
 
 const QString pct = QStringLiteral("%");
@@ -168,7 +185,7 @@ private Q_SLOTS:
         QFETCH(QString, sql);
         QFETCH(QVariantList, values);
         const lookup::Statement s = lookup::searchStatement(typed, options);
-        QCOMPARE(s.sql, sql);
+        QCOMPARE(s.sql(), sql);
         QCOMPARE(s.values, values);
         for (const QVariant& v : s.values)
             QCOMPARE(v.typeId(), QMetaType::QString);
@@ -229,7 +246,7 @@ private Q_SLOTS:
         p.typeText(p.edit, typed);
         QCOMPARE(p.edit->text(), typed);
         QCOMPARE(p.listed(), listed);
-        QCOMPARE(p.statement(), lookup::searchStatement(typed, options));
+        QCOMPARE(p.statement(), ran(lookup::searchStatement(typed, options)));
         // The first row is the current entry, shown on the entry panel.
         QCOMPARE(p.dm->SQLQuery1->currentRow(), 0);
         QCOMPARE(p.child<QLabel>("DBText1")->text(), p.current("nome"));
@@ -356,7 +373,7 @@ private Q_SLOTS:
         p.click("CheckBox3");
         p.typeText(p.edit, QStringLiteral("be"));
         QCOMPARE(list->field(), QStringLiteral("ingles"));
-        const lookup::Statement before = p.statement();
+        const Ran before = p.statement();
         QSignalSpy searches(p.dm->SQLQuery1, &Dataset::rowsReset);
 
         p.click("SpeedButton38"); // "+" again hides and unticks
@@ -376,7 +393,8 @@ private Q_SLOTS:
         QCOMPARE(p.statement(), before);
         // Hidden again: the next keystroke is a plain search.
         p.typeText(p.edit, QStringLiteral("a"));
-        QCOMPARE(p.statement(), (lookup::Statement{prefixSql, {"bea%", "bea%"}}));
+        QCOMPARE(p.statement(), ran({lookup::Query::Prefix, {"bea%", "bea%"}}));
+        QCOMPARE(p.statement().sql, prefixSql);
     }
 
     // Typing while a theme is chosen: the chooser goes back to "Todos" without
@@ -424,7 +442,7 @@ private Q_SLOTS:
         QVERIFY(p.start());
         p.edit->setFocus();
         p.erase();
-        const lookup::Statement listed = p.statement();
+        const Ran listed = p.statement();
         for (int key : keys)
             QTest::keyClick(p.edit, Qt::Key(key));
         QCOMPARE(p.dm->SQLQuery1->currentRow(), row);

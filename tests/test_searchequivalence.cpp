@@ -11,8 +11,12 @@
 
 #include <QMap>
 #include <QRandomGenerator>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include <sqlite3.h>
+
+Q_DECLARE_METATYPE(lookup::Query)
 
 namespace {
 
@@ -36,14 +40,14 @@ QString orderColumn(const QString& sql)
 QList<Row> runBare(Database& db, const lookup::Statement& s, QStringList* columns)
 {
     QList<Row> rows;
-    Statement st(db.handle(), s.sql);
+    Statement st(db.handle(), s.sql());
     if (!st.isValid() || !st.bind(s.values)) return rows;
     int id = -1, key = -1;
     columns->clear();
     for (int c = 0; c < st.columnCount(); ++c) {
         columns->append(st.columnName(c));
         if (st.columnName(c) == QLatin1String("copyright")) id = c;
-        if (st.columnName(c) == orderColumn(s.sql)) key = c;
+        if (st.columnName(c) == orderColumn(s.sql())) key = c;
     }
     while (st.step() == SQLITE_ROW) {
         Row r{st.text(id), st.isNull(key), st.bytes(key), {}};
@@ -142,14 +146,16 @@ void fillEntries(Database& db, int count, quint32 seed)
     QVERIFY(db.execScript(QStringLiteral("COMMIT")));
 }
 
-// Compares a Dataset opened on the statement with the statement run bare.
-void compareWithSqlite(Database& db, const lookup::Statement& s)
+// Compares a Dataset opened on the statement with the statement run bare;
+// the index answers it, unless it cannot promise SQLite's answer.
+void compareWithSqlite(Database& db, const lookup::Statement& s, bool fromIndex = true)
 {
     QStringList columns;
     const QList<Row> bare = runBare(db, s, &columns);
     Dataset q(db, QStringLiteral("q"));
-    q.setSql(s.sql, s.values);
+    q.setStatement(s);
     QVERIFY(q.open());
+    QCOMPARE(q.answeredByIndex(), fromIndex);
     QCOMPARE(q.fieldNames(), columns);
     QCOMPARE(q.recordCount(), int(bare.size()));
 
@@ -221,6 +227,85 @@ private Q_SLOTS:
         QVERIFY(SearchIndex::of(db.handle()));
     }
 
+    // Every lookup statement the program can make reaches the index by its
+    // name; a query no builder makes, or one the index leaves to SQLite,
+    // fails here.
+    void everyLookupGoesThroughTheIndex()
+    {
+        QList<lookup::Statement> made;
+        for (const auto& [name, options] : optionSets)
+            made.append(lookup::searchStatement(QStringLiteral("vi"), options));
+        made.append(lookup::letterStatement(QStringLiteral("V")));
+        for (const QString& item : lookup::themeItems())
+            made.append(lookup::themeStatement(item));
+        for (lookup::Query q : {lookup::Query::WholeList, lookup::Query::WholeListPlain,
+                                lookup::Query::RandomPicture, lookup::Query::RandomPictureDesign})
+            made.append({q, {}});
+        QSet<lookup::Query> reached;
+        for (const lookup::Statement& s : made) {
+            Dataset q(db, QStringLiteral("q"));
+            q.setStatement(s);
+            QVERIFY(q.open());
+            QVERIFY2(q.answeredByIndex(), qPrintable(s.sql()));
+            QCOMPARE(q.sql(), s.sql());
+            reached.insert(s.query);
+        }
+        for (lookup::Query q : lookup::allQueries)
+            QVERIFY2(reached.contains(q), qPrintable(lookup::sqlOf(q)));
+        // The same text set as plain SQL is SQLite's to run.
+        Dataset plain(db, QStringLiteral("plain"));
+        plain.setSql(lookup::sqlOf(lookup::Query::WholeList));
+        QVERIFY(plain.open());
+        QVERIFY(!plain.answeredByIndex());
+    }
+
+    // Locating a slug gives the first row holding it, whichever way the list
+    // was answered: the whole list, a search result, or SQLite.
+    void locateFindsTheFirstRowHoldingTheSlug_data()
+    {
+        QTest::addColumn<QString>("slug");
+        QTest::newRow("empty (NULL and empty slugs)") << QString();
+        QTest::newRow("absent") << QStringLiteral("nao-existe#");
+        QTest::newRow("capitals differ") << QStringLiteral("VIGA");
+        for (int i : {0, 1, 2, 7})
+            QTest::addRow("found %d", i) << QString::number(i);
+    }
+
+    void locateFindsTheFirstRowHoldingTheSlug()
+    {
+        QFETCH(QString, slug);
+        // "found N": the slug of the Nth entry holding a "v" in the whole list.
+        auto slugOf = [](Dataset& q, int n) {
+            const int c = q.fieldIndex(QStringLiteral("slug"));
+            for (int r = 0; r < q.recordCount(); ++r)
+                if (q.value(r, c).contains(QLatin1Char('v')) && n-- == 0) return q.value(r, c);
+            return QString();
+        };
+        Dataset whole(db, QStringLiteral("whole"));
+        whole.setStatement({lookup::Query::WholeListPlain, {}});
+        QVERIFY(whole.open());
+        bool isNumber = false;
+        if (const int n = slug.toInt(&isNumber); isNumber) slug = slugOf(whole, n);
+
+        Dataset search(db, QStringLiteral("search"));
+        search.setStatement(lookup::searchStatement(QStringLiteral("%v"), {}));
+        Dataset bare(db, QStringLiteral("bare"));
+        bare.setSql(QStringLiteral("SELECT * FROM verbetes WHERE nome LIKE ? ORDER BY copyright"),
+                    {QStringLiteral("%v%")});
+        for (Dataset* q : {&whole, &search, &bare}) {
+            QVERIFY(q->open());
+            QCOMPARE(q->answeredByIndex(), q != &bare);
+            const int c = q->fieldIndex(QStringLiteral("slug"));
+            int expected = -1;
+            for (int r = 0; r < q->recordCount() && expected < 0; ++r)
+                if (q->value(r, c) == slug) expected = r;
+            q->moveTo(q->recordCount() - 1);
+            const int before = q->currentRow();
+            QCOMPARE(q->locate(QStringLiteral("slug"), slug), expected >= 0);
+            QCOMPARE(q->currentRow(), expected >= 0 ? expected : before);
+        }
+    }
+
     void searchBox_data()
     {
         QTest::addColumn<QString>("typed");
@@ -235,7 +320,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(int, options);
         const lookup::Statement s = lookup::searchStatement(typed, optionSets.at(options).second);
-        QVERIFY(SearchIndex::recognises(s.sql, s.values));
+        QVERIFY(SearchIndex::answers(s.query, s.values));
         compareWithSqlite(db, s);
     }
 
@@ -250,7 +335,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, letter);
         const lookup::Statement s = lookup::letterStatement(letter);
-        QVERIFY(SearchIndex::recognises(s.sql, s.values));
+        QVERIFY(SearchIndex::answers(s.query, s.values));
         compareWithSqlite(db, s);
     }
 
@@ -280,40 +365,41 @@ private Q_SLOTS:
     void themeValuesAsStored()
     {
         QFETCH(QString, tema);
-        compareWithSqlite(db, {lookup::themeSql, {tema}});
+        compareWithSqlite(db, {lookup::Query::Theme, {tema}});
     }
 
     void wholeLists_data()
     {
-        QTest::addColumn<QString>("sql");
-        QTest::newRow("start") << lookup::wholeListSql;
-        QTest::newRow("favourites") << lookup::wholeListPlainSql;
-        QTest::newRow("all themes") << lookup::allThemesSql;
+        QTest::addColumn<lookup::Query>("query");
+        QTest::newRow("start") << lookup::Query::WholeList;
+        QTest::newRow("favourites") << lookup::Query::WholeListPlain;
+        QTest::newRow("all themes") << lookup::Query::AllThemes;
     }
 
     void wholeLists()
     {
-        QFETCH(QString, sql);
-        QVERIFY(SearchIndex::recognises(sql, {}));
-        compareWithSqlite(db, {sql, {}});
+        QFETCH(lookup::Query, query);
+        QVERIFY(SearchIndex::answers(query, {}));
+        compareWithSqlite(db, {query, {}});
     }
 
     void randomPicture_data()
     {
-        QTest::addColumn<QString>("sql");
-        QTest::newRow("double quotes") << lookup::randomPictureSql;
-        QTest::newRow("single quotes") << lookup::randomPictureDesignSql;
+        QTest::addColumn<lookup::Query>("query");
+        QTest::newRow("double quotes") << lookup::Query::RandomPicture;
+        QTest::newRow("single quotes") << lookup::Query::RandomPictureDesign;
     }
 
     void randomPicture()
     {
-        QFETCH(QString, sql);
-        QVERIFY(SearchIndex::recognises(sql, {}));
+        QFETCH(lookup::Query, query);
+        QVERIFY(SearchIndex::answers(query, {}));
         QSet<QString> picked;
         for (int i = 0; i < 40; ++i) {
             Dataset q(db, QStringLiteral("q"));
-            q.setSql(sql);
+            q.setStatement({query, {}});
             QVERIFY(q.open());
+            QVERIFY(q.answeredByIndex());
             QCOMPARE(q.recordCount(), 1);
             const QString imagem = q.fieldByName(QStringLiteral("imagem"));
             QVERIFY(!imagem.isEmpty());
@@ -372,7 +458,7 @@ private Q_SLOTS:
     void locateInAList()
     {
         Dataset q(db, QStringLiteral("q"));
-        q.setSql(lookup::wholeListPlainSql);
+        q.setStatement({lookup::Query::WholeListPlain, {}});
         QVERIFY(q.open());
         const int last = q.recordCount() - 1;
         const QString slug = q.value(last, q.fieldIndex(QStringLiteral("slug")));
@@ -384,6 +470,68 @@ private Q_SLOTS:
         const int before = q.currentRow();
         QVERIFY(!q.locate(QStringLiteral("slug"), slug.toUpper() + QStringLiteral("#")));
         QCOMPARE(q.currentRow(), before);
+    }
+
+    // Texts that agree on their first 7, 14 or 21 bytes, differ only in
+    // length, repeat exactly, or differ after a NUL: the order is SQLite's.
+    void longSharedBeginnings()
+    {
+        Database other;
+        QVERIFY(other.openMemory());
+        QVERIFY(other.execScript(QString::fromLatin1(dictionary::schema)));
+        const QString stem = QStringLiteral("concreto-armado-protendido-");
+        QRandomGenerator rng(99);
+        Statement insert(other.handle(),
+                         QStringLiteral("INSERT INTO verbetes (slug, nome, sinonimos, ingles, "
+                                        "copyright) VALUES (?, ?, ?, ?, ?)"));
+        for (int i = 0; i < 400; ++i) {
+            QString text = stem.left(int(rng.bounded(stem.size() + 1)));
+            text += QString::number(rng.bounded(30));
+            const QVariant withNul = QByteArray(text.toUtf8() + '\0' + char('a' + i % 3));
+            insert.reset();
+            QVERIFY(insert.bind(
+                {text, text, i % 5 ? QVariant(text) : QVariant(), withNul, QString::number(i)}));
+            QCOMPARE(insert.step(), SQLITE_DONE);
+        }
+        QVERIFY(SearchIndex::of(other.handle()));
+        compareWithSqlite(other, {lookup::Query::WholeList, {}});
+        compareWithSqlite(other, {lookup::Query::Synonyms, {QStringLiteral("%")}});
+        compareWithSqlite(other, {lookup::Query::English, {QStringLiteral("%o%")}});
+        compareWithSqlite(other, lookup::searchStatement(QStringLiteral("concreto-a"), {}));
+    }
+
+    // The index built ahead on its own thread gives SQLite's answer, also when
+    // another connection adds an entry while it may be running (before or
+    // after its read, as the threads fall: either way the lookups see it).
+    void buildAhead_data()
+    {
+        QTest::addColumn<bool>("changedMeanwhile");
+        QTest::newRow("file unchanged") << false;
+        QTest::newRow("entry added while it may run") << true;
+    }
+
+    void buildAhead()
+    {
+        QFETCH(bool, changedMeanwhile);
+        QTemporaryDir dir;
+        const QByteArray path = dir.filePath(QStringLiteral("d.data")).toUtf8();
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(path.constData(), &other), SQLITE_OK);
+        sqlite3_busy_timeout(other, 10000); // the build holds a read lock while it runs
+        Database file;
+        QVERIFY(file.open(QString::fromUtf8(path)));
+        fillEntries(file, 500, 5);
+        SearchIndex::buildAhead(file.handle());
+        if (changedMeanwhile)
+            QCOMPARE(sqlite3_exec(other,
+                                  "INSERT INTO verbetes (slug, nome, copyright) VALUES "
+                                  "('aaa-novo', 'Aaa novo', 'novo')",
+                                  nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+        SearchIndex::waitForBuild(file.handle());
+        compareWithSqlite(file, {lookup::Query::WholeList, {}});
+        compareWithSqlite(file, lookup::searchStatement(QStringLiteral("aaa"), {}));
+        sqlite3_close(other);
     }
 
     // The table as a whole changes: the index follows.
@@ -398,7 +546,7 @@ private Q_SLOTS:
                                           "('novo-termo', 'Novo termo', 'n')")));
         compareWithSqlite(other, s);
         Dataset q(other, QStringLiteral("q"));
-        q.setSql(s.sql, s.values);
+        q.setStatement(s);
         QVERIFY(q.open());
         QCOMPARE(q.fieldByName(QStringLiteral("nome")), QStringLiteral("Novo termo"));
     }
@@ -430,8 +578,8 @@ private Q_SLOTS:
             " ('B2', 'b2', '', '', '', '', '', 'd');")));
         QVERIFY(!SearchIndex::of(other.handle()));
         for (const QString& t : {QString(), QStringLiteral("a"), QStringLiteral("B")})
-            compareWithSqlite(other, lookup::searchStatement(t, {}));
-        compareWithSqlite(other, lookup::themeStatement(QStringLiteral("Concreto")));
+            compareWithSqlite(other, lookup::searchStatement(t, {}), false);
+        compareWithSqlite(other, lookup::themeStatement(QStringLiteral("Concreto")), false);
     }
 };
 

@@ -92,6 +92,8 @@ bool Startup::createWindows()
     captionpictures::registerAll();
     created.DataModule1 = new TDataModule1;
     if (created.DataModule1->DataModuleCreate() != TDataModule1::CreateResult::Ok) return false;
+    // The index of the entries is built during the splash's pauses.
+    created.DataModule1->prepareLookup();
     created.frmPrincipal = new TfrmPrincipal(created.DataModule1);
     created.frmConfig = new TfrmConfig(*created.frmPrincipal, created.frmPrincipal);
     created.frmFeedBack = new TfrmFeedBack(created.DataModule1, created.frmPrincipal);
@@ -176,6 +178,8 @@ bool Startup::prepare()
     created.frmPrincipal->startupUpdateCheck(checkUpdate, installedVersion);
 
     step(QStringLiteral("Pronto... : )"), 430, 1000);
+    // The main window opens on the whole list: not before its index is there.
+    created.DataModule1->waitForLookup();
     splash.reset();
     return showMain;
 }

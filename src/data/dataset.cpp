@@ -46,7 +46,15 @@ Dataset::~Dataset() = default;
 void Dataset::setSql(const QString& sql, const QVariantList& values)
 {
     text = sql;
+    named.reset();
     bound = values;
+}
+
+void Dataset::setStatement(const lookup::Statement& statement)
+{
+    text = statement.sql();
+    named = statement.query;
+    bound = statement.values;
 }
 
 bool Dataset::open()
@@ -54,13 +62,8 @@ bool Dataset::open()
     if (opened) return true;
     lastError.clear();
     bool done = false;
-    if (sqlite3* h = db.handle()) {
-        if (SearchIndex::recognises(text, bound)) {
-            std::vector<qint64> rows;
-            const SearchIndex* index = SearchIndex::of(h);
-            if (index && index->run(h, text, bound, &rows))
-                done = useRowids(std::move(rows), SearchIndex::selectList(text));
-        }
+    if (db.handle()) {
+        done = openFromIndex();
         if (!done) done = readRowids();
     }
     if (!done && !readAll()) {
@@ -73,6 +76,28 @@ bool Dataset::open()
     current = rowCount > 0 ? 0 : -1;
     Q_EMIT rowsReset();
     Q_EMIT dataChanged();
+    return true;
+}
+
+bool Dataset::openFromIndex()
+{
+    sqlite3* h = db.handle();
+    if (named ? !SearchIndex::answers(*named, bound) : !SearchIndex::recognises(text, bound))
+        return false;
+    const SearchIndex* answering = SearchIndex::of(h);
+    if (!answering) return false;
+    SearchIndex::Rows rows;
+    QString selectList = QStringLiteral("*");
+    if (named) {
+        if (!answering->run(h, *named, bound, &rows)) return false;
+    } else {
+        std::vector<qint64> picked;
+        if (!answering->run(h, text, bound, &picked)) return false;
+        rows = std::make_shared<const std::vector<qint64>>(std::move(picked));
+        selectList = SearchIndex::selectList(text);
+    }
+    if (!useRowids(std::move(rows), selectList)) return false;
+    index = answering->shared_from_this();
     return true;
 }
 
@@ -101,6 +126,7 @@ bool Dataset::readAll()
         return false;
     }
     byRowid = false;
+    index.reset();
     rowCount = rows;
     return true;
 }
@@ -116,10 +142,12 @@ bool Dataset::readRowids()
     int rc;
     while ((rc = st.step()) == SQLITE_ROW)
         rows.push_back(st.integer(0));
-    return rc == SQLITE_DONE && useRowids(std::move(rows), QStringLiteral("*"));
+    return rc == SQLITE_DONE &&
+           useRowids(std::make_shared<const std::vector<qint64>>(std::move(rows)),
+                     QStringLiteral("*"));
 }
 
-bool Dataset::useRowids(std::vector<qint64>&& rows, const QString& selectList)
+bool Dataset::useRowids(std::shared_ptr<const std::vector<qint64>> rows, const QString& selectList)
 {
     auto st = std::make_unique<Statement>(db.handle(), fetchSql(selectList));
     if (!st->isValid()) return false;
@@ -128,8 +156,9 @@ bool Dataset::useRowids(std::vector<qint64>&& rows, const QString& selectList)
         columns.append(st->columnName(c));
     fetch = std::move(st);
     rowids = std::move(rows);
-    rowCount = int(rowids.size());
+    rowCount = int(rowids->size());
     byRowid = true;
+    index.reset();
     for (CachedRow& r : cache)
         r.row = -1;
     return true;
@@ -142,7 +171,7 @@ const std::vector<QString>& Dataset::rowAt(int row) const
     slot.row = row;
     slot.cells.assign(size_t(columns.size()), QString());
     fetch->reset();
-    if (fetch->bind({QVariant::fromValue<qlonglong>(rowids[size_t(row)])}) &&
+    if (fetch->bind({QVariant::fromValue<qlonglong>((*rowids)[size_t(row)])}) &&
         fetch->step() == SQLITE_ROW) {
         for (int c = 0; c < columns.size(); ++c)
             slot.cells[size_t(c)] = fetch->text(c);
@@ -159,8 +188,8 @@ void Dataset::close()
     columns.clear();
     cells.clear();
     cells.shrink_to_fit();
-    rowids.clear();
-    rowids.shrink_to_fit();
+    rowids.reset();
+    index.reset();
     fetch.reset();
     for (CachedRow& r : cache) {
         r.row = -1;
@@ -224,10 +253,22 @@ bool Dataset::locate(const QString& field, const QString& value)
     return false;
 }
 
-// Asks SQLite which entries hold the value (compared as the text a row reads
-// as, NULL reading as empty) instead of reading every row of the result.
+// Asks which entries hold the value (compared as the text a row reads as,
+// NULL reading as empty) instead of reading every row of the result: the
+// index for a slug, SQLite otherwise.
 bool Dataset::locateByRowid(int column, const QString& value)
 {
+    int first = 0, last = 0;
+    if (index && columns.at(column) == QLatin1String("slug") &&
+        index->slugPositions(value, &first, &last)) {
+        if (first == last) return false;
+        // The whole list is the index's own order: the position is the row.
+        if (index->isWholeList(rowids)) return moveTo(first);
+        std::unordered_set<qint64> holding;
+        for (int p = first; p < last; ++p)
+            holding.insert(index->rowidAt(p));
+        return moveToFirstOf(holding);
+    }
     QString name = columns.at(column);
     name.replace(QLatin1Char('"'), QLatin1String("\"\""));
     Statement st(db.handle(), QStringLiteral("SELECT rowid FROM verbetes WHERE coalesce(CAST(\"") +
@@ -236,9 +277,14 @@ bool Dataset::locateByRowid(int column, const QString& value)
     std::unordered_set<qint64> holding;
     while (st.step() == SQLITE_ROW)
         holding.insert(st.integer(0));
+    return moveToFirstOf(holding);
+}
+
+bool Dataset::moveToFirstOf(const std::unordered_set<qint64>& holding)
+{
     if (holding.empty()) return false;
     for (int r = 0; r < rowCount; ++r) {
-        if (holding.count(rowids[size_t(r)])) {
+        if (holding.count((*rowids)[size_t(r)])) {
             moveTo(r);
             return true;
         }

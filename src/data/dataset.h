@@ -1,14 +1,19 @@
 #pragma once
 
+#include "lookupsql.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <array>
 #include <memory>
+#include <optional>
+#include <unordered_set>
 #include <vector>
 
 class Database;
+class SearchIndex;
 class Statement;
 
 // A named query of the data module: SQL text with bound values, opened into a
@@ -18,9 +23,9 @@ class Statement;
 //
 // A result over the entries table keeps only the rowids of its rows, in order,
 // and reads a row when someone asks for one of its fields (a list shows a few
-// rows at a time). The lookup statements and the quiz's random picks do not
-// even run in SQLite: the search index answers them from memory. Other
-// results are read whole at open.
+// rows at a time). The lookup statements (set by name with setStatement) and
+// the quiz's random picks do not even run in SQLite: the search index answers
+// them from memory. Other results are read whole at open.
 class Dataset : public QObject
 {
     Q_OBJECT
@@ -30,7 +35,13 @@ public:
 
     // Replaces the SQL text (the query must be closed, as with a real query).
     void setSql(const QString& sql, const QVariantList& values = {});
+    // A lookup statement, by name: the search index answers it when it can.
+    void setStatement(const lookup::Statement& statement);
     QString sql() const { return text; }
+    // The lookup statement set by setStatement, if that set the SQL text.
+    std::optional<lookup::Query> query() const { return named; }
+    // True when the open result came from the search index, not from SQLite.
+    bool answeredByIndex() const { return index != nullptr; }
     QVariantList values() const { return bound; }
 
     // Opening an open dataset does nothing. A failing statement is reported
@@ -71,12 +82,15 @@ private:
     void setCurrent(int row);
     bool readAll();
     bool readRowids();
-    bool useRowids(std::vector<qint64>&& rows, const QString& selectList);
+    bool useRowids(std::shared_ptr<const std::vector<qint64>> rows, const QString& selectList);
+    bool openFromIndex();
     const std::vector<QString>& rowAt(int row) const;
     bool locateByRowid(int column, const QString& value);
+    bool moveToFirstOf(const std::unordered_set<qint64>& rowids);
 
     Database& db;
     QString text;
+    std::optional<lookup::Query> named;
     QVariantList bound;
     QString lastError;
     bool opened = false;
@@ -87,7 +101,9 @@ private:
 
     // Results kept as rowids of the entries table.
     bool byRowid = false;
-    std::vector<qint64> rowids;
+    std::shared_ptr<const std::vector<qint64>> rowids;
+    // The index that answered, kept with the result (it may be rebuilt).
+    std::shared_ptr<const SearchIndex> index;
     std::unique_ptr<Statement> fetch; // reads one row by its rowid
     struct CachedRow
     {

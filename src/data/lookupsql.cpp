@@ -7,6 +7,36 @@
 
 namespace lookup {
 
+namespace {
+
+// The search box statements.
+const QString prefixSql =
+    QStringLiteral("Select * FROM verbetes WHERE (nome LIKE ? OR slug LIKE ?) ORDER BY slug");
+const QString synonymsSql =
+    QStringLiteral("Select * FROM verbetes WHERE (sinonimos LIKE ?) ORDER BY sinonimos");
+// SQLite reads "?OR" as a parameter followed by OR.
+const QString synonymsContainsSql = QStringLiteral(
+    "Select * FROM verbetes WHERE (sinonimos LIKE ?OR nome LIKE ? OR slug LIKE ?) ORDER BY slug");
+const QString englishSql =
+    QStringLiteral("Select * FROM verbetes WHERE (ingles LIKE ?) ORDER BY ingles");
+
+// Browsing.
+const QString letterSql =
+    QStringLiteral("Select * FROM verbetes WHERE slug LIKE ? ORDER BY slug ASC");
+const QString themeSql = QStringLiteral("SELECT * FROM verbetes WHERE tema = ? ORDER BY slug");
+const QString allThemesSql =
+    QStringLiteral("SELECT * FROM verbetes WHERE slug <> \"\" ORDER by slug ASC");
+const QString randomPictureSql =
+    QStringLiteral("SELECT * FROM verbetes WHERE imagem <> \"\" ORDER BY RANDOM() LIMIT 1");
+
+// Whole-dictionary lists opened by the main window and the favourites.
+const QString wholeListSql = QStringLiteral("SELECT * FROM verbetes ORDER by slug ASC");
+const QString wholeListPlainSql = QStringLiteral("SELECT * FROM verbetes ORDER BY slug");
+const QString randomPictureDesignSql =
+    QStringLiteral("SELECT * FROM verbetes WHERE imagem <> '' ORDER BY RANDOM() LIMIT 1");
+
+} // namespace
+
 QString trimControls(const QString& text)
 {
     qsizetype begin = 0;
@@ -16,6 +46,36 @@ QString trimControls(const QString& text)
     while (end > begin && text.at(end - 1).unicode() <= 32)
         --end;
     return text.mid(begin, end - begin);
+}
+
+const QString& sqlOf(Query query)
+{
+    switch (query) {
+    case Query::Prefix:
+        return prefixSql;
+    case Query::Synonyms:
+        return synonymsSql;
+    case Query::SynonymsContains:
+        return synonymsContainsSql;
+    case Query::English:
+        return englishSql;
+    case Query::Letter:
+        return letterSql;
+    case Query::Theme:
+        return themeSql;
+    case Query::AllThemes:
+        return allThemesSql;
+    case Query::RandomPicture:
+        return randomPictureSql;
+    case Query::WholeList:
+        return wholeListSql;
+    case Query::WholeListPlain:
+        return wholeListPlainSql;
+    case Query::RandomPictureDesign:
+        return randomPictureDesignSql;
+    }
+    Q_UNREACHABLE();
+    return prefixSql;
 }
 
 bool searchShowsEnglish(const SearchOptions& options)
@@ -29,16 +89,16 @@ Statement searchStatement(const QString& typed, const SearchOptions& options)
     const QString u = trimControls(typed);
     const QString pct = QStringLiteral("%");
     if (options.panelShown) {
-        if (options.english) return {englishSql, {pct + t + pct}};
+        if (options.english) return {Query::English, {pct + t + pct}};
         if (options.synonyms && options.contains)
-            return {synonymsContainsSql, {pct + t + pct, pct + t + pct, pct + u + pct}};
-        if (options.synonyms) return {synonymsSql, {pct + t + pct}};
-        if (options.contains) return {prefixSql, {pct + t + pct, pct + u + pct}};
+            return {Query::SynonymsContains, {pct + t + pct, pct + t + pct, pct + u + pct}};
+        if (options.synonyms) return {Query::Synonyms, {pct + t + pct}};
+        if (options.contains) return {Query::Prefix, {pct + t + pct, pct + u + pct}};
     }
-    return {prefixSql, {t + pct, u + pct}};
+    return {Query::Prefix, {t + pct, u + pct}};
 }
 
-Statement foldedSearchStatement(const QString& typed, const SearchOptions& options)
+FoldedStatement foldedSearchStatement(const QString& typed, const SearchOptions& options)
 {
     const QString f = textfold::fold(typed);
     if (f.isEmpty()) return {};
@@ -72,7 +132,7 @@ SuggestFrom suggestionSource(const SearchOptions& options)
 
 Statement letterStatement(const QString& letter)
 {
-    return {letterSql, {letter + QStringLiteral("%")}};
+    return {Query::Letter, {letter + QStringLiteral("%")}};
 }
 
 const QList<Theme>& themes()
@@ -110,8 +170,8 @@ QString allThemesItem()
 
 Statement themeStatement(const QString& item)
 {
-    if (item == allThemesItem()) return {allThemesSql, {}};
-    return {themeSql, {TextToSlug(item)}};
+    if (item == allThemesItem()) return {Query::AllThemes, {}};
+    return {Query::Theme, {TextToSlug(item)}};
 }
 
 QString TextToSlug(const QString& label)

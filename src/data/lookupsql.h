@@ -3,45 +3,44 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <cstdint>
 
 // The statements of the lookup (search box, letters, themes, "Você sabia?")
-// and the small text rules around them. Values are always bound; the texts
-// below are the whole statements, so the search index can recognise them.
+// and the small text rules around them. Values are always bound.
 namespace lookup {
+
+// Each lookup statement by name. The search index answers a statement by this
+// name, never by its text, so no caller can lose the fast path by spelling a
+// text its own way; a name the index does not handle fails to compile there.
+enum class Query : uint8_t
+{
+    Prefix,
+    Synonyms,
+    SynonymsContains,
+    English,
+    Letter,
+    Theme,
+    AllThemes,
+    RandomPicture,
+    WholeList,
+    WholeListPlain,
+    RandomPictureDesign
+};
+inline constexpr Query allQueries[] = {
+    Query::Prefix,    Query::Synonyms,       Query::SynonymsContains,   Query::English,
+    Query::Letter,    Query::Theme,          Query::AllThemes,          Query::RandomPicture,
+    Query::WholeList, Query::WholeListPlain, Query::RandomPictureDesign};
+
+// The text SQLite runs for a query (and for the index's absence).
+const QString& sqlOf(Query query);
 
 struct Statement
 {
-    QString sql;
+    Query query;
     QVariantList values;
+    const QString& sql() const { return sqlOf(query); }
     bool operator==(const Statement&) const = default;
 };
-
-// The search box statements.
-inline const QString prefixSql =
-    QStringLiteral("Select * FROM verbetes WHERE (nome LIKE ? OR slug LIKE ?) ORDER BY slug");
-inline const QString synonymsSql =
-    QStringLiteral("Select * FROM verbetes WHERE (sinonimos LIKE ?) ORDER BY sinonimos");
-// SQLite reads "?OR" as a parameter followed by OR.
-inline const QString synonymsContainsSql = QStringLiteral(
-    "Select * FROM verbetes WHERE (sinonimos LIKE ?OR nome LIKE ? OR slug LIKE ?) ORDER BY slug");
-inline const QString englishSql =
-    QStringLiteral("Select * FROM verbetes WHERE (ingles LIKE ?) ORDER BY ingles");
-
-// Browsing.
-inline const QString letterSql =
-    QStringLiteral("Select * FROM verbetes WHERE slug LIKE ? ORDER BY slug ASC");
-inline const QString themeSql =
-    QStringLiteral("SELECT * FROM verbetes WHERE tema = ? ORDER BY slug");
-inline const QString allThemesSql =
-    QStringLiteral("SELECT * FROM verbetes WHERE slug <> \"\" ORDER by slug ASC");
-inline const QString randomPictureSql =
-    QStringLiteral("SELECT * FROM verbetes WHERE imagem <> \"\" ORDER BY RANDOM() LIMIT 1");
-
-// Whole-dictionary lists opened by the main window and the favourites.
-inline const QString wholeListSql = QStringLiteral("SELECT * FROM verbetes ORDER by slug ASC");
-inline const QString wholeListPlainSql = QStringLiteral("SELECT * FROM verbetes ORDER BY slug");
-inline const QString randomPictureDesignSql =
-    QStringLiteral("SELECT * FROM verbetes WHERE imagem <> '' ORDER BY RANDOM() LIMIT 1");
 
 struct SearchOptions
 {
@@ -95,8 +94,15 @@ inline const QString foldedEnglishSql =
     QStringLiteral("Select * FROM verbetes WHERE (obravix_fold(ingles) LIKE ?) ORDER BY ingles");
 
 // The folded statement for the typed text under the options in force; empty
-// (no sql) when the text folds to nothing, which would list everything.
-Statement foldedSearchStatement(const QString& typed, const SearchOptions& options);
+// (no sql) when the text folds to nothing, which would list everything. The
+// index still knows these by their text, as it knows the quiz's picks.
+struct FoldedStatement
+{
+    QString sql;
+    QVariantList values;
+    bool operator==(const FoldedStatement&) const = default;
+};
+FoldedStatement foldedSearchStatement(const QString& typed, const SearchOptions& options);
 bool isFoldedSearch(const QString& sql);
 
 // What suggestions are drawn from and how the typed text is set against

@@ -130,12 +130,24 @@ const std::vector<uint32_t>* SearchIndex::candidates(uint8_t need) const
 {
     auto it = candidateRows.find(need);
     if (it == candidateRows.end()) {
+        // Counted first, then written without a branch: one allocation of
+        // the exact size, no copies as it grows (this is most of the cost of
+        // a quiz's first question on a large dictionary).
         Candidates c;
-        for (size_t i = 0; i < flags.size(); ++i)
-            if ((flags[i] & need) == need) c.rows.push_back(uint32_t(i));
-        c.everyRow = c.rows.size() == flags.size();
-        if (c.everyRow) c.rows = {};
-        c.rows.shrink_to_fit();
+        const size_t n = flags.size();
+        size_t count = 0;
+        for (const uint8_t f : flags)
+            count += (f & need) == need;
+        c.everyRow = count == n;
+        if (!c.everyRow) {
+            c.rows.resize(count + 1); // the last write below lands on the spare slot
+            size_t k = 0;
+            for (size_t i = 0; i < n; ++i) {
+                c.rows[k] = uint32_t(i);
+                k += (flags[i] & need) == need;
+            }
+            c.rows.resize(count);
+        }
         it = candidateRows.emplace(need, std::move(c)).first;
     }
     return it->second.everyRow ? nullptr : &it->second.rows;
@@ -198,7 +210,7 @@ bool SearchIndex::runPick(sqlite3* db, const QString& sql, const Pick& pick,
     std::vector<qint64> rows;
     rows.reserve(chosen.size());
     for (uint32_t i : chosen)
-        rows.push_back(rowid[i]);
+        rows.push_back((*rowid)[i]);
     *out = std::move(rows);
     return true;
 }

@@ -24,41 +24,41 @@ enum class Kind
     RandomPicture
 };
 
-struct Recognised
+struct Answer
 {
     Kind kind;
     int values;
 };
 
-const std::vector<std::pair<QString, Recognised>>& statements()
+// What each query asks of the index. A query added without its answer here
+// is a compiler warning, hence a build error.
+Answer answerOf(lookup::Query query)
 {
-    static const std::vector<std::pair<QString, Recognised>> table = {
-        {lookup::prefixSql, {Kind::NameOrSlug, 2}},
-        {lookup::synonymsSql, {Kind::Synonyms, 1}},
-        {lookup::synonymsContainsSql, {Kind::SynonymsNameOrSlug, 3}},
-        {lookup::englishSql, {Kind::English, 1}},
-        {lookup::letterSql, {Kind::Letter, 1}},
-        {lookup::themeSql, {Kind::Theme, 1}},
-        {lookup::allThemesSql, {Kind::All, 0}},
-        {lookup::wholeListSql, {Kind::Whole, 0}},
-        {lookup::wholeListPlainSql, {Kind::Whole, 0}},
-        {lookup::randomPictureSql, {Kind::RandomPicture, 0}},
-        {lookup::randomPictureDesignSql, {Kind::RandomPicture, 0}},
-    };
-    return table;
-}
-
-const Recognised* recognise(const QString& sql, const QVariantList& values)
-{
-    for (const auto& [text, what] : statements()) {
-        if (text != sql) continue;
-        if (values.size() != what.values) return nullptr;
-        // Only texts bind as texts; anything else keeps its own comparison rules.
-        for (const QVariant& v : values)
-            if (v.isNull() || v.typeId() != QMetaType::QString) return nullptr;
-        return &what;
+    using lookup::Query;
+    switch (query) {
+    case Query::Prefix:
+        return {Kind::NameOrSlug, 2};
+    case Query::Synonyms:
+        return {Kind::Synonyms, 1};
+    case Query::SynonymsContains:
+        return {Kind::SynonymsNameOrSlug, 3};
+    case Query::English:
+        return {Kind::English, 1};
+    case Query::Letter:
+        return {Kind::Letter, 1};
+    case Query::Theme:
+        return {Kind::Theme, 1};
+    case Query::AllThemes:
+        return {Kind::All, 0};
+    case Query::WholeList:
+    case Query::WholeListPlain:
+        return {Kind::Whole, 0};
+    case Query::RandomPicture:
+    case Query::RandomPictureDesign:
+        return {Kind::RandomPicture, 0};
     }
-    return nullptr;
+    Q_UNREACHABLE();
+    return {Kind::Whole, 0};
 }
 
 } // namespace
@@ -92,17 +92,25 @@ SearchIndex::Pattern::Pattern(const QByteArray& pattern) : bytes(pattern)
         first = int(sqlitelike::foldAscii(lead));
 }
 
+bool SearchIndex::answers(lookup::Query query, const QVariantList& values)
+{
+    if (values.size() != answerOf(query).values) return false;
+    // Only texts bind as texts; anything else keeps its own comparison rules.
+    for (const QVariant& v : values)
+        if (v.isNull() || v.typeId() != QMetaType::QString) return false;
+    return true;
+}
+
 bool SearchIndex::recognises(const QString& sql, const QVariantList& values)
 {
     Pick pick;
-    return recognise(sql, values) != nullptr || recognisesFolded(sql, values) ||
-           parsePick(sql, values, &pick);
+    return recognisesFolded(sql, values) || parsePick(sql, values, &pick);
 }
 
 size_t SearchIndex::memoryBytes() const
 {
     size_t bytes =
-        rowid.capacity() * sizeof(qint64) + tema.capacity() * sizeof(uint32_t) + flags.capacity() +
+        rowid->capacity() * sizeof(qint64) + tema.capacity() * sizeof(uint32_t) + flags.capacity() +
         (bySinonimos.capacity() + byIngles.capacity()) * sizeof(uint32_t) + text.capacity();
     for (int c = 0; c < textColumns; ++c)
         bytes +=
@@ -118,11 +126,15 @@ bool SearchIndex::run(sqlite3* db, const QString& sql, const QVariantList& value
                       std::vector<qint64>* out) const
 {
     if (recognisesFolded(sql, values)) return runFolded(db, sql, values, out);
-    const Recognised* what = recognise(sql, values);
-    if (!what) {
-        Pick pick;
-        return parsePick(sql, values, &pick) && runPick(db, sql, pick, out);
-    }
+    Pick pick;
+    return parsePick(sql, values, &pick) && runPick(db, sql, pick, out);
+}
+
+bool SearchIndex::run(sqlite3* db, lookup::Query query, const QVariantList& values, Rows* out) const
+{
+    if (!answers(query, values)) return false;
+    const Answer answer = answerOf(query);
+    const Answer* what = &answer;
     std::vector<QByteArray> bound;
     for (const QVariant& value : values)
         bound.push_back(value.toString().toUtf8());
@@ -136,7 +148,12 @@ bool SearchIndex::run(sqlite3* db, const QString& sql, const QVariantList& value
     for (const QByteArray& b : bound)
         v.emplace_back(b);
 
+    const std::vector<qint64>& rowid = *this->rowid;
     const size_t n = rowid.size();
+    if (what->kind == Kind::Whole) {
+        *out = this->rowid;
+        return true;
+    }
     // Room for every row: pages never written are never touched, and a long
     // result is not copied on its way up.
     std::vector<qint64> rows;
@@ -185,8 +202,7 @@ bool SearchIndex::run(sqlite3* db, const QString& sql, const QVariantList& value
         inSlugOrder([&](size_t i) { return (flags[i] & SlugNotEmpty) != 0; });
         break;
     case Kind::Whole:
-        rows = rowid;
-        break;
+        break; // answered above
     case Kind::RandomPicture: {
         size_t count = 0;
         for (uint8_t f : flags)
@@ -202,6 +218,40 @@ bool SearchIndex::run(sqlite3* db, const QString& sql, const QVariantList& value
         break;
     }
     }
-    *out = std::move(rows);
+    *out = std::make_shared<const std::vector<qint64>>(std::move(rows));
+    return true;
+}
+
+bool SearchIndex::slugPositions(const QString& slug, int* first, int* last) const
+{
+    if (nulInside[Slug]) return false;
+    const QByteArray wanted = slug.toUtf8();
+    const std::string_view key(wanted.constData(), size_t(wanted.size()));
+    // NULL reads as empty; both lead the slug order, so the order stays sorted
+    // under this reading and a binary search finds the whole run.
+    const std::vector<uint32_t>& at = offsets[Slug];
+    auto slugOf = [&](uint32_t position) {
+        const uint32_t o = at[position];
+        return o == null ? std::string_view() : std::string_view(text.data() + o);
+    };
+    uint32_t low = 0, high = uint32_t(at.size());
+    while (low < high) {
+        const uint32_t mid = low + (high - low) / 2;
+        if (slugOf(mid) < key)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    uint32_t end = low;
+    high = uint32_t(at.size());
+    while (end < high) {
+        const uint32_t mid = end + (high - end) / 2;
+        if (slugOf(mid) <= key)
+            end = mid + 1;
+        else
+            high = mid;
+    }
+    *first = int(low);
+    *last = int(end);
     return true;
 }

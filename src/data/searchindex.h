@@ -1,10 +1,12 @@
 #pragma once
 
+#include "lookupsql.h"
 #include "sqlitelike.h"
 
 #include <QString>
 #include <QVariantList>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -32,19 +34,39 @@ enum class SuggestFrom;
 // the builder (searchindexbuilder.cpp), the runner of the lookup statements
 // (searchindex.cpp) and that of the quiz's picks (randompick.cpp).
 //
-// One index per connection, built at the first lookup statement and dropped
-// when the connection closes. It is rebuilt when the entries table changes
+// A lookup statement reaches it by its name (lookup::Query), never by its
+// text; only the quiz's picks, which the quiz writes with its own exclusions,
+// are read from their text.
+//
+// One index per connection, built at the first lookup statement (or ahead of
+// it, on a thread of its own: buildAhead) and dropped when the connection
+// closes. It is rebuilt when the entries table changes
 // (through this connection, another one, or a schema change); the program
 // itself never writes that table.
-class SearchIndex
+class SearchIndex : public std::enable_shared_from_this<SearchIndex>
 {
 public:
-    // True when the statement is one of those the index answers; building the
-    // index is not needed to tell.
+    // A result: rowids in the statement's order, shared rather than copied
+    // (the whole list is the index's own array).
+    using Rows = std::shared_ptr<const std::vector<qint64>>;
+
+    // True when the values fit the query (their number, all texts), so that
+    // run() answers it once the index is there.
+    static bool answers(lookup::Query query, const QVariantList& values);
+    // True when the statement is one of the quiz's picks the index answers;
+    // building the index is not needed to tell.
     static bool recognises(const QString& sql, const QVariantList& values);
-    // The connection's index, built or rebuilt when needed; null when the
-    // entries table cannot be answered from memory.
+    // The connection's index, built or rebuilt when needed (or taken from the
+    // build started by buildAhead, waiting for it); null when the entries
+    // table cannot be answered from memory.
     static const SearchIndex* of(sqlite3* db);
+    // Starts building the connection's index on a thread of its own, from a
+    // read-only connection of its own to the same file, so that of() later
+    // finds it ready. Nothing happens for a database without a file. While it
+    // runs the file holds a read lock: no one should write to it until of()
+    // or waitForBuild() has taken the index.
+    static void buildAhead(sqlite3* db);
+    static void waitForBuild(sqlite3* db);
     // True when "SELECT * FROM verbetes ..." may run as "SELECT rowid FROM
     // verbetes ..." with each row read later by its rowid: a plain rowid table
     // with no column of its own named like the rowid.
@@ -57,8 +79,10 @@ public:
     // draws every run); otherwise they are seeded once from the system.
     static void seedRandom(quint64 seed);
 
-    // Runs a recognised statement: the rowids of its rows in its order.
-    // False (and nothing written) when the statement is not answered here.
+    // Runs a lookup query: the rowids of its rows in its order. False (and
+    // nothing written) when it is not answered here.
+    bool run(sqlite3* db, lookup::Query query, const QVariantList& values, Rows* rows) const;
+    // Runs a recognised quiz pick, the same way.
     bool run(sqlite3* db, const QString& sql, const QVariantList& values,
              std::vector<qint64>* rowids) const;
 
@@ -79,7 +103,20 @@ public:
     static QStringList suggestions(sqlite3* db, const QString& typed, lookup::SuggestFrom from,
                                    int max = 5);
 
-    int size() const { return int(rowid.size()); }
+    // The positions in slug order (those of the whole list) of the entries
+    // whose slug reads as this text (NULL reading as empty), found without a
+    // scan: [first, last). False when the index cannot tell (a slug holds a
+    // NUL).
+    bool slugPositions(const QString& slug, int* first, int* last) const;
+    // True when a result is the whole list, in slug order, as answered here.
+    bool isWholeList(const std::shared_ptr<const std::vector<qint64>>& rows) const
+    {
+        return rows.get() == rowid.get();
+    }
+    // The rowid at a position in slug order.
+    qint64 rowidAt(int position) const { return (*rowid)[size_t(position)]; }
+
+    int size() const { return int(rowid->size()); }
     // Heap bytes held, for the benchmark's account; the folded texts' share.
     size_t memoryBytes() const;
     size_t foldedMemoryBytes() const;
@@ -152,7 +189,7 @@ private:
     // Rows are held in slug order (SQLite's ORDER BY slug: NULL first, then
     // bytes compared as memcmp, ties by rowid), so the slug-ordered lists are
     // a straight scan.
-    std::vector<qint64> rowid;
+    std::shared_ptr<std::vector<qint64>> rowid = std::make_shared<std::vector<qint64>>();
     std::vector<uint32_t> offsets[textColumns]; // into text; null for NULL
     std::vector<uint32_t> masks[textColumns];   // charBit of every byte up to the first NUL
     std::vector<uint8_t> firsts[textColumns];   // first byte, ASCII folded; 0 when empty

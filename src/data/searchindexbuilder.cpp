@@ -6,6 +6,7 @@
 #include "sqlitelike.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <sqlite3.h>
 #include <string_view>
@@ -44,9 +45,80 @@ bool picksAnswerable(sqlite3* db)
     return ok;
 }
 
+// A row and the first bytes of its text, the key it is sorted by.
+struct Key
+{
+    uint64_t head;
+    uint32_t row;
+};
+
+// Sorts by head, keeping the order of equal heads: a byte at a time from the
+// last, eight passes over the keys whatever their number, so the cost per
+// entry stays flat as the dictionary grows (a comparison sort's grows with
+// its logarithm, and each comparison may read a text far away in memory).
+void sortByHead(std::vector<Key>& keys)
+{
+    const size_t n = keys.size();
+    if (n < 2) return;
+    std::vector<std::array<uint32_t, 256>> counts(8);
+    for (const Key& k : keys)
+        for (int d = 0; d < 8; ++d)
+            ++counts[size_t(d)][(k.head >> (8 * d)) & 0xFF];
+    std::vector<Key> other(n);
+    for (int d = 0; d < 8; ++d) {
+        std::array<uint32_t, 256>& count = counts[size_t(d)];
+        const int shift = 8 * d;
+        if (count[(keys[0].head >> shift) & 0xFF] == n) continue; // one value: nothing moves
+        uint32_t sum = 0;
+        for (uint32_t& c : count) {
+            const uint32_t here = c;
+            c = sum;
+            sum += here;
+        }
+        for (const Key& k : keys)
+            other[count[(k.head >> shift) & 0xFF]++] = k;
+        keys.swap(other);
+    }
+}
+
+// The sort key of a text from byte skip on: seven bytes (zero-padded), then
+// the length left capped at 8, plus 1 so that every text follows NULL's 0.
+// Texts with fewer than eight bytes left are ordered by it alone.
+constexpr uint64_t longText = 9;
+uint64_t headOf(std::string_view v, size_t skip)
+{
+    v.remove_prefix(skip);
+    unsigned char bytes[7] = {};
+    std::memcpy(bytes, v.data(), std::min<size_t>(v.size(), 7));
+    uint64_t head = 0;
+    for (unsigned char b : bytes)
+        head = (head << 8) | b;
+    return (head << 8) | (std::min<uint64_t>(v.size(), 8) + 1);
+}
+
+// Keys [first, last) hold texts that agree on their first skip bytes and have
+// more than seven left after them: ordered by the next seven, and so on, each
+// text read once per level rather than once per comparison.
+template <class Text>
+void sortTies(std::vector<Key>& keys, size_t first, size_t last, size_t skip, const Text& text)
+{
+    for (size_t i = first; i < last; ++i)
+        keys[i].head = headOf(text(keys[i].row), skip);
+    std::stable_sort(keys.begin() + ptrdiff_t(first), keys.begin() + ptrdiff_t(last),
+                     [](const Key& a, const Key& b) { return a.head < b.head; });
+    for (size_t i = first; i < last;) {
+        size_t end = i + 1;
+        while (end < last && keys[end].head == keys[i].head)
+            ++end;
+        if (end - i > 1 && (keys[i].head & 0xFF) == longText)
+            sortTies(keys, i, end, skip + 7, text);
+        i = end;
+    }
+}
+
 } // namespace
 
-std::unique_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db)
+std::shared_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db)
 {
     // ORDER BY compares the stored bytes; in a UTF-16 file those are not the
     // UTF-8 bytes held here.
@@ -74,7 +146,7 @@ std::unique_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db)
         number(db, QStringLiteral(
                        "SELECT page_count * page_size FROM pragma_page_count, pragma_page_size")),
         0, 0x7FFFFFFF)));
-    auto index = std::make_unique<SearchIndex>();
+    auto index = std::make_shared<SearchIndex>();
     bool ok = true;
     int rc;
     {
@@ -139,38 +211,24 @@ std::unique_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db)
         return std::string_view(scratchText.data() + rows[r].offset[c], rows[r].length[c]);
     };
     // SQLite's ORDER BY with BINARY collation: NULL first, then memcmp with
-    // the shorter text first on a common prefix (string_view's order). The
-    // stable sort over rowid order puts ties in rowid order. The first eight
-    // bytes, big-endian, settle most comparisons without touching the texts.
+    // the shorter text first on a common prefix (string_view's order), ties in
+    // rowid order. Seven bytes at a time, big-endian, as one number.
     auto orderBy = [&](int c) {
-        // head: the first seven bytes (zero-padded), then the length capped
-        // at 8, plus 1 so that every text follows NULL's 0. Texts shorter than
-        // eight bytes are ordered by it alone; longer ones with the same head
-        // need the full comparison.
-        struct Key
-        {
-            uint64_t head;
-            uint32_t row;
-        };
-        constexpr uint64_t longText = 9;
+        // Keys computed once, in the order the texts arrived (straight
+        // through memory); ties keep rowid order at every step.
         std::vector<Key> keys(n);
-        for (size_t r = 0; r < n; ++r) {
-            uint64_t head = 0;
-            if (rows[r].length[c] != SearchIndex::null) {
-                const std::string_view v = view(r, c);
-                unsigned char bytes[7] = {};
-                std::memcpy(bytes, v.data(), std::min<size_t>(v.size(), 7));
-                for (unsigned char b : bytes)
-                    head = (head << 8) | b;
-                head = (head << 8) | (std::min<uint64_t>(v.size(), 8) + 1);
-            }
-            keys[r] = {head, uint32_t(r)};
+        for (size_t r = 0; r < n; ++r)
+            keys[r] = {rows[r].length[c] == SearchIndex::null ? 0 : headOf(view(r, c), 0),
+                       uint32_t(r)};
+        sortByHead(keys);
+        const auto text = [&](uint32_t r) { return view(r, c); };
+        for (size_t i = 0; i < n;) {
+            size_t end = i + 1;
+            while (end < n && keys[end].head == keys[i].head)
+                ++end;
+            if (end - i > 1 && (keys[i].head & 0xFF) == longText) sortTies(keys, i, end, 7, text);
+            i = end;
         }
-        std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
-            if (a.head != b.head) return a.head < b.head;
-            if ((a.head & 0xFF) != longText) return false;
-            return view(a.row, c) < view(b.row, c);
-        });
         std::vector<uint32_t> order(n);
         for (size_t i = 0; i < n; ++i)
             order[i] = keys[i].row;
@@ -197,7 +255,7 @@ std::unique_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db)
         tema[i] = index->tema[bySlug[i]];
         flags[i] = index->flags[bySlug[i]];
     }
-    index->rowid = std::move(rowid);
+    *index->rowid = std::move(rowid);
     index->tema = std::move(tema);
     index->flags = std::move(flags);
     size_t bytes = 1;
@@ -205,33 +263,54 @@ std::unique_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db)
         for (int c = 0; c < SearchIndex::textColumns; ++c)
             if (r.length[c] != SearchIndex::null && r.length[c] > 0) bytes += r.length[c] + 1;
     if (bytes > 0xFFFFFFF0u) return nullptr;
-    index->text.reserve(bytes);
-    index->text.push_back('\0');
+    // Sized once and written in place: every text, then its NUL.
+    index->text.assign(bytes, '\0');
+    size_t used = 1;
     for (int c = 0; c < SearchIndex::textColumns; ++c) {
+        // Masks and first bytes from the texts in the order they arrived, which
+        // reads them straight through; only the copy below jumps about.
+        std::vector<uint32_t> maskOf(n, 0);
+        std::vector<uint8_t> firstOf(n, 0);
+        for (size_t r = 0; r < n; ++r) {
+            if (rows[r].length[c] == SearchIndex::null || rows[r].length[c] == 0) continue;
+            const std::string_view v = view(r, c);
+            uint32_t mask = 0;
+            for (const char ch : v) {
+                if (ch == 0) break;
+                mask |= SearchIndex::charBit(static_cast<unsigned char>(ch));
+            }
+            maskOf[r] = mask;
+            firstOf[r] = uint8_t(sqlitelike::foldAscii(static_cast<unsigned char>(v[0])));
+        }
         index->offsets[c].resize(n);
-        index->masks[c].assign(n, 0);
-        index->firsts[c].assign(n, 0);
+        index->masks[c].resize(n);
+        index->firsts[c].resize(n);
+        char* const start = index->text.data();
+        char* out = start + used;
         for (size_t i = 0; i < n; ++i) {
-            const Scratch& r = rows[bySlug[i]];
-            if (r.length[c] == SearchIndex::null) {
+            // The rows and texts a few steps ahead are asked for early, so
+            // their reads overlap instead of waiting one after the other.
+            if (i + 32 < n) __builtin_prefetch(&rows[bySlug[i + 32]]);
+            if (i + 16 < n) __builtin_prefetch(scratchText.data() + rows[bySlug[i + 16]].offset[c]);
+            const uint32_t r = bySlug[i];
+            const uint32_t length = rows[r].length[c];
+            index->masks[c][i] = maskOf[r];
+            index->firsts[c][i] = firstOf[r];
+            if (length == SearchIndex::null) {
                 index->offsets[c][i] = SearchIndex::null;
-            } else if (r.length[c] == 0) {
+            } else if (length == 0) {
                 index->offsets[c][i] = 0;
             } else {
-                index->offsets[c][i] = uint32_t(index->text.size());
-                const std::string_view v = view(bySlug[i], c);
-                index->text.insert(index->text.end(), v.begin(), v.end());
-                index->text.push_back('\0');
-                uint32_t mask = 0;
-                for (const char ch : v) {
-                    if (ch == 0) break;
-                    mask |= SearchIndex::charBit(static_cast<unsigned char>(ch));
-                }
-                index->masks[c][i] = mask;
-                index->firsts[c][i] =
-                    uint8_t(sqlitelike::foldAscii(static_cast<unsigned char>(v[0])));
+                index->offsets[c][i] = uint32_t(out - start);
+                std::memcpy(out, scratchText.data() + rows[r].offset[c], length);
+                out += length;
+                *out++ = '\0';
             }
         }
+        used = size_t(out - start);
     }
+    // The folded texts come from the index alone: made wherever it is built,
+    // the early build on its own thread included.
+    index->buildFolded();
     return index;
 }

@@ -58,7 +58,7 @@ std::string_view utf8View(const QByteArray& bytes)
 
 void SearchIndex::buildFolded()
 {
-    const size_t n = rowid.size();
+    const size_t n = rowid->size();
     std::string folded;
     foldedText.clear();
     foldedText.reserve(text.size());
@@ -130,18 +130,18 @@ bool SearchIndex::runFolded(sqlite3* db, const QString& sql, const QVariantList&
         if (bytes.size() > limit) return false;
         v.emplace_back(bytes);
     }
-    const size_t n = rowid.size();
+    const size_t n = rowid->size();
     std::vector<qint64> rows;
     auto inSlugOrder = [&](auto keep) {
         for (size_t i = 0; i < n; ++i)
-            if (keep(i)) rows.push_back(rowid[i]);
+            if (keep(i)) rows.push_back((*rowid)[i]);
     };
     auto inOrderOf = [&](const std::vector<uint32_t>& order, auto keep) {
         std::vector<bool> hit(n);
         for (size_t i = 0; i < n; ++i)
             hit[i] = keep(i);
         for (uint32_t i : order)
-            if (hit[i]) rows.push_back(rowid[i]);
+            if (hit[i]) rows.push_back((*rowid)[i]);
     };
     switch (what->kind) {
     case FoldedKind::NameOrSlug:
@@ -212,7 +212,7 @@ QStringList SearchIndex::suggest(const QString& typed, lookup::SuggestFrom from,
         std::vector<Found>& b = buckets[size_t(d * 2 + (startDiffers ? 1 : 0))];
         if (int(b.size()) < max * 4) b.push_back({row, piece});
     };
-    const size_t n = rowid.size();
+    const size_t n = rowid->size();
     for (size_t k = 0; k < n; ++k) {
         const uint32_t row = order ? (*order)[k] : uint32_t(k);
         const uint32_t o = foldedOffsets[column][row];

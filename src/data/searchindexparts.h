@@ -24,5 +24,5 @@ bool sameName(const QByteArray& a, const char* b);
 // table cannot be answered from memory.
 struct SearchIndexBuilder
 {
-    static std::unique_ptr<SearchIndex> build(sqlite3* db);
+    static std::shared_ptr<SearchIndex> build(sqlite3* db);
 };

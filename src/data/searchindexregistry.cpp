@@ -5,6 +5,7 @@
 #include "database.h"
 #include "searchindexparts.h"
 
+#include <future>
 #include <sqlite3.h>
 #include <unordered_map>
 
@@ -16,7 +17,10 @@ namespace {
 // What the index knows about one connection; dropped with the connection.
 struct Connection
 {
-    std::unique_ptr<SearchIndex> index;
+    std::shared_ptr<SearchIndex> index;
+    // A build started ahead on its own thread, valid while this record's
+    // fields stay current.
+    std::future<std::shared_ptr<SearchIndex>> ahead;
     bool checked = false; // the fields below are current
     bool tableUsable = false;
     bool indexDeclined = false;
@@ -101,6 +105,9 @@ Connection* refresh(sqlite3* db)
     const qint64 data = number(db, QStringLiteral("PRAGMA main.data_version"));
     const qint64 schema = number(db, QStringLiteral("PRAGMA main.schema_version"));
     if (!c.checked || c.entriesChanged || data != c.dataVersion || schema != c.schemaVersion) {
+        // A build ahead read the file as it was before; its result is dropped.
+        if (c.ahead.valid()) c.ahead.wait();
+        c.ahead = {};
         c.index.reset();
         c.indexDeclined = false;
         c.entriesChanged = false;
@@ -134,14 +141,55 @@ bool sameName(const QByteArray& a, const char* b)
 
 } // namespace searchindexparts
 
+namespace {
+
+// The index of a file, read through a connection of its own.
+std::shared_ptr<SearchIndex> buildFrom(const QByteArray& file)
+{
+    sqlite3* own = nullptr;
+    std::shared_ptr<SearchIndex> index;
+    if (sqlite3_open_v2(file.constData(), &own, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                        nullptr) == SQLITE_OK &&
+        sqlite3_exec(own, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
+        index = SearchIndexBuilder::build(own);
+    sqlite3_close_v2(own);
+    return index;
+}
+
+} // namespace
+
+void SearchIndex::buildAhead(sqlite3* db)
+{
+    Connection* c = refresh(db);
+    if (!c || !c->tableUsable || c->index || c->indexDeclined || c->ahead.valid()) return;
+    const char* file = sqlite3_db_filename(db, "main");
+    if (!file || !*file) return; // in memory: nothing another connection could open
+    // The record's versions were read before the thread opens the file, so a
+    // change made by anyone in between shows as a new data version and drops
+    // the build; the program's own changes to the entries show through the
+    // update hook.
+    c->ahead = std::async(std::launch::async, buildFrom, QByteArray(file));
+}
+
+void SearchIndex::waitForBuild(sqlite3* db)
+{
+    auto it = connections().find(db);
+    if (it == connections().end() || !it->second.ahead.valid()) return;
+    of(db);
+}
+
 const SearchIndex* SearchIndex::of(sqlite3* db)
 {
     Connection* c = refresh(db);
     if (!c || !c->tableUsable) return nullptr;
+    if (!c->index && !c->indexDeclined && c->ahead.valid()) {
+        c->index = c->ahead.get();
+        // Declined there (or the file could not be read): build here, where
+        // the connection's own settings apply.
+    }
     if (!c->index && !c->indexDeclined) {
         c->index = SearchIndexBuilder::build(db);
         c->indexDeclined = !c->index;
-        if (c->index) c->index->buildFolded();
     }
     return c->index.get();
 }

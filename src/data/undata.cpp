@@ -2,6 +2,7 @@
 
 #include "lookupsql.h"
 #include "platform/platform.h"
+#include "searchindex.h"
 #include "settings/settingsstore.h"
 
 #include <QDir>
@@ -24,10 +25,10 @@ TDataModule1::TDataModule1(QObject* parent) : QObject(parent)
     SQLQuery3 = new Dataset(SQLite3Connection1, QStringLiteral("SQLQuery3"), this);
     SQLQuery4 = new Dataset(SQLite3Connection1, QStringLiteral("SQLQuery4"), this);
     SQLQuery5 = new Dataset(SQLite3Connection1, QStringLiteral("SQLQuery5"), this);
-    SQLQuery1->setSql(lookup::wholeListSql);
+    SQLQuery1->setStatement({lookup::Query::WholeList, {}});
     SQLQuery2->setSql(QStringLiteral("SELECT * FROM favoritos ORDER by slug ASC"));
     SQLQuery3->setSql(QStringLiteral("SELECT * FROM config"));
-    SQLQuery4->setSql(lookup::randomPictureDesignSql);
+    SQLQuery4->setStatement({lookup::Query::RandomPictureDesign, {}});
     SQLQuery5->setSql(QStringLiteral("SELECT * FROM verbetes ORDER BY RANDOM()"));
 }
 
@@ -74,6 +75,13 @@ bool TDataModule1::rerun(Dataset* query, const QString& sql, const QVariantList&
     return query->open();
 }
 
+bool TDataModule1::rerun(Dataset* query, const lookup::Statement& statement)
+{
+    query->close();
+    query->setStatement(statement);
+    return query->open();
+}
+
 bool TDataModule1::addFavorites(const QList<Favorite>& favorites)
 {
     QList<SqlChange> inserts;
@@ -94,8 +102,19 @@ bool TDataModule1::clearFavorites()
     return changeFavorites({{QStringLiteral("DELETE FROM favoritos"), {}}});
 }
 
+void TDataModule1::prepareLookup()
+{
+    SearchIndex::buildAhead(SQLite3Connection1.handle());
+}
+
+void TDataModule1::waitForLookup()
+{
+    SearchIndex::waitForBuild(SQLite3Connection1.handle());
+}
+
 bool TDataModule1::changeFavorites(const QList<SqlChange>& changes)
 {
+    waitForLookup();
     SQLQuery2->close();
     bool ok = SQLTransaction1.start();
     for (const SqlChange& change : changes) {

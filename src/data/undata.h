@@ -40,6 +40,7 @@ public:
 
     // Closes the query, replaces its statement, reopens it.
     bool rerun(Dataset* query, const QString& sql, const QVariantList& values = {});
+    bool rerun(Dataset* query, const lookup::Statement& statement);
     // Changes to the favourites, each committed at once so nothing waits for
     // a later commit, then the current favourites shown again. Adding
     // keeps an entry that is already a favourite once.
@@ -52,6 +53,13 @@ public:
     // Every favourite with this term goes, homonyms included.
     bool deleteFavorite(const QString& nome);
     bool clearFavorites();
+
+    // Starts building the lookup's index on a thread of its own, so that it is
+    // ready, or nearly, when the first lookup statement runs; waitForLookup()
+    // waits until it is. Changes to the favourites wait for it themselves (it
+    // holds a read lock on the file while it runs).
+    void prepareLookup();
+    void waitForLookup();
 
     // Reads the installed data version from the config query (left open).
     enum class VersionResult

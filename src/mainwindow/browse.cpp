@@ -55,15 +55,13 @@ void TfrmPrincipal::SpeedButton1Click(QObject* Sender)
 {
     const auto* button = qobject_cast<QAbstractButton*>(Sender);
     if (!button) return;
-    const lookup::Statement letter = lookup::letterStatement(button->text());
-    dm->rerun(dm->SQLQuery1, letter.sql, letter.values);
+    dm->rerun(dm->SQLQuery1, lookup::letterStatement(button->text()));
 }
 
 void TfrmPrincipal::ComboBox1Change()
 {
     dm->SQLQuery1->close();
-    const lookup::Statement theme = lookup::themeStatement(ui->ComboBox1->currentText());
-    dm->rerun(dm->SQLQuery1, theme.sql, theme.values);
+    dm->rerun(dm->SQLQuery1, lookup::themeStatement(ui->ComboBox1->currentText()));
 }
 
 void TfrmPrincipal::SpeedButton27Click()
@@ -89,7 +87,7 @@ void TfrmPrincipal::SpeedButton37Click()
 void TfrmPrincipal::fillDidYouKnow()
 {
     Dataset* q = dm->SQLQuery4;
-    dm->rerun(q, lookup::randomPictureSql);
+    dm->rerun(q, {lookup::Query::RandomPicture, {}});
     ui->Label11->setText(q->fieldByName(QStringLiteral("nome")));
     ui->Label12->setText(q->fieldByName(QStringLiteral("significado")));
     // No fall-back picture here: a missing (or unreadable) file keeps the

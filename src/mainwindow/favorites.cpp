@@ -75,7 +75,7 @@ void TfrmPrincipal::SpeedButton35Click()
 void TfrmPrincipal::DataSource2DataChange()
 {
     if (FavoritesScanning) return;
-    dm->rerun(dm->SQLQuery1, lookup::wholeListPlainSql);
+    dm->rerun(dm->SQLQuery1, {lookup::Query::WholeListPlain, {}});
     // Also an empty slug (or none, with no favourite): the entry whose slug
     // reads empty, if there is one.
     dm->SQLQuery1->locate(QStringLiteral("slug"),

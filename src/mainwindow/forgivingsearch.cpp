@@ -71,7 +71,7 @@ void TfrmPrincipal::setupForgivingSearch()
 
 void TfrmPrincipal::searchForgiving(const QString& typed, const lookup::SearchOptions& options)
 {
-    const lookup::Statement folded = lookup::foldedSearchStatement(typed, options);
+    const lookup::FoldedStatement folded = lookup::foldedSearchStatement(typed, options);
     if (folded.sql.isEmpty()) return;
     sqlite3* db = dm->SQLite3Connection1.handle();
     // A folded search that would find nothing leaves the exact statement in

@@ -59,7 +59,7 @@ void TfrmPrincipal::setupFrame()
     ui->Splitter1->setSizes({ui->Panel23->height(), ui->Panel24->height()});
 
     auto* rows = new SelectedRowDelegate(this);
-    for (QListView* list : {ui->DBGrid1, ui->DBGrid2}) {
+    for (QListView* list : std::initializer_list<QListView*>{ui->DBGrid1, ui->DBGrid2}) {
         list->setItemDelegate(rows);
         // The lists show their column's colour, the accent behind them.
         formlook::setColor(list, Qt::transparent);

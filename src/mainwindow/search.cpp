@@ -57,10 +57,9 @@ void TfrmPrincipal::setupLookup()
     connect(ui->SpeedButton49, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton49Click);
     setupBrowsing();
     setupForgivingSearch();
-    // All rows have one height, so they need no measuring: a grid of that
-    // height lays out a long list in much less time. Each row still spans the
-    // list's width, as a one-column list stretches its rows.
-    ui->DBGrid1->setGridSize(QSize(1, SelectedRowDelegate::rowHeight));
+    // All rows have one height: the list places them by number, so a list of
+    // the whole dictionary costs no more to show than a short one.
+    ui->DBGrid1->setRowHeight(SelectedRowDelegate::rowHeight);
 
     ui->Edit1->installEventFilter(
         new KeyPressFilter(this, [this](QKeyEvent* e) { return Edit1KeyDown(e); }));
@@ -88,7 +87,7 @@ void TfrmPrincipal::Edit1Change()
     const lookup::SearchOptions options = searchOptions(*ui);
     const lookup::Statement search = lookup::searchStatement(ui->Edit1->text(), options);
     if (lookup::searchShowsEnglish(options)) setEntryListField(inglesField);
-    dm->rerun(dm->SQLQuery1, search.sql, search.values);
+    dm->rerun(dm->SQLQuery1, search);
     if (dm->SQLQuery1->isEmpty()) searchForgiving(ui->Edit1->text(), options);
     if (dm->SQLQuery1->isEmpty()) {
         ui->DBText1->setText(QStringLiteral("Nada encontrado"));
