@@ -4,6 +4,7 @@
 #include "searchindex.h"
 
 #include "lookupsql.h"
+#include "searchindexparts.h"
 
 #include <QRandomGenerator>
 #include <sqlite3.h>
@@ -158,17 +159,9 @@ bool SearchIndex::run(sqlite3* db, lookup::Query query, const QVariantList& valu
     // result is not copied on its way up.
     std::vector<qint64> rows;
     rows.reserve(n);
-    auto inSlugOrder = [&](auto keep) {
-        for (size_t i = 0; i < n; ++i)
-            if (keep(i)) rows.push_back(rowid[i]);
-    };
-    // Matches are found in one straight pass, then read out in the other order.
+    auto inSlugOrder = [&](auto keep) { searchindexparts::collectInSlugOrder(rowid, rows, keep); };
     auto inOrderOf = [&](const std::vector<uint32_t>& order, auto keep) {
-        std::vector<bool> hit(n);
-        for (size_t i = 0; i < n; ++i)
-            hit[i] = keep(i);
-        for (uint32_t i : order)
-            if (hit[i]) rows.push_back(rowid[i]);
+        searchindexparts::collectInOrderOf(rowid, order, rows, keep);
     };
 
     switch (what->kind) {

@@ -6,6 +6,7 @@
 #include "fold.h"
 #include "lookupsql.h"
 #include "searchindex.h"
+#include "searchindexparts.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -130,18 +131,10 @@ bool SearchIndex::runFolded(sqlite3* db, const QString& sql, const QVariantList&
         if (bytes.size() > limit) return false;
         v.emplace_back(bytes);
     }
-    const size_t n = rowid->size();
     std::vector<qint64> rows;
-    auto inSlugOrder = [&](auto keep) {
-        for (size_t i = 0; i < n; ++i)
-            if (keep(i)) rows.push_back((*rowid)[i]);
-    };
+    auto inSlugOrder = [&](auto keep) { searchindexparts::collectInSlugOrder(*rowid, rows, keep); };
     auto inOrderOf = [&](const std::vector<uint32_t>& order, auto keep) {
-        std::vector<bool> hit(n);
-        for (size_t i = 0; i < n; ++i)
-            hit[i] = keep(i);
-        for (uint32_t i : order)
-            if (hit[i]) rows.push_back((*rowid)[i]);
+        searchindexparts::collectInOrderOf(*rowid, order, rows, keep);
     };
     switch (what->kind) {
     case FoldedKind::NameOrSlug:

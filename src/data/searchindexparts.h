@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 
@@ -17,6 +18,27 @@ qint64 number(sqlite3* db, const QString& sql);
 // Names as SQLite compares them (ASCII letters folded); NULL names nothing.
 bool sameName(const char* a, const char* b);
 bool sameName(const QByteArray& a, const char* b);
+
+// The rowids of the positions keep(i) holds for, in slug order.
+template <typename Keep>
+void collectInSlugOrder(const std::vector<qint64>& rowid, std::vector<qint64>& rows, Keep keep)
+{
+    for (size_t i = 0; i < rowid.size(); ++i)
+        if (keep(i)) rows.push_back(rowid[i]);
+}
+
+// The same in another order (positions listed by order): the matches are
+// found in one straight pass, then read out in that order.
+template <typename Keep>
+void collectInOrderOf(const std::vector<qint64>& rowid, const std::vector<uint32_t>& order,
+                      std::vector<qint64>& rows, Keep keep)
+{
+    std::vector<bool> hit(rowid.size());
+    for (size_t i = 0; i < rowid.size(); ++i)
+        hit[i] = keep(i);
+    for (uint32_t i : order)
+        if (hit[i]) rows.push_back(rowid[i]);
+}
 
 } // namespace searchindexparts
 
