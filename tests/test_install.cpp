@@ -115,7 +115,9 @@ struct User
 
     // Starts the installed launcher as the menu would, offscreen; the program
     // saves a picture of the screen once its main window is up, and ends.
-    Finished start(const Installed& installed, const QString& shot) const
+    // Without a picture to save it runs unattended: no pauses, every box
+    // written out, and it ends as soon as the main window shows.
+    Finished start(const Installed& installed, const QString& shot = QString()) const
     {
         return run(installed.launcher(), {}, environment(shot));
     }
@@ -132,7 +134,10 @@ struct User
             env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"),
                    QStringLiteral("offscreen:configfile=" SCREEN_JSON));
-        env.insert(QStringLiteral("OBRAVIX_SCREENSHOT"), shot);
+        if (shot.isEmpty())
+            env.insert(QStringLiteral("OBRAVIX_UNATTENDED"), QStringLiteral("1"));
+        else
+            env.insert(QStringLiteral("OBRAVIX_SCREENSHOT"), shot);
         return env;
     }
 
@@ -155,6 +160,15 @@ bool showsSomething(const QString& shot)
         for (int x = 0; x < image.width(); x += 7)
             if (image.pixel(x, y) != first) return true;
     return false;
+}
+
+// An unattended start reached the main window without a box on the way.
+bool startedClean(const Finished& done)
+{
+    return done.ended && done.exitCode == 0 &&
+           done.output.contains(QLatin1String("janela principal exibida")) &&
+           !done.output.contains(QLatin1String("[mensagem]")) &&
+           !done.output.contains(QLatin1String("[pergunta]"));
 }
 
 } // namespace
@@ -297,8 +311,8 @@ private Q_SLOTS:
     void favouriteLandsInTheUserCopy()
     {
         User user;
-        const QString shot = user.home.filePath(QStringLiteral("shot.png"));
-        QVERIFY(user.start(installed, shot).exitCode == 0);
+        const Finished first = user.start(installed);
+        QVERIFY2(startedClean(first), qPrintable(first.output));
 
         const QString mine = user.folder() + QLatin1Char('/') + database;
         const QString shared = installed.data() + QLatin1Char('/') + database;
@@ -323,8 +337,8 @@ private Q_SLOTS:
         // is written again.
         user.setSetting(QStringLiteral("color1"), QStringLiteral("clSilver"));
         user.setSetting(QStringLiteral("path"), QStringLiteral("/nowhere"));
-        const Finished again = user.start(installed, shot);
-        QVERIFY2(again.ended && again.exitCode == 0, qPrintable(again.output));
+        const Finished again = user.start(installed);
+        QVERIFY2(startedClean(again), qPrintable(again.output));
         QCOMPARE(favoriteSlugs(mine), QStringList{QStringLiteral("andaime")});
         QCOMPARE(user.setting(QStringLiteral("color1")).toString(), QStringLiteral("clSilver"));
         QCOMPARE(user.setting(QStringLiteral("path")).toString(), user.folder());
@@ -460,8 +474,8 @@ private Q_SLOTS:
         Installed upgraded;
         QVERIFY(upgraded.install());
         User user;
-        const QString shot = user.home.filePath(QStringLiteral("shot.png"));
-        QVERIFY(user.start(upgraded, shot).exitCode == 0);
+        const Finished first = user.start(upgraded);
+        QVERIFY2(startedClean(first), qPrintable(first.output));
         const QString mine = user.folder() + QLatin1Char('/') + database;
         {
             Database db;
@@ -475,8 +489,8 @@ private Q_SLOTS:
         QVERIFY(version >= 1);
         QVERIFY(dictionary::create(shared, sampleEntries(), version + 1));
 
-        const Finished done = user.start(upgraded, shot);
-        QVERIFY2(done.ended && done.exitCode == 0, qPrintable(done.output));
+        const Finished done = user.start(upgraded);
+        QVERIFY2(startedClean(done), qPrintable(done.output));
         QCOMPARE(userinstall::dataVersion(mine), version + 1);
         QCOMPARE(favoriteSlugs(mine), QStringList{QStringLiteral("andaime")});
         QVERIFY(!QFileInfo::exists(user.folder() + QStringLiteral("/update/backup.sql")));
