@@ -313,6 +313,15 @@ public:
                         g.samples.size(), median(ms), percentile90(ms), qPrintable(figure(bare)),
                         qPrintable(figure(fast)));
         }
+        // Every sample in the order taken, to tell which of an event's samples is slow.
+        if (qEnvironmentVariableIsSet("BENCH_SAMPLES")) {
+            for (const Group& g : groups) {
+                std::printf("%s:", qPrintable(g.name));
+                for (const Sample& s : g.samples)
+                    std::printf(" %.1f", s.ms);
+                std::printf("\n");
+            }
+        }
         std::fflush(stdout);
         return 0;
     }
