@@ -26,6 +26,7 @@
 #include "settings/settingsstore.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -253,6 +254,8 @@ public:
         }
         shoot(QStringLiteral("tema"));
 
+        followFavorites();
+
         Group& steps = group(QStringLiteral("next entry"));
         steps.reruns = false;
         for (int i = 0; i < 20; ++i)
@@ -464,6 +467,45 @@ private:
         click(control<QAbstractButton>("CheckBox2"), nullptr);
         typeFiled(QStringLiteral("contains"), phrases);
         click(control<QAbstractButton>("SpeedButton49"), nullptr);
+    }
+
+    // Eight entries spread over the whole list become favourites through the
+    // real button, then each is clicked in the favourites list: the entry
+    // list reopens whole and finds the favourite's row. The favourites are
+    // cleared before and after, so the installation is left as it was.
+    void followFavorites()
+    {
+        dm->clearFavorites();
+        Group& added = group(QStringLiteral("favourite added"));
+        added.reruns = false;
+        Dataset* entries = dm->SQLQuery1;
+        const int rows = entries->recordCount();
+        for (int k = 0; k < 8; ++k) {
+            entries->moveTo(int((2 * k + 1) * qint64(rows) / 16));
+            settle();
+            click(control<QAbstractButton>("SpeedButton34"), &added);
+        }
+        auto* favorites = control<QAbstractItemView>("DBGrid2");
+        Group& followed = group(QStringLiteral("favourite followed"));
+        followed.reruns = false;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int r = 0; r < favorites->model()->rowCount(); ++r) {
+                const QModelIndex at = favorites->model()->index(r, 0);
+                favorites->scrollTo(at);
+                settle();
+                const int before = dm->SQLQuery2->currentRow();
+                QElapsedTimer t;
+                t.start();
+                QTest::mouseClick(favorites->viewport(), Qt::LeftButton, {},
+                                  favorites->visualRect(at).center());
+                settle();
+                // A click on the current favourite changes nothing.
+                if (dm->SQLQuery2->currentRow() != before) record(followed, t);
+            }
+        }
+        shoot(QStringLiteral("favoritos"));
+        dm->clearFavorites();
+        settle();
     }
 
     static QString withoutAccents(const QString& text)
