@@ -6,6 +6,7 @@
 #include "data/undata.h"
 #include "support/fixture.h"
 #include "support/program.h"
+#include "support/searchprogram.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,36 +48,9 @@ const QString approximate =
     QStringLiteral("Nenhum resultado exato; mostrando resultados aproximados.");
 const QString nothing = QStringLiteral("Nada encontrado");
 
-struct Program : ProgramFixture
+struct Program : SearchProgram
 {
-    QLineEdit* edit = nullptr;
-
-    bool start()
-    {
-        if (!installation->createDatabase(entries())) return false;
-        installation->addPicture(QStringLiteral("sem-imagem"));
-        installation->writeSettings();
-        if (!launch()) return false;
-        edit = child<QLineEdit>("Edit1");
-        return true;
-    }
-
-    void showOptions(const SearchOptions& o) const
-    {
-        if (o.panelShown != child<QWidget>("Panel15")->isVisible()) click("SpeedButton38");
-        if (!o.panelShown) return;
-        for (const auto& [box, ticked] :
-             {std::pair{"CheckBox3", o.english}, std::pair{"CheckBox1", o.synonyms},
-              std::pair{"CheckBox2", o.contains}})
-            if (child<QCheckBox>(box)->isChecked() != ticked) click(box);
-    }
-
-    void retype(const QString& text) const
-    {
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        typeText(edit, text);
-    }
+    bool start() { return SearchProgram::start(entries()); }
 
     QString statusLine() const { return child<QStatusBar>("StatusBar1")->currentMessage(); }
 

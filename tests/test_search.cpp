@@ -10,6 +10,7 @@
 #include "platform/scriptedplatform.h"
 #include "support/fixture.h"
 #include "support/program.h"
+#include "support/searchprogram.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -77,40 +78,9 @@ Ran ran(const lookup::Statement& s)
 }
 
 // The program on a small dictionary, with the main window on screen.
-struct Program : ProgramFixture
+struct Program : SearchProgram
 {
-    QLineEdit* edit = nullptr;
-
-    bool start()
-    {
-        if (!installation->createDatabase(entries())) return false;
-        installation->addPicture(QStringLiteral("sem-imagem"));
-        installation->writeSettings();
-        if (!launch()) return false;
-        edit = child<QLineEdit>("Edit1");
-        return true;
-    }
-
-    // Ticks or unticks an option by clicking it, as the user does.
-    void setOption(const char* name, bool ticked) const
-    {
-        if (child<QCheckBox>(name)->isChecked() != ticked) click(name);
-    }
-
-    void showOptions(const SearchOptions& o) const
-    {
-        if (o.panelShown != child<QWidget>("Panel15")->isVisible()) click("SpeedButton38");
-        if (!o.panelShown) return;
-        setOption("CheckBox3", o.english);
-        setOption("CheckBox1", o.synonyms);
-        setOption("CheckBox2", o.contains);
-    }
-
-    void erase() const
-    {
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-    }
+    bool start() { return SearchProgram::start(entries()); }
 
     // The texts the list shows, top to bottom.
     QStringList listed() const { return rowsShown("DBGrid1"); }
