@@ -340,10 +340,7 @@ public:
         quiz->show();
         settle();
         for (const QuizKind& k : quizKinds) {
-            quiz->findChild<QWidget*>(QLatin1String(k.panel))->raise();
-            quiz->ExclusionClause.clear();
-            quiz->ExclusionValues.clear();
-            quiz->QuestionCount = 10;
+            beginKind(quiz, k, 10);
             QElapsedTimer t;
             t.start();
             (quiz->*k.generator)(1);
@@ -355,6 +352,16 @@ public:
     }
 
 private:
+    // A run of the kind as the quiz starts one: its panel in front, nothing
+    // asked yet, so question n carries n - 1 exclusions.
+    static void beginKind(TfrmQuiz* quiz, const QuizKind& k, int questions)
+    {
+        quiz->findChild<QWidget*>(QLatin1String(k.panel))->raise();
+        quiz->ExclusionClause.clear();
+        quiz->ExclusionValues.clear();
+        quiz->QuestionCount = questions;
+    }
+
     template <class T> T* control(const char* name) const
     {
         T* w = frm->findChild<T*>(QLatin1String(name));
@@ -394,10 +401,7 @@ private:
         settle();
         for (const QuizKind& k : quizKinds) {
             Group& g = group(QString::fromLatin1(k.name));
-            quiz->findChild<QWidget*>(QLatin1String(k.panel))->raise();
-            quiz->ExclusionClause.clear();
-            quiz->ExclusionValues.clear();
-            quiz->QuestionCount = 100;
+            beginKind(quiz, k, 100);
             for (int n = 1; n <= 21; ++n) {
                 ran.clear();
                 QElapsedTimer t;

@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -162,13 +163,15 @@ bool showsSomething(const QString& shot)
     return false;
 }
 
-// An unattended start reached the main window without a box on the way.
+// An unattended start reached the main window without a box on the way (an
+// unattended box of any kind ends in its own line "[/kind]").
 bool startedClean(const Finished& done)
 {
+    static const QRegularExpression boxEnd(QStringLiteral(R"(^\[/\w+\]$)"),
+                                           QRegularExpression::MultilineOption);
     return done.ended && done.exitCode == 0 &&
            done.output.contains(QLatin1String("janela principal exibida")) &&
-           !done.output.contains(QLatin1String("[mensagem]")) &&
-           !done.output.contains(QLatin1String("[pergunta]"));
+           !boxEnd.match(done.output).hasMatch();
 }
 
 } // namespace

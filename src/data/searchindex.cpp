@@ -134,13 +134,16 @@ bool SearchIndex::run(sqlite3* db, const QString& sql, const QVariantList& value
 bool SearchIndex::run(sqlite3* db, lookup::Query query, const QVariantList& values, Rows* out) const
 {
     if (!answers(query, values)) return false;
-    const Answer answer = answerOf(query);
-    const Answer* what = &answer;
+    const Kind kind = answerOf(query).kind;
+    if (kind == Kind::Whole) {
+        *out = rowid; // the index's own array, shared
+        return true;
+    }
     std::vector<QByteArray> bound;
     for (const QVariant& value : values)
         bound.push_back(value.toString().toUtf8());
     // A pattern over the engine's limit is an error there; let it say so.
-    if (what->kind != Kind::Theme) {
+    if (kind != Kind::Theme) {
         const int limit = sqlite3_limit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
         for (const QByteArray& p : bound)
             if (p.size() > limit) return false;
@@ -151,10 +154,6 @@ bool SearchIndex::run(sqlite3* db, lookup::Query query, const QVariantList& valu
 
     const std::vector<qint64>& rowid = *this->rowid;
     const size_t n = rowid.size();
-    if (what->kind == Kind::Whole) {
-        *out = this->rowid;
-        return true;
-    }
     // Room for every row: pages never written are never touched, and a long
     // result is not copied on its way up.
     std::vector<qint64> rows;
@@ -164,7 +163,7 @@ bool SearchIndex::run(sqlite3* db, lookup::Query query, const QVariantList& valu
         searchindexparts::collectInOrderOf(rowid, order, rows, keep);
     };
 
-    switch (what->kind) {
+    switch (kind) {
     case Kind::NameOrSlug:
         inSlugOrder([&](size_t i) { return like(v[0], Nome, i) || like(v[1], Slug, i); });
         break;

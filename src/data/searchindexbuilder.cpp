@@ -96,6 +96,24 @@ uint64_t headOf(std::string_view v, size_t skip)
     return (head << 8) | (std::min<uint64_t>(v.size(), 8) + 1);
 }
 
+template <class Text>
+void sortTies(std::vector<Key>& keys, size_t first, size_t last, size_t skip, const Text& text);
+
+// Keys [first, last) are sorted by heads taken after skip bytes. Each run of
+// equal heads of texts with more than seven bytes left is ordered further.
+template <class Text>
+void settleTies(std::vector<Key>& keys, size_t first, size_t last, size_t skip, const Text& text)
+{
+    for (size_t i = first; i < last;) {
+        size_t end = i + 1;
+        while (end < last && keys[end].head == keys[i].head)
+            ++end;
+        if (end - i > 1 && (keys[i].head & 0xFF) == longText)
+            sortTies(keys, i, end, skip + 7, text);
+        i = end;
+    }
+}
+
 // Keys [first, last) hold texts that agree on their first skip bytes and have
 // more than seven left after them: ordered by the next seven, and so on, each
 // text read once per level rather than once per comparison.
@@ -106,14 +124,7 @@ void sortTies(std::vector<Key>& keys, size_t first, size_t last, size_t skip, co
         keys[i].head = headOf(text(keys[i].row), skip);
     std::stable_sort(keys.begin() + ptrdiff_t(first), keys.begin() + ptrdiff_t(last),
                      [](const Key& a, const Key& b) { return a.head < b.head; });
-    for (size_t i = first; i < last;) {
-        size_t end = i + 1;
-        while (end < last && keys[end].head == keys[i].head)
-            ++end;
-        if (end - i > 1 && (keys[i].head & 0xFF) == longText)
-            sortTies(keys, i, end, skip + 7, text);
-        i = end;
-    }
+    settleTies(keys, first, last, skip, text);
 }
 
 } // namespace
@@ -221,14 +232,7 @@ std::shared_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db)
             keys[r] = {rows[r].length[c] == SearchIndex::null ? 0 : headOf(view(r, c), 0),
                        uint32_t(r)};
         sortByHead(keys);
-        const auto text = [&](uint32_t r) { return view(r, c); };
-        for (size_t i = 0; i < n;) {
-            size_t end = i + 1;
-            while (end < n && keys[end].head == keys[i].head)
-                ++end;
-            if (end - i > 1 && (keys[i].head & 0xFF) == longText) sortTies(keys, i, end, 7, text);
-            i = end;
-        }
+        settleTies(keys, 0, n, 0, [&](uint32_t r) { return view(r, c); });
         std::vector<uint32_t> order(n);
         for (size_t i = 0; i < n; ++i)
             order[i] = keys[i].row;

@@ -26,6 +26,13 @@ int EntryListView::rows() const
     return model() ? model()->rowCount(rootIndex()) : 0;
 }
 
+std::pair<int, int> EntryListView::rowsCovering(const QRect& area) const
+{
+    const qint64 offset = verticalOffset();
+    return {int(std::max<qint64>(0, (area.top() + offset) / height)),
+            int(std::min<qint64>(rows() - 1, (area.bottom() + offset) / height))};
+}
+
 int EntryListView::wholeRowsShown() const
 {
     return std::max(1, viewport()->height() / height);
@@ -128,10 +135,7 @@ void EntryListView::paintEvent(QPaintEvent* event)
     const QModelIndex hover = viewport()->underMouse()
                                   ? indexAt(viewport()->mapFromGlobal(QCursor::pos()))
                                   : QModelIndex();
-    const QRect area = event->rect();
-    const qint64 offset = verticalOffset();
-    const int first = int(std::max<qint64>(0, (area.top() + offset) / height));
-    const int last = int(std::min<qint64>(n - 1, (area.bottom() + offset) / height));
+    const auto [first, last] = rowsCovering(event->rect());
 
     QPainter painter(viewport());
     for (int row = first; row <= last; ++row) {
@@ -207,9 +211,7 @@ void EntryListView::setSelection(const QRect& rect, QItemSelectionModel::Selecti
     if (!selectionModel()) return;
     const int n = rows();
     const QRect r = rect.normalized();
-    const qint64 offset = verticalOffset();
-    const int first = int(std::max<qint64>(0, (r.top() + offset) / height));
-    const int last = int(std::min<qint64>(n - 1, (r.bottom() + offset) / height));
+    const auto [first, last] = rowsCovering(r);
     QItemSelection selection;
     if (n > 0 && first <= last && r.right() >= 0 && r.left() < viewport()->width())
         selection.select(model()->index(first, modelColumn(), rootIndex()),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QListView>
+#include <utility>
 
 // A one-column list whose rows all have one height. Where a row is, and which
 // row lies under a point, follow from its number, so showing a list of a
@@ -40,6 +41,9 @@ protected:
 
 private:
     int rows() const;
+    // The first and last rows a viewport rectangle touches (last < first when
+    // none).
+    std::pair<int, int> rowsCovering(const QRect& area) const;
     // Rows wholly inside the viewport (at least one).
     int wholeRowsShown() const;
     bool perItem() const { return verticalScrollMode() == ScrollPerItem; }
