@@ -441,6 +441,7 @@ private slots:
         QTest::newRow("other publisher") << fixture("wrong-publisher.exe");
         QTest::newRow("foreign authority") << fixture("foreign-ca.exe");
         QTest::newRow("not for code") << fixture("no-codesigning.exe");
+        QTest::newRow("MD5 signature") << fixture("md5-signature.exe");
         QTest::newRow("data appended") << fixture("appended.exe");
         QTest::newRow("truncated") << fixture("good.exe").left(3000);
     }
