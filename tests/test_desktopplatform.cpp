@@ -21,6 +21,11 @@
 #include <cmath>
 #include <functional>
 
+#ifdef Q_OS_WIN
+#include <QDir>
+#include <windows.h>
+#endif
+
 namespace {
 
 // Runs act on the modal window that opens next, from inside its own loop.
@@ -296,6 +301,43 @@ private Q_SLOTS:
         const platform::SaveChoice choice =
             desktop.saveFileName(nullptr, QStringLiteral("Arquivo de texto|*.txt"));
         QCOMPARE(choice.fileName, QString());
+    }
+
+    // The hold that keeps a proven installer from being replaced before it starts.
+    void heldFileCannotBeReplaced()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("update.exe"));
+        const QString other = dir.filePath(QStringLiteral("other.exe"));
+        for (const QString& name : {file, other}) {
+            QFile f(name);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(name.toUtf8()) > 0);
+        }
+        QVERIFY(!desktop.holdFile(dir.filePath(QStringLiteral("none.exe"))));
+        std::unique_ptr<platform::FileHold> hold = desktop.holdFile(file);
+#ifdef Q_OS_WIN
+        QVERIFY(hold);
+        QFile reader(file);
+        QVERIFY(reader.open(QIODevice::ReadOnly)); // the check and the start still read it
+        reader.close();
+        QFile writer(file);
+        QVERIFY(!writer.open(QIODevice::WriteOnly | QIODevice::Append));
+        QVERIFY(!QFile::remove(file));
+        QVERIFY(!QFile::rename(file, dir.filePath(QStringLiteral("moved.exe"))));
+        QVERIFY(
+            !MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(other).utf16()),
+                         reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(file).utf16()),
+                         MOVEFILE_REPLACE_EXISTING));
+        hold.reset();
+        QVERIFY(writer.open(QIODevice::WriteOnly | QIODevice::Append));
+        writer.close();
+        QVERIFY(QFile::remove(file));
+#else
+        // Nothing here stops a rename over the file, so no hold is pretended; the
+        // installer is never started on this system either.
+        QVERIFY(!hold);
+        QVERIFY(!desktop.canRunInstaller());
+#endif
     }
 };
 

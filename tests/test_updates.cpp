@@ -289,6 +289,13 @@ private slots:
         program->click(QStringLiteral("SpeedButton50"));
 
         QCOMPARE(program->scripted.messageTexts(), QStringList{done});
+        // Held from after the box until the process has started.
+        QList<Kind> order;
+        for (const auto& e : std::as_const(program->scripted.events))
+            if (e.kind != Kind::Sleep) order << e.kind;
+        QCOMPARE(order,
+                 QList<Kind>({Kind::Message, Kind::HoldFile, Kind::ShellOpen, Kind::ReleaseFile}));
+        QCOMPARE(program->scripted.eventsOf(Kind::HoldFile).first().caption, installerFile());
         const auto opened = program->scripted.eventsOf(Kind::ShellOpen);
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.first().caption, installerFile());
@@ -362,6 +369,49 @@ private slots:
         QVERIFY(button()->isEnabled());
     }
 
+    // Whoever can write the update folder may replace the proven installer before it
+    // starts: it is proven again once held, and a replaced file is never started.
+    void installerReplacedBeforeItStarts_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("while the box is open") << QStringLiteral("box");
+        QTest::newRow("just before the hold") << QStringLiteral("hold");
+        QTest::newRow("cannot be held") << QStringLiteral("no hold");
+    }
+    void installerReplacedBeforeItStarts()
+    {
+        QFETCH(QString, when);
+        manifestBody = manifest(6);
+        installerBody = fixture("good.exe");
+        launch(5, true, false, {{"Viga", "viga", "Peça"}});
+        auto& scripted = program->scripted;
+        scripted.runsInstaller = true;
+        scripted.events.clear();
+        const auto replace = [this] {
+            QFile f(installerFile());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QVERIFY(f.write(fixture("wrong-publisher.exe")) > 0);
+        };
+        if (when == QLatin1String("box"))
+            scripted.onBox = [replace](const auto& box) {
+                if (box.text == done) replace();
+            };
+        else if (when == QLatin1String("hold"))
+            scripted.onHold = [replace](const QString&) { replace(); };
+        else
+            scripted.holdsFiles = false;
+        program->click(QStringLiteral("SpeedButton50"));
+
+        QCOMPARE(scripted.messageTexts(), QStringList({done, failed}));
+        QVERIFY(scripted.eventsOf(Kind::ShellOpen).isEmpty());
+        QVERIFY(!QFile::exists(installerFile()));
+        QVERIFY(program->window->isVisible());
+        QVERIFY(button()->isEnabled());
+        // A hold begun is released.
+        QCOMPARE(scripted.eventsOf(Kind::ReleaseFile).size(),
+                 scripted.eventsOf(Kind::HoldFile).size());
+    }
+
     void closingDuringADownloadCancelsIt()
     {
         manifestBody = manifest(6);
@@ -391,6 +441,7 @@ private slots:
         QTest::newRow("other publisher") << fixture("wrong-publisher.exe");
         QTest::newRow("foreign authority") << fixture("foreign-ca.exe");
         QTest::newRow("not for code") << fixture("no-codesigning.exe");
+        QTest::newRow("MD5 signature") << fixture("md5-signature.exe");
         QTest::newRow("data appended") << fixture("appended.exe");
         QTest::newRow("truncated") << fixture("good.exe").left(3000);
     }

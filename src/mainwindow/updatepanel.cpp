@@ -49,6 +49,14 @@ QString service(const QString& path)
     return serviceUrl(settings::outside(settings::Key::WebServiceHost), path);
 }
 
+// Nothing downloaded is started before its publisher is proven.
+bool installerIsProven(const QString& fileName)
+{
+    return verifyInstallerSignature(fileName, settings::outside(settings::Key::InstallerPublisher),
+                                    settings::outside(settings::Key::InstallerCaFile))
+               .verdict == SignatureVerdict::Valid;
+}
+
 } // namespace
 
 bool TfrmPrincipal::DownloadToFile(const QString& url, const QString& fileName)
@@ -145,15 +153,9 @@ void TfrmPrincipal::downloadUpdate(int installed)
                         service(QStringLiteral("/dararozuru/webservice/update%1.exe").arg(target)),
                         installer, this);
     if (closing) return;
-    if (ok) {
-        // Nothing downloaded is started before its publisher is proven.
-        const SignatureResult signature = verifyInstallerSignature(
-            installer, settings::outside(settings::Key::InstallerPublisher),
-            settings::outside(settings::Key::InstallerCaFile));
-        if (signature.verdict != SignatureVerdict::Valid) {
-            QFile::remove(installer);
-            ok = false;
-        }
+    if (ok && !installerIsProven(installer)) {
+        QFile::remove(installer);
+        ok = false;
     }
     ui->Label19->setText(QStringLiteral("Criando backup..."));
 
@@ -227,7 +229,20 @@ void TfrmPrincipal::startInstaller(const QString& fileName)
                         platform::Icon::Information);
         return;
     }
-    if (!desktop.shellOpen(fileName, settings::outside(settings::Key::InstallerParameter))) {
+    // Whoever can write the update folder could have replaced the file while the box
+    // above was open: it is held from here until its process has started, and proven
+    // again under the hold.
+    std::unique_ptr<platform::FileHold> hold = desktop.holdFile(fileName);
+    if (!hold || !installerIsProven(fileName)) {
+        hold.reset();
+        QFile::remove(fileName);
+        desktop.message(QStringLiteral("Erro"), downloadFailed, platform::Icon::Error);
+        return;
+    }
+    const bool started =
+        desktop.shellOpen(fileName, settings::outside(settings::Key::InstallerParameter));
+    hold.reset();
+    if (!started) {
         // The backup stays for the next attempt; the program goes on.
         desktop.message(QStringLiteral("Erro"),
                         QStringLiteral("Não foi possível iniciar o instalador da atualização:\n%1"

@@ -3,6 +3,7 @@
 #include "signature/signature.h"
 
 #include <QDir>
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include <softpub.h>
 #include <wincrypt.h>
 #include <wintrust.h>
+#include <mssip.h>
 // clang-format on
 
 namespace {
@@ -30,9 +32,10 @@ SignatureVerdict verdictOf(LONG status)
         return SignatureVerdict::DigestMismatch;
     case CERT_E_WRONG_USAGE:
         return SignatureVerdict::NotCodeSigning;
+    case CERT_E_EXPIRED:
+        return SignatureVerdict::Expired;
     case CERT_E_UNTRUSTEDROOT:
     case CERT_E_CHAINING:
-    case CERT_E_EXPIRED:
     case CERT_E_REVOKED:
     case TRUST_E_EXPLICIT_DISTRUST:
     case TRUST_E_SUBJECT_NOT_TRUSTED:
@@ -59,6 +62,32 @@ QString signerName(HANDLE state)
     return length > 1 ? QString::fromWCharArray(name, int(length - 1)) : QString();
 }
 
+bool isOneOf(const char* oid, std::initializer_list<const char*> oids)
+{
+    for (const char* each : oids)
+        if (oid != nullptr && std::strcmp(oid, each) == 0) return true;
+    return false;
+}
+
+// Windows still takes MD5 and SHA-1 Authenticode digests; the file digest, the
+// signer's digest and a digest named by the signature algorithm must be SHA-256 and up.
+bool signedStrongly(HANDLE state)
+{
+    CRYPT_PROVIDER_DATA* data = WTHelperProvDataFromStateData(state);
+    CRYPT_PROVIDER_SGNR* signer =
+        data ? WTHelperGetProvSignerFromChain(data, 0, FALSE, 0) : nullptr;
+    if (data == nullptr || data->pPDSip == nullptr || data->pPDSip->psIndirectData == nullptr ||
+        signer == nullptr || signer->psSigner == nullptr)
+        return false;
+    const auto strong = {szOID_NIST_sha256, szOID_NIST_sha384, szOID_NIST_sha512};
+    return isOneOf(data->pPDSip->psIndirectData->DigestAlgorithm.pszObjId, strong) &&
+           isOneOf(signer->psSigner->HashAlgorithm.pszObjId, strong) &&
+           isOneOf(signer->psSigner->HashEncryptionAlgorithm.pszObjId,
+                   {szOID_RSA_RSA, szOID_ECC_PUBLIC_KEY, szOID_RSA_SHA256RSA, szOID_RSA_SHA384RSA,
+                    szOID_RSA_SHA512RSA, szOID_ECDSA_SHA256, szOID_ECDSA_SHA384,
+                    szOID_ECDSA_SHA512});
+}
+
 } // namespace
 
 SignatureResult verifyInstallerSignature(const QString& file, const QString& publisher,
@@ -80,10 +109,12 @@ SignatureResult verifyInstallerSignature(const QString& file, const QString& pub
     GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
     const LONG status = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &trust);
     const QString signer = status == ERROR_SUCCESS ? signerName(trust.hWVTStateData) : QString();
+    const bool strong = status == ERROR_SUCCESS && signedStrongly(trust.hWVTStateData);
     trust.dwStateAction = WTD_STATEACTION_CLOSE;
     WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &trust);
 
     SignatureVerdict verdict = verdictOf(status);
+    if (verdict == SignatureVerdict::Valid && !strong) verdict = SignatureVerdict::WeakAlgorithm;
     if (verdict == SignatureVerdict::Valid && (publisher.isEmpty() || signer != publisher))
         verdict = SignatureVerdict::WrongPublisher;
     return signature::result(verdict, signer, publisher);
