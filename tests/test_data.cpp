@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 
 using favoritesbackup::Favorite;
+Q_DECLARE_METATYPE(Favorite)
 
 namespace {
 
@@ -271,6 +272,42 @@ private Q_SLOTS:
         const auto parsed = favoritesbackup::parse(file);
         QCOMPARE(parsed.skipped, 0);
         QCOMPARE(parsed.favorites, favs);
+    }
+
+    // Pinned to literal lines, not to the codec itself: the writer's exact
+    // bytes, and the same bytes written by hand read back exactly.
+    void backupLinesInTheirDocumentedForm_data()
+    {
+        QTest::addColumn<Favorite>("favorite");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("plain") << Favorite{"Viga", "viga", "Peça estrutural"}
+                               << QByteArray("INSERT OR IGNORE INTO favoritos VALUES (\"Viga\", "
+                                             "\"viga\", \"Peça estrutural\");\r\n");
+        QTest::newRow("quotes doubled")
+            << Favorite{"Caixa \"d'água\"", "caixa", "Diz-se \"caixa\"."}
+            << QByteArray("INSERT OR IGNORE INTO favoritos VALUES (\"Caixa \"\"d'água\"\"\", "
+                          "\"caixa\", \"Diz-se \"\"caixa\"\".\");\r\n");
+        QTest::newRow("backslash kept as it is")
+            << Favorite{"a\\b", "a-b", "\\\"fim"}
+            << QByteArray("INSERT OR IGNORE INTO favoritos VALUES (\"a\\b\", \"a-b\", "
+                          "\"\\\"\"fim\");\r\n");
+        QTest::newRow("empty definition")
+            << Favorite{"Telha", "telha", ""}
+            << QByteArray(
+                   "INSERT OR IGNORE INTO favoritos VALUES (\"Telha\", \"telha\", \"\");\r\n");
+        QTest::newRow("line break inside a value")
+            << Favorite{"Laje", "laje", "Placa.\r\nSegunda linha"}
+            << QByteArray("INSERT OR IGNORE INTO favoritos VALUES (\"Laje\", \"laje\", "
+                          "\"Placa.\r\nSegunda linha\");\r\n");
+    }
+    void backupLinesInTheirDocumentedForm()
+    {
+        QFETCH(Favorite, favorite);
+        QFETCH(QByteArray, line);
+        QCOMPARE(favoritesbackup::line(favorite), line);
+        const auto parsed = favoritesbackup::parse(line + line);
+        QCOMPARE(parsed.skipped, 0);
+        QCOMPARE(parsed.favorites, QList<Favorite>({favorite, favorite}));
     }
 
     void backupReaderSkipsEverythingElse_data()

@@ -2,7 +2,9 @@
 // filter notation and its save dialog, driven the way a user drives them.
 
 #include "quiz/unquiz.h"
+#include "settings/settingsstore.h"
 #include "support/program.h"
+#include "webservice.h"
 #include "widgets/desktopplatform.h"
 
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include <QToolButton>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #ifdef Q_OS_WIN
 #include <QDir>
@@ -159,6 +162,63 @@ private Q_SLOTS:
         }
         QVERIFY(seen[0].look.image == seen[1].look.image);
         QCOMPARE(quiz->QuestionNumber, 1);
+    }
+
+    // The update notice of a start-up check that answered after the start: the
+    // real box stands over the main window, which is up behind it.
+    void updateNoticeStandsOverTheMainWindow()
+    {
+        WebService service;
+        service.setHandler([](const WebRequest& r) -> std::optional<WebReply> {
+            if (r.target != "/dararozuru/webservice/update.xml") return std::nullopt;
+            WebReply reply;
+            reply.body = "<CONFIG><TApplication><frmPrincipal versao=\"8\"/></TApplication>"
+                         "</CONFIG>";
+            reply.delayMs = TfrmPrincipal::startupCheckWaitMs + 300;
+            return reply;
+        });
+        QVERIFY(service.listen());
+        qputenv("no_proxy", "127.0.0.1");
+        ProgramFixture p;
+        QVERIFY(p.installation->createDatabase(sampleEntries(), 5));
+        p.installation->writeSettings({true, false});
+        {
+            SettingsStore store;
+            QVERIFY(store.openWrite());
+            store.writeText(settings::Key::WebServiceHost, service.host());
+        }
+        QVERIFY(p.launch()); // the splash's pauses scripted; the check still running
+        platform::install(&desktop);
+        const auto scriptedAgain = qScopeGuard([&p] { platform::install(&p.scripted); });
+
+        struct Seen
+        {
+            QString caption;
+            bool windowBehind = false;
+            bool transientForWindow = false;
+            QPoint centre;
+        };
+        std::optional<Seen> seen;
+        QTimer look;
+        look.setInterval(20);
+        connect(&look, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || seen) return;
+            seen = Seen{box->windowTitle(), p.window->isVisible(),
+                        box->windowHandle()->transientParent() == p.window->windowHandle(),
+                        box->geometry().center()};
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        look.start();
+        QTRY_VERIFY_WITH_TIMEOUT(seen.has_value(), 10000);
+        QCOMPARE(seen->caption, QStringLiteral("Atualização disponível"));
+        QVERIFY(seen->windowBehind);
+        QVERIFY(seen->transientForWindow);
+        QVERIFY((seen->centre - p.window->geometry().center()).manhattanLength() <= 2);
+        QCOMPARE(p.window->findChild<QLabel*>(QStringLiteral("Label15"))
+                     ->palette()
+                     .color(QPalette::WindowText),
+                 QColor(255, 0, 0));
     }
 
     void questionAnswers_data()
