@@ -2,6 +2,7 @@
 
 #include "data/undata.h"
 #include "platform/platform.h"
+#include "settings/textcolor.h"
 #include "ui_unquiz.h"
 #include "widgets/captionpictures.h"
 #include "widgets/controls.h"
@@ -24,6 +25,17 @@ void paint(QWidget* w, const QColor& color)
 {
     w->setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(w->objectName(), color.name()));
 }
+
+// A question panel on the accent colour: the options' captions stand on it
+// directly, so they take the text colour that reads on it.
+void paintPanel(QWidget* panel, const QColor& color)
+{
+    panel->setStyleSheet(QStringLiteral("#%1 { background: %2; } #%1 QRadioButton { color: %3; }")
+                             .arg(panel->objectName(), color.name(), textcolor::on(color).name()));
+}
+
+// Keeps answers off the panel's right edge.
+constexpr int edgeMargin = 8;
 
 // Unchecks a radio button of an exclusive group, which Qt refuses while the
 // group is exclusive.
@@ -192,7 +204,7 @@ void TfrmQuiz::setPanelColors(const QColor& color)
 {
     for (QWidget* panel : {ui->Panel1, ui->Panel2, ui->Panel3, ui->Panel4, ui->Panel5, ui->Panel6,
                            ui->Panel7, ui->Panel9, ui->PanelResultado})
-        paint(panel, color);
+        paintPanel(panel, color);
 }
 
 void TfrmQuiz::showEvent(QShowEvent* event)
