@@ -47,11 +47,49 @@ void uncheck(QRadioButton* rb)
 }
 
 // Options grow with their text so long captions are not clipped; the design
-// width is their minimum.
+// width is their minimum. One wider than the panel still has room for is cut
+// with "…" and shows itself whole as its tooltip.
 void setOptionText(QRadioButton* rb, const QString& text)
 {
+    rb->ensurePolished();
     rb->setText(text);
-    rb->resize(rb->sizeHint().width(), rb->height());
+    const int room = rb->parentWidget()->width() - rb->x() - edgeMargin;
+    QString shown = text;
+    if (rb->sizeHint().width() > room) {
+        const QFontMetrics fm = rb->fontMetrics();
+        const int besideText = rb->sizeHint().width() - fm.horizontalAdvance(text);
+        shown = fm.elidedText(text, Qt::ElideRight, room - besideText);
+        rb->setText(shown);
+    }
+    rb->setToolTip(shown == text ? QString() : text);
+    rb->resize(std::min(rb->sizeHint().width(), room), rb->height());
+}
+
+// A wrapped text needing more room than its label has is cut after a whole
+// word with "…" and shows itself whole as its tooltip: a line of the label
+// crossed by what lies below it, or cut off halfway, could not be read.
+void setWrappedText(QLabel* label, const QString& text)
+{
+    label->ensurePolished();
+    const QRect room = label->contentsRect();
+    const int flags = int(label->alignment()) | Qt::TextWordWrap;
+    const QFontMetrics fm = label->fontMetrics();
+    const auto fits = [&](const QString& t) {
+        const QRect needed = fm.boundingRect(room, flags, t);
+        return needed.height() <= room.height() && needed.width() <= room.width();
+    };
+    QString shown = text;
+    if (!fits(text)) {
+        QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        do {
+            words.removeLast();
+            shown = words.join(QLatin1Char(' ')) + QChar(0x2026);
+        } while (!words.isEmpty() && !fits(shown));
+        // Not even the first word fits a line: cut inside it.
+        if (words.isEmpty()) shown = fm.elidedText(text, Qt::ElideRight, room.width());
+    }
+    label->setText(shown);
+    label->setToolTip(shown == text ? QString() : text);
 }
 
 void loadPicture(QWidget* box, const QString& imagem)
@@ -65,8 +103,10 @@ void showText(QWidget* w, const QString& text)
 {
     if (auto* rb = qobject_cast<QRadioButton*>(w))
         setOptionText(rb, text);
+    else if (auto* label = qobject_cast<QLabel*>(w); label->wordWrap())
+        setWrappedText(label, text);
     else
-        qobject_cast<QLabel*>(w)->setText(text);
+        label->setText(text);
 }
 
 } // namespace
