@@ -850,8 +850,8 @@ private Q_SLOTS:
             closedByOk = !d->isVisible();
         }));
         QCOMPARE(title, QStringLiteral("Sobre o Dicionário Obravix"));
-        QCOMPARE(size, QSize(369, 350));
-        QCOMPARE(place, QPoint((1920 - 369) / 2, (1080 - 350) / 2));
+        QCOMPARE(size, QSize(369, 228));
+        QCOMPARE(place, QPoint((1920 - 369) / 2, (1080 - 228) / 2));
         QVERIFY(onTop);
         QCOMPARE(texts, (QStringList{"Dicionário Obravix", "Versão: 3.2.2", shown}));
         QVERIFY(closedByOk);
@@ -868,9 +868,9 @@ private Q_SLOTS:
             QRect place;
             int pixelSize;
         } controls[] = {
-            {"Image1", {24, 16, 120, 120}, 0},  {"Label1", {160, 16, -1, -1}, 24},
-            {"Label2", {160, 56, -1, -1}, 15},  {"Label3", {160, 81, -1, -1}, 15},
-            {"Label8", {160, 107, -1, -1}, 15}, {"SpeedButton11", {241, 288, 105, 38}, 0},
+            {"Image1", {24, 16, 96, 96}, 0},   {"Label1", {136, 16, -1, -1}, 24},
+            {"Label2", {136, 56, -1, -1}, 15}, {"Label3", {136, 81, -1, -1}, 15},
+            {"Label8", {24, 128, -1, -1}, 15}, {"SpeedButton11", {240, 166, 105, 38}, 0},
         };
         for (const auto& c : controls) {
             QWidget* w = d->findChild<QWidget*>(QLatin1String(c.control));
@@ -888,6 +888,16 @@ private Q_SLOTS:
         auto* notice = d->findChild<QLabel*>(QStringLiteral("Label8"));
         QVERIFY(!notice->text().isEmpty());
         QVERIFY(notice->heightForWidth(notice->width()) <= notice->height());
+        // The title keeps the logo's margin from the right edge; the notice is
+        // one line across the box; no empty band waits above "OK".
+        auto* title = d->findChild<QLabel*>(QStringLiteral("Label1"));
+        const int titleEnd = title->x() + title->fontMetrics().horizontalAdvance(title->text());
+        QVERIFY2(d->width() - titleEnd >= 24, qPrintable(QString::number(d->width() - titleEnd)));
+        QVERIFY(notice->heightForWidth(notice->width()) < 2 * notice->fontMetrics().lineSpacing());
+        const int ok = d->findChild<QWidget*>(QStringLiteral("SpeedButton11"))->y();
+        QVERIFY2(ok - notice->geometry().bottom() <= 24,
+                 qPrintable(QString::number(ok - notice->geometry().bottom())));
+        QVERIFY2(d->height() - ok - 38 <= 24, qPrintable(QString::number(d->height() - ok - 38)));
     }
 
     void helpOpensOrSaysWhy_data()
