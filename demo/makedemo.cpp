@@ -25,29 +25,6 @@ int fail(const QString& why)
     return 1;
 }
 
-bool readEntries(const QString& file, QList<dictionary::Entry>* out, QString* error)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = file + QStringLiteral(": ") + f.errorString();
-        return false;
-    }
-    const QList<QByteArray> lines = f.readAll().split('\n');
-    for (int i = 1; i < lines.size(); ++i) {
-        QString line = QString::fromUtf8(lines[i]);
-        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-        if (line.isEmpty()) continue;
-        const QStringList c = line.split(QLatin1Char('\t'));
-        if (c.size() != 8) {
-            *error =
-                QStringLiteral("%1:%2: %3 campos em vez de 8").arg(file).arg(i + 1).arg(c.size());
-            return false;
-        }
-        out->append({c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]});
-    }
-    return true;
-}
-
 // The picture of an SVG at a size that keeps its proportions.
 QImage render(const QString& svgFile, int width)
 {
@@ -95,7 +72,7 @@ int main(int argc, char* argv[])
 
     QList<dictionary::Entry> entries;
     QString error;
-    if (!readEntries(src.filePath(QStringLiteral("entries.tsv")), &entries, &error))
+    if (!dictionary::readEntries(src.filePath(QStringLiteral("entries.tsv")), &entries, &error))
         return fail(error);
 
     for (const char* sub : {"data", "media", "docs", "update"})

@@ -4,6 +4,7 @@
 #include "quiz/unquiz.h"
 #include "settings/settingsstore.h"
 #include "support/program.h"
+#include "support/readability.h"
 #include "webservice.h"
 #include "widgets/desktopplatform.h"
 
@@ -20,7 +21,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
-#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -44,20 +44,6 @@ QStringList buttonTexts(const QMessageBox* box)
         out.append(b->text());
     out.sort();
     return out;
-}
-
-// Contrast ratio of two colours as the readability guidelines (WCAG) define it.
-double contrast(const QColor& a, const QColor& b)
-{
-    const auto luminance = [](const QColor& c) {
-        const auto channel = [](int v) {
-            const double s = v / 255.0;
-            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // What a message box shows, read from its pixels.
@@ -87,7 +73,7 @@ BoxLook lookOf(QMessageBox* box)
             const QRgb p = look.image.pixel(x, y);
             if (p == ground) continue;
             lastInk = std::max(lastInk, x);
-            look.textContrast = std::max(look.textContrast, contrast(p, ground));
+            look.textContrast = std::max(look.textContrast, contrastRatio(p, ground));
         }
     look.rightGap = look.image.width() - 1 - lastInk;
     return look;

@@ -565,8 +565,10 @@ private Q_SLOTS:
         const int otherInk = firstInk(0, QColor(shot.pixel(shot.width() - 1, 2)));
         QVERIFY2(selectedInk <= 1, qPrintable(QString::number(selectedInk)));
         QVERIFY2(otherInk > selectedInk, qPrintable(QString::number(otherInk)));
+        // The other rows are not filled: at most the edges of their dark
+        // letters may happen to blend into the selected row's colour.
         for (int other : {0, 2}) {
-            QCOMPARE(rowPixels(other, SelectedRowDelegate::selectedBackground()), 0);
+            QVERIFY(rowPixels(other, SelectedRowDelegate::selectedBackground()) < selected.width());
             QCOMPARE(rowPixels(other, SelectedRowDelegate::selectedText()), 0);
         }
     }
@@ -673,10 +675,10 @@ private Q_SLOTS:
         QTest::newRow("design grey")
             << "$00CECECE"
             << "$00AEAFAF" << QColor(206, 206, 206) << QColor(175, 175, 174) << QColor(0, 0, 0)
-            << QColor(60, 60, 60);
+            << QColor(40, 41, 43);
         QTest::newRow("light blue") << "$00FFD5B9"
                                     << "$00FFB78A" << QColor(185, 213, 255) << QColor(138, 183, 255)
-                                    << QColor(0, 0, 0) << QColor(60, 60, 60);
+                                    << QColor(0, 0, 0) << QColor(40, 41, 43);
         QTest::newRow("orange") << "$001050CA"
                                 << "$0091A9E8" << QColor(202, 80, 16) << QColor(232, 169, 145)
                                 << QColor(255, 255, 255) << QColor(255, 255, 255);

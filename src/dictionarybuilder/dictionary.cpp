@@ -1,6 +1,7 @@
 #include "dictionary.h"
 
 #include <QFile>
+#include <QStringList>
 #include <sqlite3.h>
 
 namespace dictionary {
@@ -96,6 +97,29 @@ QList<Favorite> favorites(const QString& file)
     while (st.step() == SQLITE_ROW)
         out.append({st.text(0), st.text(1), st.text(2)});
     return out;
+}
+
+bool readEntries(const QString& file, QList<Entry>* out, QString* error)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = file + QStringLiteral(": ") + f.errorString();
+        return false;
+    }
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    for (int i = 1; i < lines.size(); ++i) {
+        QString line = QString::fromUtf8(lines[i]);
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+        if (line.isEmpty()) continue;
+        const QStringList c = line.split(QLatin1Char('\t'));
+        if (c.size() != 8) {
+            *error =
+                QStringLiteral("%1:%2: %3 campos em vez de 8").arg(file).arg(i + 1).arg(c.size());
+            return false;
+        }
+        out->append({c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]});
+    }
+    return true;
 }
 
 } // namespace dictionary

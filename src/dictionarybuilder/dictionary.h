@@ -60,6 +60,10 @@ private:
 bool create(const QString& file, const QList<Entry>& entries, int version = 1,
             const QList<Favorite>& favorites = {}, QString* error = nullptr);
 
+// Reads entries from a table of tab-separated columns in Entry's order, one
+// entry a line after a heading line, as the demo's sources keep them.
+bool readEntries(const QString& file, QList<Entry>* out, QString* error);
+
 // Reads the favourites back in slug order.
 QList<Favorite> favorites(const QString& file);
 
