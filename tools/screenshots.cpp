@@ -11,6 +11,7 @@
 #include "dialogs/unimage.h"
 #include "dialogs/unupdate.h"
 #include "export/favoritesexport.h"
+#include "launcher/userinstall.h"
 #include "mainwindow/unprincipal.h"
 #include "platform/scriptedplatform.h"
 #include "quiz/unquiz.h"
@@ -130,6 +131,16 @@ void shootDatabaseError(const QDir& out)
     startup.prepare();
 }
 
+// The launcher's box when it cannot prepare a user's folder.
+void shootLauncherFailure(const QDir& out)
+{
+    platform::DesktopPlatform desktop;
+    shootNextModal(out, QStringLiteral("inicializador-erro"));
+    userinstall::showFailure(
+        desktop,
+        QStringLiteral("Não foi possível criar a pasta /home/leitor/.local/share/obravix/data."));
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -153,6 +164,7 @@ int main(int argc, char* argv[])
     platform::installPortugueseTranslations();
     Startup::loadFonts();
     shootDatabaseError(out);
+    shootLauncherFailure(out);
     settings::install(install);
 
     platform::ScriptedPlatform scripted; // no real pauses, no boxes
