@@ -394,6 +394,29 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(user.settingsFile()));
     }
 
+    // The manual page names the options the launcher has, no more, no fewer.
+    void manualPageNamesTheOptions()
+    {
+        const Finished page =
+            run(QStringLiteral("gzip"),
+                {QStringLiteral("-dc"),
+                 installed.prefix() + QStringLiteral("/share/man/man1/obravix.1.gz")});
+        QVERIFY2(page.ended && page.exitCode == 0, qPrintable(page.output));
+        QStringList documented;
+        static const QRegularExpression item(QStringLiteral(R"(^\.TP\n\.B (\\-\\-\S+)$)"),
+                                             QRegularExpression::MultilineOption);
+        for (auto it = item.globalMatch(page.output); it.hasNext();)
+            documented.append(it.next().captured(1).remove(QLatin1Char('\\')));
+        const Finished help = run(installed.launcher(), {QStringLiteral("--help")});
+        QStringList offered;
+        static const QRegularExpression option(QStringLiteral(R"(^  (--\S+))"),
+                                               QRegularExpression::MultilineOption);
+        for (auto it = option.globalMatch(help.output); it.hasNext();)
+            offered.append(it.next().captured(1));
+        QCOMPARE(documented, (QStringList{QStringLiteral("--help"), QStringLiteral("--version")}));
+        QCOMPARE(offered, documented);
+    }
+
     // Started from the menu no one reads standard error: a failure is also
     // shown in a box (written out in the unattended mode), and the program is
     // not started.
