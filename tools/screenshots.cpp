@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -31,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -52,6 +54,27 @@ void shootDialog(QDialog* dialog, const QDir& out, const QString& name)
     dialog->exec();
 }
 
+// Calls act with the next modal box or dialog once it is up, from inside its
+// own loop. Watched for rather than awaited a fixed time: on a busy machine
+// the way to the box may take longer than any pause, and a box no one
+// answers would hold the tool, and the build that runs it, for ever.
+void whenModal(std::function<void(QWidget*)> act)
+{
+    auto* poll = new QTimer(qApp);
+    auto* waited = new QElapsedTimer;
+    waited->start();
+    QObject::connect(poll, &QTimer::timeout, qApp, [poll, waited, act = std::move(act)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        // None comes within a minute: none was meant to.
+        if (!modal && waited->elapsed() < 60000) return;
+        poll->stop();
+        poll->deleteLater();
+        delete waited;
+        if (modal) act(modal);
+    });
+    poll->start(50);
+}
+
 // The quiz's warning as the desktop shows it: the real box, grabbed from
 // inside its loop and laid over the quiz where it stands.
 void shootQuizWarning(TfrmQuiz* quiz, platform::Platform& scripted, const QDir& out)
@@ -62,8 +85,8 @@ void shootQuizWarning(TfrmQuiz* quiz, platform::Platform& scripted, const QDir& 
     quiz->activateWindow();
     QApplication::processEvents();
     quiz->findChild<QAbstractButton*>(QStringLiteral("SpeedButton2"))->click();
-    QTimer::singleShot(200, quiz, [quiz, &out] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    whenModal([quiz, &out](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
         if (!box) return;
         QPixmap shot = quiz->grab();
         QPainter painter(&shot);
@@ -102,9 +125,7 @@ void saveScreen(const QDir& out, const QString& name)
 // with it, then it is closed.
 void shootNextModal(const QDir& out, const QString& name)
 {
-    QTimer::singleShot(300, qApp, [&out, name] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) return;
+    whenModal([&out, name](QWidget* modal) {
         saveScreen(out, name);
         if (auto* box = qobject_cast<QMessageBox*>(modal))
             box->buttons().first()->click();
