@@ -14,6 +14,7 @@
 #include "dialogs/unimage.h"
 #include "dialogs/unupdate.h"
 #include "export/favoritesexport.h"
+#include "launcher/userinstall.h"
 #include "mainwindow/unprincipal.h"
 #include "platform/scriptedplatform.h"
 #include "quiz/unquiz.h"
@@ -371,6 +372,21 @@ void checkWhatsNew(QDialog* whatsNew)
     }
 }
 
+// The launcher's box when it cannot prepare a user's folder.
+void shootLauncherFailure(ModalWatch& watch, const QDir& out)
+{
+    platform::DesktopPlatform desktop;
+    watch.expect([&out](QWidget* modal) {
+        saveScreen(out, QStringLiteral("inicializador-erro"));
+        answer(modal);
+    });
+    userinstall::showFailure(
+        desktop,
+        QStringLiteral("Não foi possível criar a pasta /home/leitor/.local/share/obravix/data."));
+    if (watch.pending()) fault(QStringLiteral("a mensagem do inicializador não apareceu"));
+    watch.expect({});
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -397,6 +413,7 @@ int main(int argc, char* argv[])
     Startup::loadFonts();
     ModalWatch watch(out);
     shootDatabaseError(watch, out);
+    shootLauncherFailure(watch, out);
     settings::install(install);
 
     platform::ScriptedPlatform scripted; // no real pauses, no boxes

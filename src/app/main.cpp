@@ -27,8 +27,13 @@ int main(int argc, char* argv[])
     if (noOne) {
         // Up and showing is all such a test asks; then the program ends.
         QTimer::singleShot(0, &app, [&startup] {
-            if (startup.windows().frmPrincipal->isVisible())
-                std::printf("janela principal exibida\n");
+            QWidget* main = startup.windows().frmPrincipal;
+            if (main->isVisible()) std::printf("janela principal exibida\n");
+            // And what the start showed beside it, such as the release notes
+            // after an update.
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w != main && w->isVisible() && !w->windowTitle().isEmpty())
+                    std::printf("janela exibida: %s\n", w->windowTitle().toUtf8().constData());
             std::fflush(stdout);
             QApplication::closeAllWindows();
         });

@@ -13,6 +13,7 @@
 #include "settings/settingsstore.h"
 #include "unsplash.h"
 #include "widgets/captionpictures.h"
+#include "widgets/programicon.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -112,6 +113,7 @@ bool Startup::prepare()
 {
     QApplication::setApplicationDisplayName(QString());
     QApplication::setApplicationName(QStringLiteral("Dicionário Obravix Desktop"));
+    programicon::apply();
 
     splash = std::make_unique<TfrmSplash>();
     splash->show();

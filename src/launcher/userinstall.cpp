@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/favoritesbackup.h"
+#include "platform/platform.h"
 #include "settings/settingsstore.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <cstdio>
 #include <filesystem>
 #include <sqlite3.h>
 #include <system_error>
@@ -198,6 +200,21 @@ Outcome prepare(const QString& installed, const QString& user)
             QStringLiteral("Não foi possível copiar os arquivos de %1/update.").arg(installed));
     out.ok = true;
     return out;
+}
+
+void reportFailure(platform::Platform* platform, const QString& reason)
+{
+    std::fprintf(stderr, "obravix: %s\n", reason.toLocal8Bit().constData());
+    std::fflush(stderr);
+    if (platform) showFailure(*platform, reason);
+}
+
+void showFailure(platform::Platform& platform, const QString& reason)
+{
+    platform.message(QStringLiteral("Erro"),
+                     QStringLiteral("O Dicionário Obravix Desktop não pôde ser iniciado.\n\n") +
+                         reason,
+                     platform::Icon::Error);
 }
 
 bool writeSettings(const QString& user, bool upgraded)
