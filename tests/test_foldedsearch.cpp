@@ -9,8 +9,8 @@
 #include "data/fold.h"
 #include "data/lookupsql.h"
 #include "data/searchindex.h"
-#include "dictionarybuilder/dictionary.h"
 #include "platform/scriptedplatform.h"
+#include "schema/schema.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -77,7 +77,7 @@ QString word(QRandomGenerator& rng, int maxPieces)
 
 void fillEntries(Database& db, int count, quint32 seed)
 {
-    QVERIFY(db.execScript(QString::fromLatin1(dictionary::schema)));
+    QVERIFY(db.execScript(schema::createTables()));
     QVERIFY(db.execScript(QStringLiteral("BEGIN")));
     QRandomGenerator rng(seed);
     auto chance = [&](int percent) { return int(rng.bounded(100)) < percent; };
@@ -92,7 +92,7 @@ void fillEntries(Database& db, int count, quint32 seed)
         if (chance(30)) slug = text(3, 3);
         const QVariant sinonimos =
             chance(40) ? QVariant(word(rng, 3) + QStringLiteral(", ") + word(rng, 3)) : text(2, 10);
-        QVERIFY(db.exec(QStringLiteral("INSERT INTO verbetes VALUES (?,?,?,?,?,?,?,?)"),
+        QVERIFY(db.exec(schema::insertEntry(),
                         {slug, nome, QStringLiteral("Definição."), sinonimos, text(3, 10),
                          QStringLiteral("concreto"), QString(), QString::number(i)}));
     }
@@ -357,7 +357,7 @@ private Q_SLOTS:
         QFETCH(QStringList, suggested);
         Database small;
         QVERIFY(small.openMemory());
-        QVERIFY(small.execScript(QString::fromLatin1(dictionary::schema)));
+        QVERIFY(small.execScript(schema::createTables()));
         const QList<QStringList> rows = {
             {"abano", "Abano", "", ""},
             {"banco", "Banco", "", "Bench"},

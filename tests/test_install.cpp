@@ -2,6 +2,7 @@
 // desktop's menu starts it: the installed launcher, a home of its own.
 #include "data/favoritesbackup.h"
 #include "launcher/userinstall.h"
+#include "schema/schema.h"
 #include "support/program.h"
 
 #include <QCryptographicHash>
@@ -483,7 +484,7 @@ private Q_SLOTS:
         {
             Database db;
             QVERIFY(db.open(mine));
-            QVERIFY(db.exec(QStringLiteral("INSERT INTO favoritos VALUES (?, ?, ?)"),
+            QVERIFY(db.exec(schema::insertFavorite(),
                             {QStringLiteral("Andaime"), QStringLiteral("andaime"),
                              QStringLiteral("Estrutura provisória.")}));
         }

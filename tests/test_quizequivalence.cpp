@@ -5,9 +5,9 @@
 #include "data/database.h"
 #include "data/dataset.h"
 #include "data/searchindex.h"
-#include "dictionarybuilder/dictionary.h"
 #include "platform/scriptedplatform.h"
 #include "quizlogic/quizlogic.h"
+#include "schema/schema.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -65,7 +65,7 @@ QSet<qint64> eligible(Database& db, const Pick& p)
 // entries have pictures, some a blank or NULL picture name.
 void fillEntries(Database& db, int count, quint32 seed)
 {
-    QVERIFY(db.execScript(QString::fromLatin1(dictionary::schema)));
+    QVERIFY(db.execScript(schema::createTables()));
     const QStringList terms = {"Viga",   "viga",  "VIGA",  "Argamassa", "argamassa", "Laje",
                                "d'água", "Telha", "Bloco", "Ç",         "Concreto",  "Tijolo",
                                "Viga ",  "Pilar", "Rufo",  "Calha",     "Sapata",    "Estaca"};
@@ -94,7 +94,7 @@ void fillEntries(Database& db, int count, quint32 seed)
             imagem = QVariant();
         else if (chance(4))
             imagem = QStringLiteral(" ");
-        QVERIFY(db.exec(QStringLiteral("INSERT INTO verbetes VALUES (?,?,?,?,?,?,?,?)"),
+        QVERIFY(db.exec(schema::insertEntry(),
                         {QStringLiteral("e%1").arg(i), nome,
                          QStringLiteral("Definição número %1.").arg(i), sinonimos, ingles,
                          QStringLiteral("concreto"), imagem, QString::number(i)}));

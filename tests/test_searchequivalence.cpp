@@ -6,8 +6,8 @@
 #include "data/dataset.h"
 #include "data/lookupsql.h"
 #include "data/searchindex.h"
-#include "dictionarybuilder/dictionary.h"
 #include "platform/scriptedplatform.h"
+#include "schema/schema.h"
 
 #include <QMap>
 #include <QRandomGenerator>
@@ -93,7 +93,7 @@ const QStringList themeSlugs = [] {
 // two sorts apart; value() picks NULL or a text for each column.
 void fillEntries(Database& db, int count, quint32 seed)
 {
-    QVERIFY(db.execScript(QString::fromLatin1(dictionary::schema)));
+    QVERIFY(db.execScript(schema::createTables()));
     QVERIFY(db.execScript(QStringLiteral("BEGIN")));
     QRandomGenerator rng(seed);
     auto chance = [&](int percent) { return int(rng.bounded(100)) < percent; };
@@ -134,12 +134,12 @@ void fillEntries(Database& db, int count, quint32 seed)
             imagem = QVariant();
         else if (chance(3))
             imagem = QStringLiteral(" ");
-        QVERIFY(db.exec(QStringLiteral("INSERT INTO verbetes VALUES (?,?,?,?,?,?,?,?)"),
+        QVERIFY(db.exec(schema::insertEntry(),
                         {slug, nomeValue, QStringLiteral("Definição de %1.").arg(nome), sinonimos,
                          ingles, tema, imagem, QString::number(i)}));
         // Equal slugs and equal synonyms make groups of rows with one sort key.
         if (chance(5))
-            QVERIFY(db.exec(QStringLiteral("INSERT INTO verbetes VALUES (?,?,?,?,?,?,?,?)"),
+            QVERIFY(db.exec(schema::insertEntry(),
                             {slug, word(rng, 2), QStringLiteral("Outra definição."), sinonimos,
                              ingles, tema, imagem, QStringLiteral("%1b").arg(i)}));
     }
@@ -478,7 +478,7 @@ private Q_SLOTS:
     {
         Database other;
         QVERIFY(other.openMemory());
-        QVERIFY(other.execScript(QString::fromLatin1(dictionary::schema)));
+        QVERIFY(other.execScript(schema::createTables()));
         const QString stem = QStringLiteral("concreto-armado-protendido-");
         QRandomGenerator rng(99);
         Statement insert(other.handle(),
