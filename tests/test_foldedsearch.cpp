@@ -5,10 +5,10 @@
 
 #include "data/database.h"
 #include "data/dataset.h"
-#include "data/editdistance.h"
-#include "data/fold.h"
-#include "data/lookupsql.h"
-#include "data/searchindex.h"
+#include "lookup/editdistance.h"
+#include "lookup/fold.h"
+#include "lookup/lookupsql.h"
+#include "lookup/searchindex.h"
 #include "platform/scriptedplatform.h"
 #include "schema/schema.h"
 

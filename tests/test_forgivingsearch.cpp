@@ -2,8 +2,8 @@
 // first and unchanged, then the folded search with its status line, then
 // "Nada encontrado" with suggestions to click.
 
-#include "data/lookupsql.h"
 #include "data/undata.h"
+#include "lookup/lookupsql.h"
 #include "support/fixture.h"
 #include "support/program.h"
 #include "support/searchprogram.h"

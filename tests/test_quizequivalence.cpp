@@ -4,7 +4,7 @@
 
 #include "data/database.h"
 #include "data/dataset.h"
-#include "data/searchindex.h"
+#include "lookup/searchindex.h"
 #include "platform/scriptedplatform.h"
 #include "quizlogic/quizlogic.h"
 #include "schema/schema.h"

@@ -4,8 +4,8 @@
 
 #include "data/database.h"
 #include "data/dataset.h"
-#include "data/lookupsql.h"
-#include "data/searchindex.h"
+#include "lookup/lookupsql.h"
+#include "lookup/searchindex.h"
 #include "platform/scriptedplatform.h"
 #include "schema/schema.h"
 

@@ -1,6 +1,6 @@
 #include "database.h"
 
-#include "fold.h"
+#include "lookup/fold.h"
 
 #include <QFileInfo>
 #include <sqlite3.h>

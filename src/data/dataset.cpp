@@ -1,8 +1,8 @@
 #include "dataset.h"
 
 #include "database.h"
+#include "lookup/searchindex.h"
 #include "platform/platform.h"
-#include "searchindex.h"
 
 #include <QRegularExpression>
 #include <sqlite3.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lookupsql.h"
+#include "lookup/lookupsql.h"
 
 #include <QObject>
 #include <QString>

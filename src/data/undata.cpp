@@ -1,9 +1,9 @@
 #include "undata.h"
 
-#include "lookupsql.h"
+#include "lookup/lookupsql.h"
+#include "lookup/searchindex.h"
 #include "platform/platform.h"
 #include "schema/schema.h"
-#include "searchindex.h"
 #include "settings/settingsstore.h"
 
 #include <QDir>

@@ -3,9 +3,9 @@
 // hyphens or apostrophes), noted in the status bar; when that finds nothing
 // either, a few close terms to click under "Nada encontrado".
 
-#include "data/lookupsql.h"
-#include "data/searchindex.h"
 #include "data/undata.h"
+#include "lookup/lookupsql.h"
+#include "lookup/searchindex.h"
 #include "ui_unprincipal.h"
 #include "unprincipal.h"
 

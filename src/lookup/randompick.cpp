@@ -2,8 +2,8 @@
 // choice among the rows SQLite would find eligible, without sorting the whole
 // table by RANDOM() as the engine does.
 
-#include "database.h"
 #include "searchindex.h"
+#include "sqlite/statement.h"
 
 #include <QStringView>
 #include <algorithm>

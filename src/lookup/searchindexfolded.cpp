@@ -1,12 +1,12 @@
 // The forgiving search on the index: the folded texts beside the exact ones,
 // the folded statements answered from them, and the suggestions.
 
-#include "database.h"
 #include "editdistance.h"
 #include "fold.h"
 #include "lookupsql.h"
 #include "searchindex.h"
 #include "searchindexparts.h"
+#include "sqlite/statement.h"
 
 #include <QRegularExpression>
 #include <QStringList>
