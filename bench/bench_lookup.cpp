@@ -455,7 +455,7 @@ private:
                     const Dataset* q = dm->SQLQuery1;
                     if (q->isEmpty())
                         record(group(QStringLiteral("suggestions keystroke")), t);
-                    else if (lookup::isFoldedSearch(q->sql()))
+                    else if (q->query() && lookup::isForgiving(*q->query()))
                         record(group(QStringLiteral("folded ") + contains +
                                      QStringLiteral(" keystroke")),
                                t);

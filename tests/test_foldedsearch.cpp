@@ -109,15 +109,15 @@ QString orderColumn(const QString& sql)
 // (sort key, entry number) of each row, in the order given.
 using Keyed = QList<std::pair<QByteArray, QString>>;
 
-Keyed rowsOfSqlite(Database& db, const lookup::FoldedStatement& s)
+Keyed rowsOfSqlite(Database& db, const lookup::Statement& s)
 {
     Keyed rows;
-    Statement st(db.handle(), s.sql);
+    Statement st(db.handle(), s.sql());
     if (!st.isValid() || !st.bind(s.values)) return {{"error", st.error()}};
     int id = -1, key = -1;
     for (int c = 0; c < st.columnCount(); ++c) {
         if (st.columnName(c) == QLatin1String("copyright")) id = c;
-        if (st.columnName(c) == orderColumn(s.sql)) key = c;
+        if (st.columnName(c) == orderColumn(s.sql())) key = c;
     }
     while (st.step() == SQLITE_ROW)
         rows.append({st.isNull(key) ? QByteArray() : st.bytes(key) + '.', st.text(id)});
@@ -125,15 +125,15 @@ Keyed rowsOfSqlite(Database& db, const lookup::FoldedStatement& s)
 }
 
 // The index's own answer, read back by rowid.
-Keyed rowsOfIndex(Database& db, const lookup::FoldedStatement& s)
+Keyed rowsOfIndex(Database& db, const lookup::Statement& s)
 {
-    std::vector<qint64> rowids;
+    SearchIndex::Rows rowids;
     const SearchIndex* index = SearchIndex::of(db.handle());
-    if (!index || !index->run(db.handle(), s.sql, s.values, &rowids)) return {{"declined", {}}};
+    if (!index || !index->run(db.handle(), s.query, s.values, &rowids)) return {{"declined", {}}};
     Keyed rows;
-    Statement st(db.handle(), QStringLiteral("SELECT ") + orderColumn(s.sql) +
+    Statement st(db.handle(), QStringLiteral("SELECT ") + orderColumn(s.sql()) +
                                   QStringLiteral(", copyright FROM verbetes WHERE rowid = ?"));
-    for (const qint64 rowid : rowids) {
+    for (const qint64 rowid : *rowids) {
         st.reset();
         st.bind({rowid});
         if (st.step() != SQLITE_ROW) return {{"no row", QString::number(rowid)}};
@@ -312,10 +312,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, typed);
         QFETCH(int, options);
-        const lookup::FoldedStatement s =
+        const std::optional<lookup::Statement> folded =
             lookup::foldedSearchStatement(typed, optionSets.at(options).second);
-        QVERIFY(lookup::isFoldedSearch(s.sql));
-        QVERIFY(SearchIndex::recognises(s.sql, s.values));
+        QVERIFY(folded);
+        const lookup::Statement& s = *folded;
+        QVERIFY(lookup::isForgiving(s.query));
+        QVERIFY(SearchIndex::answers(s.query, s.values));
         const Keyed sqlite = rowsOfSqlite(db, s);
         Keyed index = rowsOfIndex(db, s);
         // Same key at each position; rows of equal keys may come in any order.
@@ -383,7 +385,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, typed);
         for (const auto& [name, options] : optionSets)
-            QCOMPARE(lookup::foldedSearchStatement(typed, options), lookup::FoldedStatement());
+            QVERIFY(!lookup::foldedSearchStatement(typed, options));
         QCOMPARE(SearchIndex::suggestions(db.handle(), typed, lookup::SuggestFrom::TermStarts),
                  QStringList());
     }

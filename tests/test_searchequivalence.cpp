@@ -227,20 +227,29 @@ private Q_SLOTS:
         QVERIFY(SearchIndex::of(db.handle()));
     }
 
-    // Every lookup statement the program can make reaches the index by its
-    // name; a query no builder makes, or one the index leaves to SQLite,
-    // fails here.
-    void everyLookupGoesThroughTheIndex()
+    // Every lookup statement the program can make, with a few values.
+    static QList<lookup::Statement> madeStatements()
     {
         QList<lookup::Statement> made;
-        for (const auto& [name, options] : optionSets)
+        for (const auto& [name, options] : optionSets) {
             made.append(lookup::searchStatement(QStringLiteral("vi"), options));
+            made.append(*lookup::foldedSearchStatement(QStringLiteral("vi"), options));
+        }
         made.append(lookup::letterStatement(QStringLiteral("V")));
         for (const QString& item : lookup::themeItems())
             made.append(lookup::themeStatement(item));
         for (lookup::Query q : {lookup::Query::WholeList, lookup::Query::WholeListPlain,
                                 lookup::Query::RandomPicture, lookup::Query::RandomPictureDesign})
             made.append({q, {}});
+        return made;
+    }
+
+    // Every lookup statement the program can make reaches the index by its
+    // name; a query no builder makes, or one the index leaves to SQLite,
+    // fails here.
+    void everyLookupGoesThroughTheIndex()
+    {
+        const QList<lookup::Statement> made = madeStatements();
         QSet<lookup::Query> reached;
         for (const lookup::Statement& s : made) {
             Dataset q(db, QStringLiteral("q"));
@@ -257,6 +266,45 @@ private Q_SLOTS:
         plain.setSql(lookup::sqlOf(lookup::Query::WholeList));
         QVERIFY(plain.open());
         QVERIFY(!plain.answeredByIndex());
+    }
+
+    // Where SQLite runs a lookup statement, its rowid form lists the rows of
+    // the statement itself, in the same order (one row of a random pick).
+    void rowidFormsListTheSameRows()
+    {
+        auto ids = [&](const QString& sql, const lookup::Statement& s, bool byRowid) {
+            Statement st(db.handle(), sql);
+            Statement entry(db.handle(),
+                            QStringLiteral("SELECT copyright FROM verbetes WHERE rowid = ?"));
+            QStringList read;
+            if (!st.isValid() || !st.bind(s.values)) return QStringList{st.error()};
+            const int id = byRowid ? 0 : 7;
+            while (st.step() == SQLITE_ROW) {
+                if (!byRowid) {
+                    read.append(st.text(id));
+                    continue;
+                }
+                entry.reset();
+                entry.bind({st.integer(0)});
+                entry.step();
+                read.append(entry.text(0));
+            }
+            return read;
+        };
+        qsizetype listed = 0;
+        for (const lookup::Statement& s : madeStatements()) {
+            const QStringList whole = ids(lookup::sqlOf(s.query), s, false);
+            const QStringList byRowid = ids(lookup::rowidSqlOf(s.query), s, true);
+            if (s.query == lookup::Query::RandomPicture ||
+                s.query == lookup::Query::RandomPictureDesign) {
+                QCOMPARE(byRowid.size(), 1);
+                QCOMPARE(whole.size(), 1);
+            } else {
+                QCOMPARE(byRowid, whole);
+            }
+            listed += whole.size();
+        }
+        QVERIFY(listed > 10000);
     }
 
     // Locating a slug gives the first row holding it, whichever way the list
@@ -414,9 +462,9 @@ private Q_SLOTS:
         QVERIFY(picked.size() > 20); // a new pick each time
     }
 
-    // Other statements over the entries keep only rowids too; they run in
-    // SQLite and must read exactly as a result read whole.
-    void otherStatementsReadByRowid_data()
+    // Other statements over the entries run in SQLite and read exactly as
+    // SQLite gives their rows.
+    void otherStatementsReadAsSqlite_data()
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QVariantList>("values");
@@ -431,7 +479,7 @@ private Q_SLOTS:
             << QVariantList{QStringLiteral("%k%")};
     }
 
-    void otherStatementsReadByRowid()
+    void otherStatementsReadAsSqlite()
     {
         QFETCH(QString, sql);
         QFETCH(QVariantList, values);
@@ -579,6 +627,10 @@ private Q_SLOTS:
         QVERIFY(!SearchIndex::of(other.handle()));
         for (const QString& t : {QString(), QStringLiteral("a"), QStringLiteral("B")})
             compareWithSqlite(other, lookup::searchStatement(t, {}), false);
+        // The forgiving search too, with the fold function on the connection.
+        for (const auto& [name, options] : optionSets)
+            compareWithSqlite(other, *lookup::foldedSearchStatement(QStringLiteral("b"), options),
+                              false);
         compareWithSqlite(other, lookup::themeStatement(QStringLiteral("Concreto")), false);
     }
 };

@@ -4,7 +4,6 @@
 #include "lookup/searchindex.h"
 #include "platform/platform.h"
 
-#include <QRegularExpression>
 #include <sqlite3.h>
 #include <unordered_set>
 
@@ -15,23 +14,6 @@ QString fetchSql(const QString& selectList)
 {
     return QStringLiteral("SELECT ") + selectList +
            QStringLiteral(" FROM verbetes WHERE rowid = ?");
-}
-
-// "SELECT * FROM verbetes" with only WHERE, ORDER BY and LIMIT after it reads
-// the same rows as "SELECT rowid FROM verbetes ..." in the same order; the
-// entries never change while the program runs, so a row can be read later.
-// Anything that could bring other tables or columns in is left alone.
-QString rowidStatement(const QString& sql)
-{
-    static const QRegularExpression shape(
-        QStringLiteral(R"(^(\s*SELECT\s+)\*(\s+FROM\s+verbetes)(\s+(WHERE|ORDER|LIMIT)\b.*)?$)"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression other(
-        QStringLiteral(R"(\b(UNION|INTERSECT|EXCEPT|GROUP|HAVING|JOIN|WINDOW|DISTINCT)\b)"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = shape.match(sql);
-    if (!m.hasMatch() || other.match(sql).hasMatch()) return {};
-    return m.captured(1) + QStringLiteral("rowid") + m.captured(2) + m.captured(3);
 }
 
 } // namespace
@@ -131,12 +113,13 @@ bool Dataset::readAll()
     return true;
 }
 
-// Any failure here leaves the statement to readAll(), which says what went wrong.
+// A named query SQLite runs reads its rowids first, each row when it is
+// asked for. Any failure here leaves the statement to readAll(), which says
+// what went wrong.
 bool Dataset::readRowids()
 {
-    const QString sql = rowidStatement(text);
-    if (sql.isEmpty() || !SearchIndex::rowidsUsable(db.handle())) return false;
-    Statement st(db.handle(), sql);
+    if (!named || !SearchIndex::rowidsUsable(db.handle())) return false;
+    Statement st(db.handle(), lookup::rowidSqlOf(*named));
     if (!st.isValid() || !st.bind(bound) || st.columnCount() != 1) return false;
     std::vector<qint64> rows;
     int rc;

@@ -21,11 +21,11 @@ class Statement;
 // query and its data source: dataChanged() fires on open (also with no rows)
 // and on every move of the current row, never on close.
 //
-// A result over the entries table keeps only the rowids of its rows, in order,
-// and reads a row when someone asks for one of its fields (a list shows a few
-// rows at a time). The lookup statements (set by name with setStatement) and
-// the quiz's random picks do not even run in SQLite: the search index answers
-// them from memory. Other results are read whole at open.
+// The result of a lookup statement (set by name with setStatement) keeps only
+// the rowids of its rows, in order, and reads a row when someone asks for one
+// of its fields (a list shows a few rows at a time). Mostly it does not even
+// run in SQLite: the search index answers it from memory, as it answers the
+// quiz's random picks. Other results are read whole at open.
 class Dataset : public QObject
 {
     Q_OBJECT

@@ -35,8 +35,8 @@ enum class SuggestFrom;
 // (searchindex.cpp) and that of the quiz's picks (randompick.cpp).
 //
 // A lookup statement reaches it by its name (lookup::Query), never by its
-// text; only the quiz's picks, which the quiz writes with its own exclusions,
-// are read from their text.
+// text, the forgiving search's included; only the quiz's picks, which the quiz
+// writes with its own exclusions, are read from their text.
 //
 // One index per connection, built at the first lookup statement (or ahead of
 // it, on a thread of its own: buildAhead) and dropped when the connection
@@ -86,18 +86,15 @@ public:
     bool run(sqlite3* db, const QString& sql, const QVariantList& values,
              std::vector<qint64>* rowids) const;
 
-    // The forgiving search (searchindexfolded.cpp): the folded statements of
-    // the search box, answered on the folded texts kept beside the exact
-    // ones, and the suggestions offered when even they find nothing.
-    static bool recognisesFolded(const QString& sql, const QVariantList& values);
-    bool runFolded(sqlite3* db, const QString& sql, const QVariantList& values,
-                   std::vector<qint64>* rowids) const;
+    // The forgiving search (searchindexfolded.cpp): the folded texts kept
+    // beside the exact ones answer its queries (run() above), and the
+    // suggestions offered when even they find nothing.
     // Up to max texts close to the typed one (at most one edit below five
     // letters, two from five on), closest first, then those that start
     // like it, then in the order of the column they come from.
     QStringList suggest(const QString& typed, lookup::SuggestFrom from, int max) const;
     // True when the statement finds a row, without opening it anywhere.
-    static bool anyRow(sqlite3* db, const QString& sql, const QVariantList& values);
+    static bool anyRow(sqlite3* db, const lookup::Statement& statement);
     // The connection's index's suggestions; none when the entries table is
     // not answered from memory.
     static QStringList suggestions(sqlite3* db, const QString& typed, lookup::SuggestFrom from,
