@@ -357,7 +357,6 @@ private:
     static void beginKind(TfrmQuiz* quiz, const QuizKind& k, int questions)
     {
         quiz->findChild<QWidget*>(QLatin1String(k.panel))->raise();
-        quiz->ExclusionClause.clear();
         quiz->ExclusionValues.clear();
         quiz->QuestionCount = questions;
     }

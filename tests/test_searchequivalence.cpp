@@ -483,7 +483,6 @@ private Q_SLOTS:
     {
         QFETCH(QString, sql);
         QFETCH(QVariantList, values);
-        QVERIFY(!SearchIndex::recognises(sql, values));
         Statement st(db.handle(), sql);
         QVERIFY(st.bind(values));
         QList<QStringList> bare;
@@ -496,6 +495,7 @@ private Q_SLOTS:
         Dataset q(db, QStringLiteral("q"));
         q.setSql(sql, values);
         QVERIFY(q.open());
+        QVERIFY(!q.answeredByIndex());
         QCOMPARE(q.recordCount(), int(bare.size()));
         for (int r = 0; r < q.recordCount(); ++r)
             for (int c = 0; c < q.fieldNames().size(); ++c)

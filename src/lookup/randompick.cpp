@@ -5,7 +5,6 @@
 #include "searchindex.h"
 #include "sqlite/statement.h"
 
-#include <QStringView>
 #include <algorithm>
 #include <random>
 #include <string_view>
@@ -28,97 +27,56 @@ size_t uniform(size_t low, size_t high)
     return std::uniform_int_distribution<size_t>(low, high)(engine());
 }
 
-bool isSelectable(QStringView column)
-{
-    static const QLatin1StringView names[] = {
-        QLatin1StringView("slug"),        QLatin1StringView("nome"),
-        QLatin1StringView("significado"), QLatin1StringView("sinonimos"),
-        QLatin1StringView("ingles"),      QLatin1StringView("tema"),
-        QLatin1StringView("imagem"),      QLatin1StringView("copyright")};
-    return std::find(std::begin(names), std::end(names), column) != std::end(names);
-}
-
 } // namespace
 
-// The statements are taken exactly as the quiz writes them (single blanks,
-// these keywords in capitals); any other spelling simply runs in SQLite.
-bool SearchIndex::parsePick(const QString& sql, const QVariantList& values, Pick* pick)
+bool SearchIndex::drawOf(const lookup::Pick& pick, Draw* draw)
 {
-    if (!sql.startsWith(QLatin1StringView("SELECT ")) ||
-        !sql.contains(QLatin1StringView(" ORDER BY RANDOM() LIMIT ")))
-        return false;
-    const QList<QStringView> t = QStringView(sql).split(u' ');
-    qsizetype i = 0;
-    auto take = [&](const char* word) {
-        if (i >= t.size() || t[i] != QLatin1StringView(word)) return false;
-        ++i;
-        return true;
-    };
-    if (!take("SELECT") || i >= t.size()) return false;
-    const QStringView list = t[i++];
-    if (list != u"*") {
-        const QList<QStringView> columns = list.split(u',');
-        if (columns.size() > 8 || !std::all_of(columns.begin(), columns.end(), isSelectable))
+    using schema::EntryColumn;
+    // More than the quiz ever asks; a negative count would be no limit in SQLite.
+    if (pick.count < 0 || pick.count > 9999) return false;
+    Draw d;
+    d.count = size_t(pick.count);
+    for (const EntryColumn c : pick.needed) {
+        switch (c) {
+        case EntryColumn::Nome:
+            d.need |= NomeNotEmpty;
+            break;
+        case EntryColumn::Imagem:
+            d.need |= ImagemNotEmpty;
+            break;
+        case EntryColumn::Ingles:
+            d.need |= InglesNotEmpty;
+            break;
+        case EntryColumn::Sinonimos:
+            d.need |= SinonimosNotEmpty;
+            break;
+        default:
             return false;
+        }
     }
-    if (!take("FROM") || !take("verbetes") || !take("WHERE")) return false;
-
-    Pick p;
-    p.selectList = list.toString();
-    qsizetype bound = 0;
-    do {
-        if (i + 3 > t.size() || t[i + 1] != u"<>") return false;
-        const QStringView column = t[i];
-        const QStringView value = t[i + 2];
-        i += 3;
-        if (value == u"\"\"") {
-            if (column == u"nome")
-                p.need |= NomeNotEmpty;
-            else if (column == u"imagem")
-                p.need |= ImagemNotEmpty;
-            else if (column == u"ingles")
-                p.need |= InglesNotEmpty;
-            else if (column == u"sinonimos")
-                p.need |= SinonimosNotEmpty;
-            else
-                return false;
-        } else if (value == u"?") {
-            // A text bound as text compares byte for byte; other values
-            // follow SQLite's own rules.
-            if (bound >= values.size()) return false;
-            const QVariant& v = values.at(bound++);
-            if (v.isNull() || v.typeId() != QMetaType::QString) return false;
-            std::string text = v.toString().toUtf8().toStdString();
-            // NULL <> x is NULL: a row without the column is never eligible.
-            if (column == u"nome") {
-                p.need |= NomeNotNull;
-                p.notNome.push_back(std::move(text));
-            } else if (column == u"ingles") {
-                p.need |= InglesNotNull;
-                p.notIngles.push_back(std::move(text));
-            } else {
-                return false;
-            }
+    if (!pick.excluded.isEmpty()) {
+        std::vector<std::string>* values = nullptr;
+        // NULL <> x is NULL: a row without the column is never eligible.
+        if (pick.excludedColumn == EntryColumn::Nome) {
+            d.need |= NomeNotNull;
+            values = &d.notNome;
+        } else if (pick.excludedColumn == EntryColumn::Ingles) {
+            d.need |= InglesNotNull;
+            values = &d.notIngles;
         } else {
             return false;
         }
-    } while (take("AND"));
-    if (bound != values.size()) return false;
-    if (!take("ORDER") || !take("BY") || !take("RANDOM()") || !take("LIMIT")) return false;
-    if (i + 1 != t.size() || t[i].isEmpty() || t[i].size() > 4 ||
-        !std::all_of(t[i].begin(), t[i].end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
-        return false;
-    p.limit = t[i].toInt();
-    *pick = std::move(p);
+        for (const QString& v : pick.excluded)
+            values->push_back(v.toUtf8().toStdString());
+    }
+    *draw = std::move(d);
     return true;
 }
 
-QString SearchIndex::selectList(const QString& sql)
+bool SearchIndex::answers(const lookup::Pick& pick)
 {
-    // Every recognised statement begins "SELECT <list> " (in some capitals).
-    const qsizetype end = sql.indexOf(QLatin1Char(' '), 7);
-    if (sql.size() < 8 || end < 0) return QStringLiteral("*");
-    return sql.mid(7, end - 7);
+    Draw draw;
+    return drawOf(pick, &draw);
 }
 
 void SearchIndex::seedRandom(quint64 seed)
@@ -153,16 +111,16 @@ const std::vector<uint32_t>* SearchIndex::candidates(uint8_t need) const
     return it->second.everyRow ? nullptr : &it->second.rows;
 }
 
-bool SearchIndex::runPick(sqlite3* db, const QString& sql, const Pick& pick,
-                          std::vector<qint64>* out) const
+bool SearchIndex::run(sqlite3* db, const lookup::Pick& request, std::vector<qint64>* out) const
 {
-    if (!picksAnswered || (!pick.notNome.empty() && nulInside[Nome]) ||
+    Draw pick;
+    if (!drawOf(request, &pick) || !picksAnswered || (!pick.notNome.empty() && nulInside[Nome]) ||
         (!pick.notIngles.empty() && nulInside[Ingles]))
         return false;
-    // SQLite must take the statement as it stands (the `""` form, the columns
-    // named); where it would fail, it runs there and says why.
+    // SQLite must take the pick's statement as it stands (the `""` form, the
+    // columns named); where it would fail, it runs there and says why.
     {
-        const Statement st(db, sql);
+        const Statement st(db, lookup::pickSql(request));
         if (!st.isValid() ||
             st.parameterCount() != int(pick.notNome.size() + pick.notIngles.size()))
             return false;
@@ -182,7 +140,7 @@ bool SearchIndex::runPick(sqlite3* db, const QString& sql, const Pick& pick,
     const std::vector<uint32_t>* list = candidates(pick.need & notEmptyFlags);
     const size_t m = list ? list->size() : flags.size();
     auto at = [&](size_t j) { return list ? (*list)[j] : uint32_t(j); };
-    const size_t want = size_t(pick.limit);
+    const size_t want = pick.count;
     std::vector<uint32_t> chosen;
     if (m > 0 && want > 0) {
         // Draw candidates until enough distinct eligible ones turn up. Every

@@ -1,5 +1,5 @@
-// The runner: answers a recognised lookup statement from the index, in the
-// rows and the order SQLite would give. The quiz's picks are in randompick.cpp.
+// The runner: answers a lookup query from the index, in the rows and the
+// order SQLite would give. The quiz's picks are in randompick.cpp.
 
 #include "searchindex.h"
 
@@ -114,12 +114,6 @@ bool SearchIndex::answers(lookup::Query query, const QVariantList& values)
     return true;
 }
 
-bool SearchIndex::recognises(const QString& sql, const QVariantList& values)
-{
-    Pick pick;
-    return parsePick(sql, values, &pick);
-}
-
 size_t SearchIndex::memoryBytes() const
 {
     size_t bytes =
@@ -133,13 +127,6 @@ size_t SearchIndex::memoryBytes() const
     for (const auto& [need, list] : candidateRows)
         bytes += list.rows.capacity() * sizeof(uint32_t) + 32;
     return bytes + foldedMemoryBytes();
-}
-
-bool SearchIndex::run(sqlite3* db, const QString& sql, const QVariantList& values,
-                      std::vector<qint64>* out) const
-{
-    Pick pick;
-    return parsePick(sql, values, &pick) && runPick(db, sql, pick, out);
 }
 
 bool SearchIndex::run(sqlite3* db, lookup::Query query, const QVariantList& values, Rows* out) const
