@@ -502,6 +502,35 @@ private Q_SLOTS:
                 QCOMPARE(q.value(r, c), bare.at(r).at(c));
     }
 
+    // A column of the file beyond the entries table's own is located by
+    // reading the rows, the others in SQLite: the first row holding the
+    // value either way, NULL reading as empty.
+    void locateInEveryColumnOfTheFile()
+    {
+        Database other;
+        QVERIFY(other.openMemory());
+        QVERIFY(other.execScript(
+            schema::createTables() +
+            QStringLiteral("ALTER TABLE verbetes ADD COLUMN extra TEXT;"
+                           "INSERT INTO verbetes VALUES ('a', 'A', '', '', '', '', '', '1', 'x'),"
+                           " ('b', 'B', '', '', '', '', '', '2', 'y'),"
+                           " ('c', 'C', '', '', '', '', '', '3', 'y'),"
+                           " ('d', 'B', '', '', '', '', '', '4', NULL);")));
+        Dataset q(other, QStringLiteral("q"));
+        q.setStatement({lookup::Query::WholeListPlain, {}});
+        QVERIFY(q.open());
+        QVERIFY(q.answeredByIndex());
+        const QList<std::tuple<const char*, const char*, int>> cases = {
+            {"extra", "y", 1}, {"extra", "", 3},      {"extra", "z", -1},
+            {"nome", "B", 1},  {"copyright", "3", 2}, {"nome", "b", -1},
+        };
+        for (const auto& [column, value, row] : cases) {
+            q.moveTo(0);
+            QCOMPARE(q.locate(QString::fromLatin1(column), QString::fromLatin1(value)), row >= 0);
+            QCOMPARE(q.currentRow(), row >= 0 ? row : 0);
+        }
+    }
+
     // Locating a slug in a long list finds the first row holding it, exactly.
     void locateInAList()
     {
