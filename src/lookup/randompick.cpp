@@ -111,36 +111,36 @@ const std::vector<uint32_t>* SearchIndex::candidates(uint8_t need) const
     return it->second.everyRow ? nullptr : &it->second.rows;
 }
 
-bool SearchIndex::run(sqlite3* db, const lookup::Pick& request, std::vector<qint64>* out) const
+bool SearchIndex::run(sqlite3* db, const lookup::Pick& pick, std::vector<qint64>* out) const
 {
-    Draw pick;
-    if (!drawOf(request, &pick) || !picksAnswered || (!pick.notNome.empty() && nulInside[Nome]) ||
-        (!pick.notIngles.empty() && nulInside[Ingles]))
+    Draw draw;
+    if (!drawOf(pick, &draw) || !picksAnswered || (!draw.notNome.empty() && nulInside[Nome]) ||
+        (!draw.notIngles.empty() && nulInside[Ingles]))
         return false;
     // SQLite must take the pick's statement as it stands (the `""` form, the
     // columns named); where it would fail, it runs there and says why.
     {
-        const Statement st(db, lookup::pickSql(request));
+        const Statement st(db, lookup::pickSql(pick));
         if (!st.isValid() ||
-            st.parameterCount() != int(pick.notNome.size() + pick.notIngles.size()))
+            st.parameterCount() != int(draw.notNome.size() + draw.notIngles.size()))
             return false;
     }
 
-    const std::unordered_set<std::string_view> nomes(pick.notNome.begin(), pick.notNome.end());
-    const std::unordered_set<std::string_view> ingleses(pick.notIngles.begin(),
-                                                        pick.notIngles.end());
+    const std::unordered_set<std::string_view> nomes(draw.notNome.begin(), draw.notNome.end());
+    const std::unordered_set<std::string_view> ingleses(draw.notIngles.begin(),
+                                                        draw.notIngles.end());
     // The not-null flags come first, so a text read here is never NULL.
     auto eligible = [&](uint32_t i) {
-        return (flags[i] & pick.need) == pick.need &&
+        return (flags[i] & draw.need) == draw.need &&
                (nomes.empty() || !nomes.count(std::string_view(text.data() + offsets[Nome][i]))) &&
                (ingleses.empty() ||
                 !ingleses.count(std::string_view(text.data() + offsets[Ingles][i])));
     };
 
-    const std::vector<uint32_t>* list = candidates(pick.need & notEmptyFlags);
+    const std::vector<uint32_t>* list = candidates(draw.need & notEmptyFlags);
     const size_t m = list ? list->size() : flags.size();
     auto at = [&](size_t j) { return list ? (*list)[j] : uint32_t(j); };
-    const size_t want = pick.count;
+    const size_t want = draw.count;
     std::vector<uint32_t> chosen;
     if (m > 0 && want > 0) {
         // Draw candidates until enough distinct eligible ones turn up. Every

@@ -83,6 +83,7 @@ public:
     // The forgiving search (searchindexfolded.cpp): the folded texts kept
     // beside the exact ones answer its queries (run() above), and the
     // suggestions offered when even they find nothing.
+    //
     // Up to max texts close to the typed one (at most one edit below five
     // letters, two from five on), closest first, then those that start
     // like it, then in the order of the column they come from.
