@@ -4,6 +4,7 @@
 #include "data/favoritesbackup.h"
 #include "data/undata.h"
 #include "platform/scriptedplatform.h"
+#include "schema/schema.h"
 #include "settings/settingsstore.h"
 #include "support/fixture.h"
 
@@ -234,7 +235,7 @@ private Q_SLOTS:
         Statement tables(db.handle(),
                          QStringLiteral("SELECT group_concat(sql || ';', '') FROM sqlite_master"));
         QCOMPARE(tables.step(), SQLITE_ROW);
-        QCOMPARE(tables.text(0).remove(QLatin1Char('\n')), QString::fromLatin1(dictionary::schema));
+        QCOMPARE(tables.text(0).remove(QLatin1Char('\n')), schema::createTables());
         Statement rows(db.handle(), QStringLiteral("SELECT * FROM verbetes ORDER BY rowid"));
         for (const dictionary::Entry& e : entries) {
             QCOMPARE(rows.step(), SQLITE_ROW);

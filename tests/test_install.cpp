@@ -4,6 +4,7 @@
 #include "dialogs/unfeedback.h"
 #include "launcher/userinstall.h"
 #include "settings/settings.h"
+#include "schema/schema.h"
 #include "support/program.h"
 
 #include <QCryptographicHash>
@@ -688,7 +689,7 @@ private Q_SLOTS:
             Database db;
             QVERIFY(db.open(mine));
             for (const char* slug : {"andaime", "laje"})
-                QVERIFY(db.exec(QStringLiteral("INSERT INTO favoritos VALUES (?, ?, ?)"),
+                QVERIFY(db.exec(schema::insertFavorite(),
                                 {QString::fromLatin1(slug), QString::fromLatin1(slug),
                                  QStringLiteral("Escolhido pelo usuário.")}));
         }

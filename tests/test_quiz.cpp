@@ -572,6 +572,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("condition");
         QTest::addColumn<QString>("distractorSql");
+        // The statements SQLite would run for the window's picks.
         const QString pictures =
             R"(SELECT * FROM verbetes WHERE imagem <> "" AND nome <> ? ORDER BY RANDOM() LIMIT 5)";
         const QString names = "SELECT * FROM verbetes WHERE nome <> ? ORDER BY RANDOM() LIMIT 5";
@@ -582,11 +583,11 @@ private Q_SLOTS:
         QTest::newRow("kind 3")
             << 3 << R"(SELECT nome,ingles FROM verbetes WHERE ingles <> "" )"
             << "AND nome <> ? "
-            << R"(SELECT * FROM verbetes WHERE nome <> ? AND ingles <> "" ORDER BY RANDOM() LIMIT 5)";
+            << R"(SELECT * FROM verbetes WHERE ingles <> "" AND nome <> ? ORDER BY RANDOM() LIMIT 5)";
         QTest::newRow("kind 4")
             << 4 << R"(SELECT nome,ingles FROM verbetes WHERE ingles <> "" )"
             << "AND ingles <> ? "
-            << R"(SELECT * FROM verbetes WHERE ingles <> ? AND ingles <> "" ORDER BY RANDOM() LIMIT 5)";
+            << R"(SELECT * FROM verbetes WHERE ingles <> "" AND ingles <> ? ORDER BY RANDOM() LIMIT 5)";
         QTest::newRow("kind 5") << 5 << R"(SELECT nome,imagem FROM verbetes WHERE imagem <> "" )"
                                 << "AND nome <> ? " << pictures;
         QTest::newRow("kind 6") << 6 << R"(SELECT nome,significado FROM verbetes WHERE nome <> "" )"
@@ -594,7 +595,7 @@ private Q_SLOTS:
         QTest::newRow("kind 7")
             << 7 << R"(SELECT nome,sinonimos FROM verbetes WHERE sinonimos <> "" )"
             << "AND nome <> ? "
-            << R"(SELECT * FROM verbetes WHERE nome <> ? AND sinonimos <> "" ORDER BY RANDOM() LIMIT 5)";
+            << R"(SELECT * FROM verbetes WHERE sinonimos <> "" AND nome <> ? ORDER BY RANDOM() LIMIT 5)";
     }
 
     void wholeRun()
@@ -605,24 +606,23 @@ private Q_SLOTS:
         QFETCH(QString, distractorSql);
         open(quizEntries());
         choose(kind, QStringLiteral("10"));
-        QVariantList asked;
+        QStringList asked;
         for (int n = 1; n <= 10; ++n) {
             QString term;
             checkQuestion(kind, &term);
             if (QTest::currentTestFailed()) return;
-            const QVariant excluded = field(askedEntry(kind), quiz::kind(kind).excluded);
+            const QString excluded = field(askedEntry(kind), quiz::kind(kind).excluded);
             QVERIFY2(!asked.contains(excluded), qPrintable(term));
 
             QCOMPARE(opened.size(), 2 * n);
             const Opened correct = opened[2 * n - 2];
             QCOMPARE(correct.sql, start + condition.repeated(n - 1) +
                                       QStringLiteral("ORDER BY RANDOM() LIMIT 1"));
-            QCOMPARE(correct.values, asked);
+            QCOMPARE(correct.values, QVariantList(asked.cbegin(), asked.cend()));
             const Opened others = opened[2 * n - 1];
             QCOMPARE(others.sql, distractorSql);
             QCOMPARE(others.values, QVariantList{excluded});
             asked.append(excluded);
-            QCOMPARE(quiz->ExclusionClause, condition.repeated(n));
             QCOMPARE(quiz->ExclusionValues, asked);
             QCOMPARE(text("Label9"), QStringLiteral("Questão %1/10").arg(n));
             QCOMPARE(quiz->windowTitle(), QStringLiteral("%1/10").arg(n));
@@ -680,7 +680,7 @@ private Q_SLOTS:
         QCOMPARE(quiz->QuestionNumber, 3);
         QCOMPARE(quiz->CorrectAnswer, QString());
         QCOMPARE(quiz->ExclusionValues.size(), 3);
-        QCOMPARE(quiz->ExclusionValues.last().toString(), QString());
+        QCOMPARE(quiz->ExclusionValues.last(), QString());
         QCOMPARE(text("Label9"), QStringLiteral("Questão 3/10"));
         const quiz::Kind& k = quiz::kind(kind);
         const char* question = controls(kind).question;
@@ -860,7 +860,6 @@ private Q_SLOTS:
         int counts[5] = {};
         const int draws = 250;
         for (int q = 0; q < draws; ++q) {
-            quiz->ExclusionClause.clear();
             quiz->ExclusionValues.clear();
             quiz->QuestionNumber = 0;
             (quiz->*controls(kind).generator)(1);
@@ -1095,7 +1094,6 @@ private Q_SLOTS:
         QCOMPARE(quiz->RightCount, 0);
         QCOMPARE(quiz->RightAnswers, QString());
         QCOMPARE(quiz->WrongAnswers, QString());
-        QCOMPARE(quiz->ExclusionClause, QStringLiteral("AND nome <> ? "));
         QCOMPARE(quiz->ExclusionValues.size(), 1);
         QCOMPARE(opened[opened.size() - 2].values, QVariantList{});
         QCOMPARE(frontPanel(), QStringLiteral("Panel9"));

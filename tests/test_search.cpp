@@ -4,8 +4,8 @@
 
 #include "app/startup.h"
 #include "data/datasetmodel.h"
-#include "data/lookupsql.h"
 #include "data/undata.h"
+#include "lookup/lookupsql.h"
 #include "mainwindow/unprincipal.h"
 #include "platform/scriptedplatform.h"
 #include "support/fixture.h"

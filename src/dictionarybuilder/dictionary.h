@@ -20,9 +20,6 @@ struct Favorite
     QString nome, slug, significado;
 };
 
-// The tables as the installation ships them.
-extern const char* const schema;
-
 // Writes a dictionary file row by row in one transaction, so that a large
 // one never has to be held in memory whole.
 class Writer

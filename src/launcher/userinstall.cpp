@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/favoritesbackup.h"
 #include "platform/platform.h"
+#include "schema/schema.h"
 #include "settings/settingsstore.h"
 
 #include <QCoreApplication>
@@ -101,8 +102,7 @@ QList<favoritesbackup::Favorite> favoritesOf(const QString& file, bool* ok)
     ReadOnlyDatabase db(file);
     *ok = false;
     if (!db.handle()) return out;
-    Statement select(db.handle(),
-                     QStringLiteral("SELECT nome, slug, significado FROM favoritos ORDER BY slug"));
+    Statement select(db.handle(), schema::favorites::values());
     if (!select.isValid()) return out;
     int step;
     while ((step = select.step()) == SQLITE_ROW)
@@ -153,7 +153,7 @@ int dataVersion(const QString& file)
 {
     ReadOnlyDatabase db(file);
     if (!db.handle()) return -1;
-    Statement select(db.handle(), QStringLiteral("SELECT value FROM config"));
+    Statement select(db.handle(), schema::selectVersion());
     if (!select.isValid() || select.step() != SQLITE_ROW) return -1;
     bool ok = false;
     const int version = select.text(0).trimmed().toInt(&ok);

@@ -285,7 +285,6 @@ void TfrmQuiz::startRun(int kindNumber)
 {
     RightAnswers.clear();
     WrongAnswers.clear();
-    ExclusionClause.clear();
     ExclusionValues.clear();
     RightCount = 0;
     QuestionNumber = 1;
@@ -428,7 +427,7 @@ void TfrmQuiz::drawQuestion(int kindNumber, int n)
     Dataset* query = dm->SQLQuery5;
     auto field = [query](quiz::Column c) { return query->fieldByName(quiz::columnName(c)); };
     query->close();
-    query->setSql(quiz::correctAnswerSql(kindNumber, ExclusionClause), ExclusionValues);
+    query->setPick(quiz::correctAnswerPick(kindNumber, ExclusionValues));
     // A failing statement has been reported; the window stays as it is now.
     if (!query->open()) return;
     const QString term = field(quiz::Column::Nome);
@@ -436,7 +435,6 @@ void TfrmQuiz::drawQuestion(int kindNumber, int n)
     listedAnswer = field(rule.listed);
     // What must not come back in this run, and that no distractor may be.
     const QString excluded = field(rule.excluded);
-    ExclusionClause += quiz::exclusionCondition(kindNumber);
     ExclusionValues.append(excluded);
     if (rule.questionIsPicture)
         loadPicture(k.question, field(rule.question));
@@ -445,7 +443,7 @@ void TfrmQuiz::drawQuestion(int kindNumber, int n)
     showChoice(kindNumber, 0, field(rule.choice), term);
 
     query->close();
-    query->setSql(quiz::distractorSql(kindNumber), {excluded});
+    query->setPick(quiz::distractorPick(kindNumber, excluded));
     if (!query->open()) return;
     // The first row is passed over; past the last row the query stays there.
     for (int choice = 1; choice < 5; ++choice) {
