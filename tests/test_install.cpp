@@ -3,8 +3,8 @@
 #include "data/favoritesbackup.h"
 #include "dialogs/unfeedback.h"
 #include "launcher/userinstall.h"
-#include "settings/settings.h"
 #include "schema/schema.h"
+#include "settings/settings.h"
 #include "support/program.h"
 
 #include <QCryptographicHash>
