@@ -13,6 +13,7 @@
 #include "settings/settingsstore.h"
 #include "support/fixture.h"
 #include "support/program.h"
+#include "update/updateservice.h"
 #include "webservice.h"
 
 #include <QApplication>
@@ -265,7 +266,7 @@ private slots:
     void lateAnswerFillsThePanelAfterTheStart()
     {
         manifestBody = manifest(8);
-        manifestShape.delayMs = TfrmPrincipal::startupCheckWaitMs + 1500;
+        manifestShape.delayMs = update::startupCheckWaitMs + 1500;
         QElapsedTimer clock;
         clock.start();
         launch(5, true);
@@ -294,7 +295,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         launch(5, true);
-        QCOMPARE_LT(clock.elapsed(), TfrmPrincipal::startupCheckWaitMs + 3000);
+        QCOMPARE_LT(clock.elapsed(), update::startupCheckWaitMs + 3000);
         QCOMPARE(label("Label15"), checking);
         QCOMPARE(runningRequestCount(), 1);
         // The check goes on with the program's own silence limit: 90 seconds
