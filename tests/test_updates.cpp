@@ -8,6 +8,7 @@
 #include "data/dataset.h"
 #include "data/undata.h"
 #include "mainwindow/unprincipal.h"
+#include "mainwindow/updatepanel.h"
 #include "net/webclient.h"
 #include "platform/scriptedplatform.h"
 #include "settings/settingsstore.h"
@@ -385,6 +386,28 @@ private slots:
         QVERIFY(program->scripted.eventsOf(Kind::Message).isEmpty());
         QCOMPARE(label("Label15").isEmpty(), false);
         QVERIFY(w<QLabel>("Label15")->palette().color(QPalette::WindowText) != QColor(255, 0, 0));
+    }
+
+    // What the button does follows the panel's state: a caption changed from
+    // outside (a translation, a style) changes nothing of it.
+    void buttonFollowsThePanelNotItsCaption()
+    {
+        manifestBody = manifest(6);
+        installerBody = fixture("good.exe");
+        launch(5, false, false, {{"Viga", "viga", "Peça"}});
+        UpdatePanel* panel = program->window->updatePanel();
+        QCOMPARE(panel->state(), UpdatePanel::State::Unchecked);
+        button()->setText(QStringLiteral("Atualizar"));
+        program->click(QStringLiteral("SpeedButton50"));
+        QCOMPARE(targets(), QStringList{"GET /dararozuru/webservice/update.xml"});
+        QCOMPARE(panel->state(), UpdatePanel::State::Checked);
+
+        button()->setText(QStringLiteral("Verificar"));
+        program->scripted.events.clear();
+        program->click(QStringLiteral("SpeedButton50"));
+        QCOMPARE(targets().size(), 3); // the notice and the installer
+        QCOMPARE(program->scripted.messageTexts(), QStringList{done});
+        QCOMPARE(program->scripted.eventsOf(Kind::ShellOpen).size(), 1);
     }
 
     // ---- "Atualizar": download, verification, backup and hand-over
