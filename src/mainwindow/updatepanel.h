@@ -50,7 +50,6 @@ public:
 
     State state() const { return current; }
     int installedVersion() const { return installedDataVersion; }
-    int availableVersion() const { return availableDataVersion; }
 
     // Start-up's share: with the check off the panel invites the user to press
     // "Verificar"; with it on the manifest's fetch starts, and the panel (and
