@@ -5,6 +5,7 @@
 #include "settings/settingsstore.h"
 #include "support/program.h"
 #include "support/readability.h"
+#include "update/updateservice.h"
 #include "webservice.h"
 #include "widgets/desktopplatform.h"
 
@@ -160,7 +161,7 @@ private Q_SLOTS:
             WebReply reply;
             reply.body = "<CONFIG><TApplication><frmPrincipal versao=\"8\"/></TApplication>"
                          "</CONFIG>";
-            reply.delayMs = TfrmPrincipal::startupCheckWaitMs + 300;
+            reply.delayMs = update::startupCheckWaitMs + 300;
             return reply;
         });
         QVERIFY(service.listen());

@@ -3,6 +3,7 @@
 #include "data/favoritesbackup.h"
 #include "data/undata.h"
 #include "mainwindow/unprincipal.h"
+#include "mainwindow/updatepanel.h"
 #include "platform/scriptedplatform.h"
 #include "settings/settingsstore.h"
 #include "support/fixture.h"
@@ -133,7 +134,7 @@ private Q_SLOTS:
                                QStringLiteral("Telha|Peça"),
                                QStringLiteral("Viga|Peça \"estrutural\"")};
         QCOMPARE(names, want);
-        QCOMPARE(startup.windows().frmPrincipal->installedDataVersion, 4);
+        QCOMPARE(startup.windows().frmPrincipal->updatePanel()->installedVersion(), 4);
     }
 
     // Centred on the primary display, as the user first sees it.

@@ -8,11 +8,13 @@
 #include "data/dataset.h"
 #include "data/undata.h"
 #include "mainwindow/unprincipal.h"
+#include "mainwindow/updatepanel.h"
 #include "net/webclient.h"
 #include "platform/scriptedplatform.h"
 #include "settings/settingsstore.h"
 #include "support/fixture.h"
 #include "support/program.h"
+#include "update/updateservice.h"
 #include "webservice.h"
 
 #include <QApplication>
@@ -265,7 +267,7 @@ private slots:
     void lateAnswerFillsThePanelAfterTheStart()
     {
         manifestBody = manifest(8);
-        manifestShape.delayMs = TfrmPrincipal::startupCheckWaitMs + 1500;
+        manifestShape.delayMs = update::startupCheckWaitMs + 1500;
         QElapsedTimer clock;
         clock.start();
         launch(5, true);
@@ -294,7 +296,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         launch(5, true);
-        QCOMPARE_LT(clock.elapsed(), TfrmPrincipal::startupCheckWaitMs + 3000);
+        QCOMPARE_LT(clock.elapsed(), update::startupCheckWaitMs + 3000);
         QCOMPARE(label("Label15"), checking);
         QCOMPARE(runningRequestCount(), 1);
         // The check goes on with the program's own silence limit: 90 seconds
@@ -384,6 +386,28 @@ private slots:
         QVERIFY(program->scripted.eventsOf(Kind::Message).isEmpty());
         QCOMPARE(label("Label15").isEmpty(), false);
         QVERIFY(w<QLabel>("Label15")->palette().color(QPalette::WindowText) != QColor(255, 0, 0));
+    }
+
+    // What the button does follows the panel's state: a caption changed from
+    // outside (a translation, a style) changes nothing of it.
+    void buttonFollowsThePanelNotItsCaption()
+    {
+        manifestBody = manifest(6);
+        installerBody = fixture("good.exe");
+        launch(5, false, false, {{"Viga", "viga", "Peça"}});
+        UpdatePanel* panel = program->window->updatePanel();
+        QCOMPARE(panel->state(), UpdatePanel::State::Unchecked);
+        button()->setText(QStringLiteral("Atualizar"));
+        program->click(QStringLiteral("SpeedButton50"));
+        QCOMPARE(targets(), QStringList{"GET /dararozuru/webservice/update.xml"});
+        QCOMPARE(panel->state(), UpdatePanel::State::Checked);
+
+        button()->setText(QStringLiteral("Verificar"));
+        program->scripted.events.clear();
+        program->click(QStringLiteral("SpeedButton50"));
+        QCOMPARE(targets().size(), 3); // the notice and the installer
+        QCOMPARE(program->scripted.messageTexts(), QStringList{done});
+        QCOMPARE(program->scripted.eventsOf(Kind::ShellOpen).size(), 1);
     }
 
     // ---- "Atualizar": download, verification, backup and hand-over

@@ -8,10 +8,12 @@
 #include "dialogs/unimage.h"
 #include "dialogs/unupdate.h"
 #include "mainwindow/unprincipal.h"
+#include "mainwindow/updatepanel.h"
 #include "platform/platform.h"
 #include "quiz/unquiz.h"
 #include "settings/settingsstore.h"
 #include "unsplash.h"
+#include "update/updateservice.h"
 #include "widgets/captionpictures.h"
 #include "widgets/programicon.h"
 
@@ -178,10 +180,10 @@ bool Startup::prepare()
 
     // The fetch starts before the step's pause, which it may use; the splash
     // then waits a few seconds at most, and a later answer fills the panel.
-    created.frmPrincipal->startupUpdateCheck(checkUpdate, installedVersion);
+    created.frmPrincipal->updatePanel()->startupCheck(checkUpdate, installedVersion);
     if (checkUpdate) {
         step(QStringLiteral("Verificando por atualizações..."), 380, 1000);
-        created.frmPrincipal->awaitStartupCheck(TfrmPrincipal::startupCheckWaitMs);
+        created.frmPrincipal->updatePanel()->awaitStartupCheck(update::startupCheckWaitMs);
     }
 
     step(QStringLiteral("Pronto... : )"), 430, 1000);

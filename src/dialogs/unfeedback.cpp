@@ -7,11 +7,12 @@
 #include "platform/platform.h"
 #include "settings/settingsstore.h"
 #include "ui_unfeedback.h"
+#include "update/endpoints.h"
 #include "widgets/controls.h"
 
 #include <QShowEvent>
 
-const QString TfrmFeedBack::reportPath = QStringLiteral("/dararozuru/addc.php?dump&html");
+const QString TfrmFeedBack::reportPath = update::path(update::Endpoint::ErrorReport);
 const QString TfrmFeedBack::sentText = QStringLiteral(
     "Seu comentário foi enviado. Obrigado por ajudar a melhorar o Dicionário Obravix!");
 const QString TfrmFeedBack::notSentText =

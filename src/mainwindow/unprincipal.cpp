@@ -3,10 +3,10 @@
 #include "data/datasetmodel.h"
 #include "data/undata.h"
 #include "dialogs/unupdate.h"
-#include "net/webclient.h"
 #include "platform/platform.h"
 #include "settings/settingsstore.h"
 #include "ui_unprincipal.h"
+#include "updatepanel.h"
 
 #include <QCloseEvent>
 #include <QShowEvent>
@@ -37,7 +37,10 @@ void TfrmPrincipal::FormCreate()
     setupLookup();
     setupFavorites();
     setupShare();
-    connect(ui->SpeedButton50, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton50Click);
+    updates = new UpdatePanel(this,
+                              {ui->SpeedButton50, ui->Label15, ui->Label14, ui->Label19,
+                               ui->ProgressBar, ui->SpeedButton14, ui->Panel6},
+                              dm, FavoritesScanning);
     applyAccentColors();
 }
 
@@ -60,7 +63,7 @@ void TfrmPrincipal::FormShow()
     fillDidYouKnow();
     ui->Panel6->raise();
 
-    shownOnce = true;
+    updates->windowShown();
 
     SettingsStore store;
     if (!store.openRead()) return;
@@ -69,8 +72,8 @@ void TfrmPrincipal::FormShow()
     if (infupdate) {
         side.update->show();
         side.update->activateWindow();
-    } else if (updateAvailable) {
-        noticeWhenUp();
+    } else if (updates->startupFoundUpdate()) {
+        updates->noticeWhenUp();
     }
 }
 
@@ -94,8 +97,7 @@ void TfrmPrincipal::closeEvent(QCloseEvent* event)
 void TfrmPrincipal::FormClose()
 {
     // A request still on its way ends now; its handler sees closing and stays quiet.
-    closing = true;
-    cancelAllRequests();
+    updates->windowClosing();
     SaveChanges();
     dm->SQLQuery1->close();
     dm->SQLQuery2->close();

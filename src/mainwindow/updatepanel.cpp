@@ -1,25 +1,22 @@
+#include "updatepanel.h"
+
 #include "data/dataset.h"
 #include "data/favoritesbackup.h"
 #include "data/undata.h"
-#include "net/formencoding.h"
-#include "net/manifest.h"
-#include "net/uhttpdownloader.h"
-#include "net/webclient.h"
 #include "platform/platform.h"
 #include "settings/settingsstore.h"
-#include "signature/signature.h"
-#include "ui_unprincipal.h"
-#include "unprincipal.h"
+#include "update/updateservice.h"
 
-#include <QDir>
-#include <QEventLoop>
-#include <QFile>
-#include <QFileInfo>
+#include <QEvent>
+#include <QLabel>
 #include <QProgressBar>
 #include <QSaveFile>
 #include <QTimer>
 #include <QToolButton>
+#include <QWidget>
 #include <QWindow>
+#include <algorithm>
+#include <climits>
 #include <functional>
 
 namespace {
@@ -46,46 +43,11 @@ const QString packageSentence =
     QStringLiteral("Atualize o pacote do programa pelo gerenciador de programas do sistema para "
                    "instalar a nova versão.");
 
-const QString manifestPath = QStringLiteral("/dararozuru/webservice/update.xml");
-const QString notifyPath = QStringLiteral("/dararozuru/webservice/update.php?");
-
-// A file of the update folder, from the install path as the settings hold it now.
-QString updateFile(const QString& name)
-{
-    SettingsStore store;
-    QString path;
-    if (store.openRead()) path = store.readText(settings::Key::Path);
-    return QDir::toNativeSeparators(path + QStringLiteral("/update/") + name);
-}
-
-QString service(const QString& path)
-{
-    return serviceUrl(settings::outside(settings::Key::WebServiceHost), path);
-}
-
-// Nothing downloaded is started before its publisher is proven.
-SignatureResult installerSignature(const QString& fileName)
-{
-    return verifyInstallerSignature(fileName, settings::outside(settings::Key::InstallerPublisher),
-                                    settings::outside(settings::Key::InstallerCaFile));
-}
-
 QString startFormat(int installed, int available)
 {
     return QStringLiteral("Versão instalada:  #%1\r\nVersão disponível:  #%2")
         .arg(installed)
         .arg(available);
-}
-
-// The installer's size limit from the settings; a value that is not a
-// positive number of mebibytes stands for the table's.
-qint64 installerLimit()
-{
-    bool ok = false;
-    qint64 mib = settings::outside(settings::Key::InstallerMaxMiB).trimmed().toLongLong(&ok);
-    if (!ok || mib <= 0 || mib > (qint64(1) << 40))
-        mib = settings::defaultText(settings::Key::InstallerMaxMiB).toLongLong();
-    return mib * 1024 * 1024;
 }
 
 // The download error, with the reason of a refusal on a line of its own
@@ -149,57 +111,76 @@ private:
 
 } // namespace
 
-bool TfrmPrincipal::DownloadToFile(const QString& url, const QString& fileName)
+UpdatePanel::UpdatePanel(QWidget* window, const Controls& controls, TDataModule1* dataModule,
+                         bool& favoritesScanning)
+    : QObject(window), window(window), ui(controls), dm(dataModule),
+      favoritesScanning(favoritesScanning),
+      service(new update::Service(
+          [this](const QString& fileName) { return writeFavoritesBackup(fileName); }, this))
 {
-    // Only the manifest is fetched this way: stopped as it arrives at its limit.
-    return ::DownloadToFile(url, fileName, nullptr, maxManifestSize);
+    connect(ui.button, &QToolButton::clicked, this, &UpdatePanel::buttonClicked);
+    connect(service, &update::Service::checkAnswered, this, &UpdatePanel::startupCheckAnswered);
+    connect(service, &update::Service::progress, this, &UpdatePanel::showProgress);
 }
 
-void TfrmPrincipal::startupUpdateCheck(bool checkOn, int installedVersion)
+UpdatePanel::~UpdatePanel() = default;
+
+// The caption shows the state; whether the button is on depends on more and is
+// set where it changes.
+void UpdatePanel::setState(State state)
+{
+    current = state;
+    switch (state) {
+    case State::Unchecked:
+        ui.button->setText(QStringLiteral("Verificar"));
+        break;
+    case State::Downloading:
+        ui.button->setText(QStringLiteral("Cancelar"));
+        break;
+    case State::Checking:
+    case State::Checked:
+    case State::Installing:
+    case State::PackageOnly:
+        ui.button->setText(QStringLiteral("Atualizar"));
+        break;
+    }
+}
+
+void UpdatePanel::startupCheck(bool checkOn, int installedVersion)
 {
     installedDataVersion = installedVersion;
     availableDataVersion = 0;
     if (!checkOn) {
-        ui->Label15->setText(promptSentence);
-        ui->SpeedButton50->setText(QStringLiteral("Verificar"));
-        ui->SpeedButton50->setEnabled(true);
+        ui.sentence->setText(promptSentence);
+        setState(State::Unchecked);
+        ui.button->setEnabled(true);
     } else {
-        // The fetch runs on its own thread; the panel says so until it answers.
-        ui->Label15->setText(checkingSentence);
-        startupCheck = new WebClient(this);
-        startupCheck->setMaxBodySize(maxManifestSize);
-        connect(startupCheck, &WebClient::finished, this, &TfrmPrincipal::startupCheckAnswered);
-        startupCheck->get(service(manifestPath), updateFile(QStringLiteral("update.xml")));
+        // The panel says so until the fetch on its own thread answers.
+        ui.sentence->setText(checkingSentence);
+        setState(State::Checking);
+        service->startCheck();
     }
-    ui->Label14->setText(startFormat(installedDataVersion, availableDataVersion));
+    ui.versions->setText(startFormat(installedDataVersion, availableDataVersion));
 }
 
-bool TfrmPrincipal::awaitStartupCheck(int ms)
+bool UpdatePanel::awaitStartupCheck(int ms)
 {
-    if (startupCheck) {
-        QEventLoop loop;
-        connect(startupCheck, &WebClient::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return !startupCheck;
+    return service->awaitCheck(ms);
 }
 
-void TfrmPrincipal::startupCheckAnswered(bool ok)
+void UpdatePanel::startupCheckAnswered(bool ok)
 {
-    startupCheck->deleteLater();
-    startupCheck = nullptr;
-    if (closing) return;
+    setState(State::Checked);
     if (!ok) {
         // A failed fetch leaves the panel in its design state until the next start.
-        ui->Label15->clear();
+        ui.sentence->clear();
         return;
     }
-    availableDataVersion = readManifestVersion(updateFile(QStringLiteral("update.xml")));
+    availableDataVersion = service->availableVersion();
     updateAvailable = availableDataVersion > installedDataVersion;
-    ui->Label15->setText(updateAvailable ? updateSentence : upToDateSentence);
-    ui->SpeedButton50->setEnabled(updateAvailable);
-    ui->Label14->setText(startFormat(installedDataVersion, availableDataVersion));
+    ui.sentence->setText(updateAvailable ? updateSentence : upToDateSentence);
+    ui.button->setEnabled(updateAvailable);
+    ui.versions->setText(startFormat(installedDataVersion, availableDataVersion));
     if (shownOnce && updateAvailable) {
         // Answered after the window came up: the show handler's decision, now.
         SettingsStore store;
@@ -207,12 +188,12 @@ void TfrmPrincipal::startupCheckAnswered(bool ok)
     }
 }
 
-void TfrmPrincipal::noticeWhenUp()
+void UpdatePanel::noticeWhenUp()
 {
-    new WhenUp(this, [this] { showUpdateNotice(); });
+    new WhenUp(window, [this] { showUpdateNotice(); });
 }
 
-void TfrmPrincipal::showUpdateNotice()
+void UpdatePanel::showUpdateNotice()
 {
     if (closing) return;
     platform::current().message(
@@ -221,167 +202,159 @@ void TfrmPrincipal::showUpdateNotice()
                        "imagens, verbetes e melhorias.\r\nUtilize a ferramenta de atualização "
                        "para instalar a nova versão."),
         platform::Icon::Information);
-    QPalette p = ui->Label15->palette();
+    QPalette p = ui.sentence->palette();
     p.setColor(QPalette::WindowText, QColor(255, 0, 0));
-    ui->Label15->setPalette(p);
+    ui.sentence->setPalette(p);
 }
 
-void TfrmPrincipal::SpeedButton50Click()
+void UpdatePanel::windowClosing()
 {
-    if (downloadCancel) {
+    closing = true;
+    service->shutdown();
+}
+
+void UpdatePanel::buttonClicked()
+{
+    if (current == State::Downloading) {
         // "Cancelar": the download running in the handler below stops.
-        downloadCancel->cancel();
+        service->cancel();
         return;
     }
     int installed = installedDataVersion;
     if (dm->readDataVersion(&installed) == TDataModule1::VersionResult::Ok)
         installedDataVersion = installed;
-    if (ui->SpeedButton50->text() == QLatin1String("Verificar"))
+    if (current == State::Unchecked)
         checkForUpdate(installedDataVersion);
     else
         downloadUpdate(installedDataVersion);
 }
 
-void TfrmPrincipal::checkForUpdate(int installed)
+void UpdatePanel::checkForUpdate(int installed)
 {
     // The window answers while the manifest is fetched; a second press waits for it.
-    ui->SpeedButton50->setEnabled(false);
-    const QString manifest = updateFile(QStringLiteral("update.xml"));
-    const bool fetched = DownloadToFile(service(manifestPath), manifest);
+    ui.button->setEnabled(false);
+    const bool fetched = service->check();
     if (closing) return;
     if (!fetched) {
-        ui->SpeedButton50->setEnabled(true);
+        ui.button->setEnabled(true);
         return;
     }
-    availableDataVersion = readManifestVersion(manifest);
+    availableDataVersion = service->availableVersion();
     const bool newer = availableDataVersion > installed;
-    ui->Label15->setText(newer ? updateSentence : upToDateSentence);
-    ui->SpeedButton50->setEnabled(newer);
-    ui->Label14->setText(QStringLiteral("Versão instalada: %1\r\nVersão atual: %2")
+    ui.sentence->setText(newer ? updateSentence : upToDateSentence);
+    ui.button->setEnabled(newer);
+    ui.versions->setText(QStringLiteral("Versão instalada: %1\r\nVersão atual: %2")
                              .arg(installed)
                              .arg(availableDataVersion));
-    ui->SpeedButton50->setText(QStringLiteral("Atualizar"));
+    setState(State::Checked);
 }
 
-void TfrmPrincipal::NotifyProgress(const QString&, qint64 current, qint64 maximum)
+void UpdatePanel::showProgress(qint64 current, qint64 maximum)
 {
+    QProgressBar* bar = ui.progressBar;
     // The bar counts in KiB once a size no longer fits its int range.
-    const bool large = ui->ProgressBar->property("inKiB").toBool() || maximum > INT_MAX;
+    const bool large = bar->property("inKiB").toBool() || maximum > INT_MAX;
     if (maximum != -1) {
-        ui->ProgressBar->setProperty("inKiB", maximum > INT_MAX);
-        ui->ProgressBar->setMaximum(int(maximum > INT_MAX ? maximum / 1024 : maximum));
+        bar->setProperty("inKiB", maximum > INT_MAX);
+        bar->setMaximum(int(maximum > INT_MAX ? maximum / 1024 : maximum));
     }
     const qint64 position = large ? current / 1024 : current;
     // The count includes the header bytes, so it ends above the maximum: full.
-    ui->ProgressBar->setValue(int(std::min<qint64>(position, ui->ProgressBar->maximum())));
+    bar->setValue(int(std::min<qint64>(position, bar->maximum())));
 }
 
-void TfrmPrincipal::explainPackageUpdate()
+void UpdatePanel::explainPackageUpdate()
 {
     platform::current().message(QStringLiteral("Atualização"), packageUpdate,
                                 platform::Icon::Information);
     // Said once: the panel keeps the way and no longer offers what cannot run here.
-    ui->Label15->setText(packageSentence);
-    ui->Label15->setPalette(QPalette());
-    ui->SpeedButton50->setEnabled(false);
+    setState(State::PackageOnly);
+    ui.sentence->setText(packageSentence);
+    ui.sentence->setPalette(QPalette());
+    ui.button->setEnabled(false);
 }
 
-void TfrmPrincipal::downloadUpdate(int installed)
+void UpdatePanel::hideProgress()
+{
+    ui.progressBar->hide();
+    ui.progressText->hide();
+}
+
+void UpdatePanel::downloadUpdate(int installed)
 {
     // The maker's installer is a Windows program: elsewhere nothing is downloaded.
     if (!platform::current().canRunInstaller()) {
         explainPackageUpdate();
         return;
     }
-    ui->ProgressBar->show();
-    ui->Label19->show();
-    ui->ProgressBar->setValue(0);
-    // While the download runs the button stops it, and the letter button "N"
-    // (SpeedButton14) is off until it ends.
-    CancelToken cancel;
-    downloadCancel = &cancel;
-    ui->SpeedButton50->setText(QStringLiteral("Cancelar"));
-    ui->SpeedButton14->setEnabled(false);
+    ui.progressBar->show();
+    ui.progressText->show();
+    ui.progressBar->setValue(0);
+    // While the download runs the button stops it, and the letter button "N" is
+    // off until it ends.
+    setState(State::Downloading);
+    ui.letterN->setEnabled(false);
 
-    THttpDownloader downloader;
-    downloader.MaxBytes = installerLimit();
-    const int available = readManifestVersion(updateFile(QStringLiteral("update.xml")));
-    const int target = updateTargetVersion(installed, available);
-    const QString installer = updateFile(QStringLiteral("update.exe"));
-    if (QFileInfo::exists(installer)) QFile::remove(installer);
-
-    // The notification's answer and failure do not matter.
-    postForm(service(notifyPath), formBody({{QStringLiteral("ver"), QString::number(target)}}),
-             &cancel);
-    bool ok = !closing && !cancel.isCancelled() &&
-              downloader.Download(
-                  service(QStringLiteral("/dararozuru/webservice/update%1.exe").arg(target)),
-                  installer, this, &cancel);
-    downloadCancel = nullptr;
-    if (closing) return;
-    ui->SpeedButton50->setText(QStringLiteral("Atualizar"));
-    if (cancel.isCancelled()) {
+    const update::Result<update::Fetch> fetched = service->fetchInstaller(installed);
+    if (fetched.outcome == update::Fetch::Abandoned) return;
+    if (fetched.outcome == update::Fetch::Cancelled) {
         // The user's own choice: nothing to report, and no part of the file is left.
-        ui->ProgressBar->hide();
-        ui->Label19->hide();
+        setState(State::Checked);
+        hideProgress();
         downloadEnded();
         return;
     }
-    // The download is over; the check and the backup are not to be interrupted.
-    ui->SpeedButton50->setEnabled(false);
-    QString refusal;
-    if (ok) {
-        const SignatureResult signature = installerSignature(installer);
-        if (signature.verdict != SignatureVerdict::Valid) {
-            QFile::remove(installer);
-            ok = false;
-            refusal = signature.message;
-        }
-    }
-    ui->Label19->setText(QStringLiteral("Criando backup..."));
-
-    if (!ok) {
-        ui->ProgressBar->hide();
-        ui->Label19->hide();
-        platform::current().message(QStringLiteral("Erro"), downloadError(refusal),
+    // The download is over; the backup and the start are not to be interrupted.
+    setState(State::Installing);
+    ui.button->setEnabled(false);
+    ui.progressText->setText(QStringLiteral("Criando backup..."));
+    if (fetched.outcome == update::Fetch::Failed) {
+        hideProgress();
+        platform::current().message(QStringLiteral("Erro"), downloadError(fetched.refusal),
                                     platform::Icon::Error);
         downloadEnded();
         return;
     }
-    if (!writeFavoritesBackup(updateFile(QStringLiteral("backup.sql")))) {
-        ui->ProgressBar->hide();
-        ui->Label19->hide();
+    if (!service->writeBackup()) {
+        // Starting the installer now would lose the favourites.
+        platform::current().message(
+            QStringLiteral("Erro"),
+            QStringLiteral("Não foi possível salvar a cópia dos seus favoritos em:\n%1\n\n"
+                           "A atualização não foi iniciada.")
+                .arg(service->backupFile()),
+            platform::Icon::Error);
+        hideProgress();
         downloadEnded();
         return;
     }
-    ui->Label19->hide();
-    ui->ProgressBar->hide();
+    hideProgress();
     platform::current().message(QStringLiteral("Concluído"),
                                 QStringLiteral("O download da atualização foi concluído com "
                                                "sucesso.\r\n\r\nÉ necessário fechar o programa "
                                                "para aplicar a atualização."),
                                 platform::Icon::Information);
     downloadEnded();
-    startInstaller(installer);
+    startInstaller();
 }
 
 // The panel ready for another attempt.
-void TfrmPrincipal::downloadEnded()
+void UpdatePanel::downloadEnded()
 {
-    ui->Label19->setText(QStringLiteral("Baixando..."));
-    ui->ProgressBar->setValue(0);
-    ui->SpeedButton50->setText(QStringLiteral("Atualizar"));
-    ui->SpeedButton50->setEnabled(true);
-    ui->SpeedButton14->setEnabled(true);
+    ui.progressText->setText(QStringLiteral("Baixando..."));
+    ui.progressBar->setValue(0);
+    setState(State::Checked);
+    ui.button->setEnabled(true);
+    ui.letterN->setEnabled(true);
 }
 
-bool TfrmPrincipal::writeFavoritesBackup(const QString& fileName)
+// The favourites backup, written through the data module: its one call site.
+bool UpdatePanel::writeFavoritesBackup(const QString& fileName)
 {
     Dataset* favoritesQuery = dm->SQLQuery2;
     if (favoritesQuery->isEmpty()) return true;
     QSaveFile file(fileName);
     bool ok = file.open(QIODevice::WriteOnly);
-    FavoritesScanning = true;
+    favoritesScanning = true;
     for (int row = 0; ok && row < favoritesQuery->recordCount(); ++row) {
         favoritesQuery->moveTo(row);
         const favoritesbackup::Favorite f{
@@ -390,48 +363,32 @@ bool TfrmPrincipal::writeFavoritesBackup(const QString& fileName)
             favoritesQuery->fieldByName(QStringLiteral("significado"))};
         ok = file.write(favoritesbackup::line(f)) >= 0;
     }
-    ui->Panel6->raise();
+    ui.homePanel->raise();
     ok = ok && file.commit();
     favoritesQuery->first();
-    FavoritesScanning = false;
-    if (!ok)
-        // Starting the installer now would lose the favourites.
-        platform::current().message(
-            QStringLiteral("Erro"),
-            QStringLiteral("Não foi possível salvar a cópia dos seus favoritos em:\n%1\n\n"
-                           "A atualização não foi iniciada.")
-                .arg(fileName),
-            platform::Icon::Error);
+    favoritesScanning = false;
     return ok;
 }
 
-void TfrmPrincipal::startInstaller(const QString& fileName)
+void UpdatePanel::startInstaller()
 {
-    platform::Platform& desktop = platform::current();
-    // Whoever can write the update folder could have replaced the file while the box
-    // above was open: it is held from here until its process has started, and proven
-    // again under the hold.
-    std::unique_ptr<platform::FileHold> hold = desktop.holdFile(fileName);
-    const SignatureResult signature =
-        hold ? installerSignature(fileName) : SignatureResult{SignatureVerdict::Unreadable, {}, {}};
-    if (signature.verdict != SignatureVerdict::Valid) {
-        hold.reset();
-        QFile::remove(fileName);
-        desktop.message(QStringLiteral("Erro"), downloadError(signature.message),
-                        platform::Icon::Error);
+    const update::Result<update::Start> started = service->startInstaller();
+    switch (started.outcome) {
+    case update::Start::Started:
+        window->close();
         return;
-    }
-    const bool started =
-        desktop.shellOpen(fileName, settings::outside(settings::Key::InstallerParameter));
-    hold.reset();
-    if (!started) {
+    case update::Start::Refused:
+        platform::current().message(QStringLiteral("Erro"), downloadError(started.refusal),
+                                    platform::Icon::Error);
+        return;
+    case update::Start::NotStarted:
         // The backup stays for the next attempt; the program goes on.
-        desktop.message(QStringLiteral("Erro"),
-                        QStringLiteral("Não foi possível iniciar o instalador da atualização:\n%1"
-                                       "\n\nTente novamente mais tarde.")
-                            .arg(fileName),
-                        platform::Icon::Error);
+        platform::current().message(
+            QStringLiteral("Erro"),
+            QStringLiteral("Não foi possível iniciar o instalador da atualização:\n%1"
+                           "\n\nTente novamente mais tarde.")
+                .arg(service->installerFile()),
+            platform::Icon::Error);
         return;
     }
-    close();
 }

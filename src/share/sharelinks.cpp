@@ -2,6 +2,7 @@
 
 #include "lookup/lookupsql.h"
 #include "settings/settingsstore.h"
+#include "update/endpoints.h"
 
 #include <QRegularExpression>
 
@@ -109,7 +110,7 @@ QString twitterLink(const Hosts& h, const Entry& e)
            PercentEncode(QStringLiteral("O que é ")) + rawTerm(T(e.nome)) +
            PercentEncode(QStringLiteral(" | Dicionário Obravix")) +
            QStringLiteral("&tw_p=tweetbutton&url=http://") + h.shortSite +
-           QStringLiteral("/dararozuru/o-que-e-") + T(e.slug) + QStringLiteral(".html");
+           update::entryPagePath(T(e.slug));
 }
 
 QString linkedInLink(const Hosts& h, const Entry& e)
