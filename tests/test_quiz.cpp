@@ -1472,13 +1472,13 @@ private Q_SLOTS:
         QCOMPARE(QColor(one.pixel(QPointF(plot.left(), plot.top()).toPoint())) == line, false);
 
         // The most-missed terms, most first, each a link to its entry.
-        QCOMPARE(w<QToolButton>(QStringLiteral("LinkTermo1"))->text(),
+        QCOMPARE(w<QPushButton>(QStringLiteral("LinkTermo1"))->text(),
                  QStringLiteral("Viga (4 erros)"));
-        QCOMPARE(w<QToolButton>(QStringLiteral("LinkTermo2"))->text(),
+        QCOMPARE(w<QPushButton>(QStringLiteral("LinkTermo2"))->text(),
                  QStringLiteral("Laje (2 erros)"));
-        QCOMPARE(w<QToolButton>(QStringLiteral("LinkTermo3"))->text(),
+        QCOMPARE(w<QPushButton>(QStringLiteral("LinkTermo3"))->text(),
                  QStringLiteral("Telha (1 erro)"));
-        QVERIFY(!w<QToolButton>(QStringLiteral("LinkTermo4"))->isVisible());
+        QVERIFY(!w<QPushButton>(QStringLiteral("LinkTermo4"))->isVisible());
         QVERIFY(!w<QLabel>(QStringLiteral("LabelSemErros"))->isVisible());
         click(QStringLiteral("LinkTermo2"));
         QVERIFY(!quiz->isVisible());

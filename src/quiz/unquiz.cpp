@@ -131,11 +131,11 @@ TfrmQuiz::TfrmQuiz(TDataModule1* dataModule, std::function<QColor()> toolBarColo
     setObjectName(QStringLiteral("frmQuiz"));
     // The ten most-missed terms of the progress page, each a link to its entry.
     for (size_t i = 0; i < missedLinks.size(); ++i) {
-        auto* link = new QToolButton(ui->PanelProgresso);
+        auto* link = new QPushButton(ui->PanelProgresso);
         link->setObjectName(QStringLiteral("LinkTermo%1").arg(i + 1));
         link->setGeometry(566, 92 + int(i) * 27, 200, 25);
         link->setCursor(Qt::PointingHandCursor);
-        link->setAutoRaise(true);
+        link->setFlat(true);
         link->hide();
         missedLinks[i] = link;
     }
@@ -274,8 +274,8 @@ void TfrmQuiz::connectHandlers()
     connect(ui->ComboBoxTipo, &QComboBox::currentIndexChanged, this, &TfrmQuiz::ComboBoxTipoChange);
     connect(ui->ButtonSalvarCsv, &QPushButton::clicked, this, &TfrmQuiz::ButtonSalvarCsvClick);
     connect(ui->ButtonVoltar, &QPushButton::clicked, this, &TfrmQuiz::ButtonVoltarClick);
-    for (QToolButton* link : missedLinks)
-        connect(link, &QToolButton::clicked, this, [this, link] {
+    for (QPushButton* link : missedLinks)
+        connect(link, &QPushButton::clicked, this, [this, link] {
             // The term's entry shows in the main window, which the quiz covers.
             const QString nome = link->property("term").toString();
             reject();
@@ -299,8 +299,8 @@ void TfrmQuiz::setPanelColors(const QColor& color)
                                  .arg(text, label == ui->LabelMaisErrados
                                                 ? QStringLiteral(" font-weight: bold;")
                                                 : QString()));
-    for (QToolButton* link : missedLinks)
-        link->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 13px; "
+    for (QPushButton* link : missedLinks)
+        link->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-size: 13px; "
                                            "text-decoration: underline; border: none; "
                                            "text-align: left; }")
                                 .arg(text));
@@ -490,7 +490,7 @@ void TfrmQuiz::showProgress()
     ui->ChartProgresso->setRuns(study::sharesOf(study->shares(), kindNumber));
     const QList<study::Missed> missed = study->mostMissed(int(missedLinks.size()));
     for (size_t i = 0; i < missedLinks.size(); ++i) {
-        QToolButton* link = missedLinks[i];
+        QPushButton* link = missedLinks[i];
         const bool shown = qsizetype(i) < missed.size();
         link->setVisible(shown);
         if (!shown) continue;

@@ -153,5 +153,5 @@ private:
     // The question on screen as the study file keeps it.
     QString askedTerm;
     QString askedValue;
-    std::array<QToolButton*, 10> missedLinks{};
+    std::array<QPushButton*, 10> missedLinks{};
 };
