@@ -3,7 +3,6 @@
 #include "study/history.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 namespace {
 
@@ -85,17 +84,15 @@ void ProgressChart::paintEvent(QPaintEvent*)
         p.drawText(lastDate, Qt::AlignRight | Qt::AlignVCenter, dayText(runs.last().at));
     }
 
-    p.setRenderHint(QPainter::Antialiasing);
-    QPen line(lineColor, 2);
-    p.setPen(line);
-    if (marks.size() > 1) {
-        QPainterPath path(marks.first());
-        for (qsizetype i = 1; i < marks.size(); ++i)
-            path.lineTo(marks[i]);
-        p.drawPath(path);
-    }
-    // Marks only while they stay apart; a thousand runs read as a line.
-    if (marks.size() <= plot.width() / (3 * markRadius)) {
+    // Smooth while the runs stand apart; with more runs than room for their
+    // marks the line is dense anyway.
+    const bool apart = marks.size() <= plot.width() / (3 * markRadius);
+    p.setRenderHint(QPainter::Antialiasing, apart);
+    // A thin pen has the raster engine's fast lines; a wide one goes through
+    // the stroker, a frame's time at a thousand runs.
+    p.setPen(QPen(lineColor, apart ? 2 : 0));
+    p.drawPolyline(marks.constData(), int(marks.size()));
+    if (apart) {
         p.setBrush(lineColor);
         p.setPen(Qt::NoPen);
         for (const QPointF& m : marks)

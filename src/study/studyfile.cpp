@@ -23,7 +23,10 @@ const char* const createSchema =
     "CREATE TABLE IF NOT EXISTS answers (id INTEGER PRIMARY KEY,"
     " run INTEGER NOT NULL REFERENCES runs(id), kind INTEGER NOT NULL, term TEXT NOT NULL,"
     " value TEXT NOT NULL, right INTEGER NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS answers_run ON answers(run);"
+    // Covering the progress page's two reads: the share per run and kind,
+    // the misses per term.
+    "CREATE INDEX IF NOT EXISTS answers_run ON answers(run, kind, right);"
+    "CREATE INDEX IF NOT EXISTS answers_missed ON answers(right, term);"
     "CREATE TABLE IF NOT EXISTS review (kind INTEGER NOT NULL, term TEXT NOT NULL,"
     " value TEXT NOT NULL, box INTEGER NOT NULL, due TEXT NOT NULL, PRIMARY KEY (kind, term));"
     "CREATE INDEX IF NOT EXISTS review_due ON review(due);";
@@ -36,6 +39,13 @@ const char* const schemaProbes[] = {"SELECT id, at, kind, questions, review FROM
 
 const QString dateFormat = QStringLiteral("yyyy-MM-dd");
 const QString timeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
+
+// The stored local time; Qt's ISO reader is many times quicker than a
+// format's, which a thousand runs would feel.
+QDateTime timeOf(const QString& text)
+{
+    return QDateTime::fromString(text, Qt::ISODate);
+}
 
 QString dateText(const QDate& d)
 {
@@ -95,8 +105,6 @@ bool StudyFile::openAt(const QString& name)
     }
     db = opened;
     sqlite3_busy_timeout(db, 2000);
-    // Every answer reaches the disk before the next question.
-    exec(db, "PRAGMA synchronous = FULL");
     {
         Statement check(db, QStringLiteral("PRAGMA quick_check"));
         if (!check.isValid() || check.step() != SQLITE_ROW ||
@@ -126,6 +134,12 @@ bool StudyFile::openAt(const QString& name)
         close();
         return false;
     }
+    // Each commit is in the file (the log) when it returns, so a crash of the
+    // program loses nothing committed; the log is synced to the disk at its
+    // checkpoints, not at every answer, whose wait would be felt between two
+    // questions. A power cut may lose the last answers, never the file.
+    exec(db, "PRAGMA journal_mode = WAL");
+    exec(db, "PRAGMA synchronous = NORMAL");
     return true;
 }
 
@@ -228,7 +242,7 @@ std::optional<Placement> StudyFile::placement(int kind, const QString& term)
     if (!db) return std::nullopt;
     Statement s(db, QStringLiteral("SELECT box, due FROM review WHERE kind = ? AND term = ?"));
     if (!s.isValid() || !s.bind({kind, term}) || s.step() != SQLITE_ROW) return std::nullopt;
-    return Placement{int(s.integer(0)), QDate::fromString(s.text(1), dateFormat)};
+    return Placement{int(s.integer(0)), QDate::fromString(s.text(1), Qt::ISODate)};
 }
 
 bool StudyFile::recordAnswer(qint64 run, int kind, const QString& term, const QString& value,
@@ -273,14 +287,16 @@ QList<RunShare> StudyFile::shares()
 {
     QList<RunShare> out;
     if (!db) return out;
-    Statement s(db, QStringLiteral(
-                        "SELECT runs.id, runs.at, answers.kind, count(*), sum(answers.right) "
-                        "FROM answers JOIN runs ON runs.id = answers.run "
-                        "GROUP BY runs.id, answers.kind ORDER BY runs.at, runs.id, answers.kind"));
+    // Grouped first on the index alone, then one look-up of each run.
+    Statement s(db,
+                QStringLiteral("SELECT runs.id, runs.at, a.kind, a.answered, a.rights "
+                               "FROM (SELECT run, kind, count(*) AS answered, "
+                               "sum(right) AS rights FROM answers GROUP BY run, kind) AS a "
+                               "JOIN runs ON runs.id = a.run ORDER BY runs.at, runs.id, a.kind"));
     if (!s.isValid()) return out;
     while (s.step() == SQLITE_ROW)
-        out.append({s.integer(0), QDateTime::fromString(s.text(1), timeFormat), int(s.integer(2)),
-                    int(s.integer(3)), int(s.integer(4))});
+        out.append({s.integer(0), timeOf(s.text(1)), int(s.integer(2)), int(s.integer(3)),
+                    int(s.integer(4))});
     return out;
 }
 
@@ -305,8 +321,8 @@ QList<HistoryRow> StudyFile::history()
                                    "JOIN runs ON runs.id = answers.run ORDER BY answers.id"));
     if (!s.isValid()) return out;
     while (s.step() == SQLITE_ROW)
-        out.append({QDateTime::fromString(s.text(0), timeFormat), int(s.integer(1)),
-                    int(s.integer(2)), s.integer(3) != 0, s.text(4), s.integer(5) != 0});
+        out.append({timeOf(s.text(0)), int(s.integer(1)), int(s.integer(2)), s.integer(3) != 0,
+                    s.text(4), s.integer(5) != 0});
     return out;
 }
 
