@@ -14,7 +14,8 @@
 //   progress page     the click on "Meu progresso" with 1,000 runs kept
 //   progress queries  the study file's two reads for that page alone
 //   chart repaint     the chart of 1,000 runs painted again
-// Each round (N, 5 by default) starts the review and the progress page anew.
+// Each round (N, 5 by default) starts the review and the progress page anew,
+// a day later than the one before, when the terms missed again are due.
 
 #include "app/forms.h"
 #include "app/startup.h"
@@ -236,6 +237,8 @@ int main(int argc, char* argv[])
         }
         quiz->hide();
         settle();
+        // The terms missed again today are due tomorrow: the next round is then.
+        scripted.clock = scripted.clock.addDays(1);
     }
     std::printf("%d entries, study file written in %.0f ms (1,000 runs, 10,040 answers)\n",
                 f.DataModule1->SQLQuery1->recordCount(), writeMs);

@@ -10,9 +10,9 @@ const QColor axisColor(40, 41, 43);
 const QColor gridColor(220, 220, 220);
 constexpr int markRadius = 4;
 
-QString dayText(const QDateTime& at)
+QString dayText(const QDate& day)
 {
-    return at.date().toString(QStringLiteral("dd/MM/yyyy"));
+    return day.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 } // namespace
@@ -78,10 +78,10 @@ void ProgressChart::paintEvent(QPaintEvent*)
     }
     // The dates of the first and the last run under their marks.
     const QRectF firstDate(marks.first().x() - 40, plot.bottom() + 6, 80, 16);
-    p.drawText(firstDate, Qt::AlignCenter, dayText(runs.first().at));
+    p.drawText(firstDate, Qt::AlignCenter, dayText(runs.first().day));
     if (marks.size() > 1) {
         const QRectF lastDate(marks.last().x() - 70, plot.bottom() + 6, 80, 16);
-        p.drawText(lastDate, Qt::AlignRight | Qt::AlignVCenter, dayText(runs.last().at));
+        p.drawText(lastDate, Qt::AlignRight | Qt::AlignVCenter, dayText(runs.last().day));
     }
 
     // Smooth while the runs stand apart; with more runs than room for their

@@ -23,19 +23,26 @@ const char* const createSchema =
     "CREATE TABLE IF NOT EXISTS answers (id INTEGER PRIMARY KEY,"
     " run INTEGER NOT NULL REFERENCES runs(id), kind INTEGER NOT NULL, term TEXT NOT NULL,"
     " value TEXT NOT NULL, right INTEGER NOT NULL);"
-    // Covering the progress page's two reads: the share per run and kind,
-    // the misses per term.
-    "CREATE INDEX IF NOT EXISTS answers_run ON answers(run, kind, right);"
-    "CREATE INDEX IF NOT EXISTS answers_missed ON answers(right, term);"
+    "CREATE INDEX IF NOT EXISTS answers_run ON answers(run);"
     "CREATE TABLE IF NOT EXISTS review (kind INTEGER NOT NULL, term TEXT NOT NULL,"
     " value TEXT NOT NULL, box INTEGER NOT NULL, due TEXT NOT NULL, PRIMARY KEY (kind, term));"
-    "CREATE INDEX IF NOT EXISTS review_due ON review(due);";
+    "CREATE INDEX IF NOT EXISTS review_due ON review(due);"
+    // What the progress page reads, kept up with each answer in its
+    // transaction, so that the page reads a row per run and ten terms
+    // instead of grouping every answer ever given.
+    "CREATE TABLE IF NOT EXISTS run_kinds (run INTEGER NOT NULL REFERENCES runs(id),"
+    " kind INTEGER NOT NULL, answered INTEGER NOT NULL, rights INTEGER NOT NULL,"
+    " PRIMARY KEY (run, kind));"
+    "CREATE TABLE IF NOT EXISTS misses (term TEXT PRIMARY KEY, count INTEGER NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS misses_count ON misses(count DESC, term);";
 
 // Each table read with every column the program uses: a file whose tables
 // lack one is not usable.
 const char* const schemaProbes[] = {"SELECT id, at, kind, questions, review FROM runs LIMIT 0",
                                     "SELECT id, run, kind, term, value, right FROM answers LIMIT 0",
-                                    "SELECT kind, term, value, box, due FROM review LIMIT 0"};
+                                    "SELECT kind, term, value, box, due FROM review LIMIT 0",
+                                    "SELECT run, kind, answered, rights FROM run_kinds LIMIT 0",
+                                    "SELECT term, count FROM misses LIMIT 0"};
 
 const QString dateFormat = QStringLiteral("yyyy-MM-dd");
 const QString timeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
@@ -252,7 +259,15 @@ bool StudyFile::recordAnswer(qint64 run, int kind, const QString& term, const QS
     const std::optional<Placement> after = placeAfter(before, right, today);
     QList<std::pair<QString, QVariantList>> statements{
         {QStringLiteral("INSERT INTO answers (run, kind, term, value, right) VALUES (?,?,?,?,?)"),
-         {run, kind, term, value, right ? 1 : 0}}};
+         {run, kind, term, value, right ? 1 : 0}},
+        {QStringLiteral("INSERT INTO run_kinds (run, kind, answered, rights) VALUES (?,?,1,?) "
+                        "ON CONFLICT (run, kind) DO UPDATE SET answered = answered + 1, "
+                        "rights = rights + excluded.rights"),
+         {run, kind, right ? 1 : 0}}};
+    if (!right)
+        statements.append({QStringLiteral("INSERT INTO misses (term, count) VALUES (?, 1) "
+                                          "ON CONFLICT (term) DO UPDATE SET count = count + 1"),
+                           {term}});
     if (after && after != before)
         statements.append({QStringLiteral("INSERT OR REPLACE INTO review (kind, term, value, box, "
                                           "due) VALUES (?,?,?,?,?)"),
@@ -287,16 +302,13 @@ QList<RunShare> StudyFile::shares()
 {
     QList<RunShare> out;
     if (!db) return out;
-    // Grouped first on the index alone, then one look-up of each run.
-    Statement s(db,
-                QStringLiteral("SELECT runs.id, runs.at, a.kind, a.answered, a.rights "
-                               "FROM (SELECT run, kind, count(*) AS answered, "
-                               "sum(right) AS rights FROM answers GROUP BY run, kind) AS a "
-                               "JOIN runs ON runs.id = a.run ORDER BY runs.at, runs.id, a.kind"));
+    Statement s(db, QStringLiteral("SELECT runs.id, runs.at, k.kind, k.answered, k.rights "
+                                   "FROM run_kinds AS k JOIN runs ON runs.id = k.run "
+                                   "ORDER BY runs.at, runs.id, k.kind"));
     if (!s.isValid()) return out;
     while (s.step() == SQLITE_ROW)
-        out.append({s.integer(0), timeOf(s.text(1)), int(s.integer(2)), int(s.integer(3)),
-                    int(s.integer(4))});
+        out.append({s.integer(0), QDate::fromString(s.text(1).left(10), Qt::ISODate),
+                    int(s.integer(2)), int(s.integer(3)), int(s.integer(4))});
     return out;
 }
 
@@ -304,8 +316,8 @@ QList<Missed> StudyFile::mostMissed(int count)
 {
     QList<Missed> out;
     if (!db) return out;
-    Statement s(db, QStringLiteral("SELECT term, count(*) AS misses FROM answers WHERE right = 0 "
-                                   "GROUP BY term ORDER BY misses DESC, term LIMIT ?"));
+    Statement s(db,
+                QStringLiteral("SELECT term, count FROM misses ORDER BY count DESC, term LIMIT ?"));
     if (!s.isValid() || !s.bind({count})) return out;
     while (s.step() == SQLITE_ROW)
         out.append({s.text(0), int(s.integer(1))});

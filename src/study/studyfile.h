@@ -29,7 +29,9 @@ struct DueTerm
 struct RunShare
 {
     qint64 run = 0;
-    QDateTime at;
+    // The run's day: the chart names days, and a date reads many times
+    // quicker than a local date and time.
+    QDate day;
     int kind = 0;
     int answered = 0;
     int right = 0;
