@@ -6,6 +6,7 @@
 #include "study/studyfile.h"
 #include "support/captionlook.h"
 #include "support/program.h"
+#include "support/readability.h"
 #include "widgets/controls.h"
 
 #include <QComboBox>
@@ -1537,6 +1538,53 @@ private Q_SLOTS:
         reopenQuiz();
         QVERIFY(scripted().messageTexts().isEmpty());
         QCOMPARE(quiz->studyFile()->history().size(), 1);
+    }
+
+    // The study's texts on the chooser and the progress page read on the
+    // accent colour the quiz takes (the swatches' second colours, and a dark
+    // one for the other side of the rule); the chart keeps its white card.
+    void studyTextsReadOnEveryAccent_data()
+    {
+        QTest::addColumn<QColor>("accent");
+        for (const QColor& c : {QColor(175, 175, 174), QColor(232, 169, 145), QColor(145, 185, 216),
+                                QColor(191, 176, 213), QColor(151, 195, 151), QColor(138, 183, 255),
+                                QColor(227, 196, 161), QColor(145, 193, 231), QColor(199, 154, 206),
+                                QColor(145, 198, 191), QColor(198, 192, 173), QColor(0, 60, 110)})
+            QTest::addRow("%s", qPrintable(c.name())) << c;
+    }
+    void studyTextsReadOnEveryAccent()
+    {
+        QFETCH(QColor, accent);
+        writeKnownHistory();
+        open(quizEntries());
+        auto* bar = program->child("Panel4");
+        QPalette palette = bar->palette();
+        palette.setColor(QPalette::Window, accent);
+        bar->setPalette(palette);
+        reopenQuiz();
+        const auto check = [&](const char* const names[], size_t count) {
+            const QImage shot = quiz->grab().toImage();
+            for (size_t i = 0; i < count; ++i) {
+                QWidget* c = w(QLatin1String(names[i]));
+                const InkOnGround seen =
+                    inkOnGround(shot, QRect(c->mapTo(quiz, QPoint(0, 0)), c->size()));
+                QCOMPARE(seen.ground, accent);
+                QVERIFY2(seen.contrast >= 4.5,
+                         qPrintable(
+                             QStringLiteral("%1: %2 on %3 (%4)")
+                                 .arg(QLatin1String(names[i]), seen.ink.name(), seen.ground.name())
+                                 .arg(seen.contrast)));
+            }
+        };
+        const char* const chooser[] = {"LabelEscopo", "LabelRevisar"};
+        check(chooser, 2);
+        click(QStringLiteral("ButtonProgresso"));
+        const char* const progress[] = {"LabelProgresso", "LabelTipo", "LabelMaisErrados",
+                                        "LinkTermo1"};
+        check(progress, 4);
+        auto* chart = w<ProgressChart>(QStringLiteral("ChartProgresso"));
+        QCOMPARE(QColor(chart->grab().toImage().pixel(chart->width() - 4, 4)),
+                 ProgressChart::cardColor);
     }
 };
 
