@@ -1326,6 +1326,9 @@ private Q_SLOTS:
             QCOMPARE(frontPanel(), QStringLiteral("PanelResultado"));
             QCOMPARE(text(QStringLiteral("Label2")), quiz::rightAnswersText(1, 1, missed));
         }
+        // "Reiniciar" after the last review: nothing is due, so the chooser.
+        QTest::mouseClick(w("Button2_8"), Qt::LeftButton);
+        QCOMPARE(frontPanel(), QStringLiteral("Panel1"));
         moveToDay(day.addYears(1));
         QCOMPARE(reviewText(), QStringLiteral("Nenhum termo para revisar hoje"));
         QVERIFY(!reviewEnabled());

@@ -417,8 +417,10 @@ void TfrmQuiz::ButtonRevisarClick()
 {
     openStudy();
     const QList<study::DueTerm> due = study->due(platform::current().now().date(), longestReview);
+    // Nothing due (a review done, "Reiniciar" pressed): back to the chooser,
+    // which says so.
     if (due.isEmpty()) {
-        refreshReviewCount();
+        Button3Click();
         return;
     }
     reviewTerms = due;
