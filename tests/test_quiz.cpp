@@ -1,9 +1,12 @@
 #include "data/undata.h"
 #include "platform/scriptedplatform.h"
+#include "quiz/progresschart.h"
 #include "quiz/unquiz.h"
 #include "quizlogic/quizlogic.h"
+#include "study/studyfile.h"
 #include "support/captionlook.h"
 #include "support/program.h"
+#include "support/readability.h"
 #include "widgets/controls.h"
 
 #include <QComboBox>
@@ -89,8 +92,9 @@ QList<Entry> firstFull(int n)
     return out;
 }
 
-const char* const panelsInStack[] = {"Panel1", "Panel2", "Panel3", "Panel4",        "Panel5",
-                                     "Panel6", "Panel7", "Panel9", "PanelResultado"};
+const char* const panelsInStack[] = {"Panel1",         "Panel2",        "Panel3", "Panel4",
+                                     "Panel5",         "Panel6",        "Panel7", "Panel9",
+                                     "PanelResultado", "PanelProgresso"};
 
 // Each kind's controls by their names on the form, its generator, and the
 // field an entry must have to be asked in it.
@@ -163,15 +167,18 @@ class TestQuiz : public QObject
     TfrmQuiz* quiz = nullptr;
     QList<Opened> opened;
     QMap<QString, Entry> byName;
+    // The boxes the quiz showed as it opened.
+    QStringList messagesAtOpen;
 
     platform::ScriptedPlatform& scripted() const { return program->scripted; }
     Installation& installation() const { return *program->installation; }
 
     // The program started on these entries, with the quiz window on screen.
-    void open(const QList<Entry>& entries, bool withPictures = true)
+    void open(const QList<Entry>& entries, bool withPictures = true,
+              const QList<dictionary::Favorite>& favorites = {})
     {
         program = std::make_unique<ProgramFixture>();
-        QVERIFY(installation().createDatabase(entries));
+        QVERIFY(installation().createDatabase(entries, 1, favorites));
         installation().writeSettings();
         byName.clear();
         for (int i = 0; i < entries.size(); ++i) {
@@ -188,6 +195,7 @@ class TestQuiz : public QObject
         });
         quiz = program->showQuiz();
         QVERIFY(quiz);
+        messagesAtOpen = scripted().messageTexts();
         // The start-up's pauses and boxes are not the quiz's.
         scripted().events.clear();
     }
@@ -403,8 +411,99 @@ class TestQuiz : public QObject
             QTest::addRow("kind %d", k.number) << k.number;
     }
 
+    // --- The study file ---------------------------------------------------------
+
+    // The study file as the program finds it: the user's data folder under the
+    // program's name (the start-up names the application before the quiz is made).
+    static QString studyPath() { return study::StudyFile::defaultPath(); }
+    static void removeStudyFiles()
+    {
+        const QFileInfo file(studyPath());
+        for (const QString& name :
+             file.absoluteDir().entryList({QStringLiteral("estudo.sqlite*")}, QDir::AllEntries))
+            QFile::remove(file.absoluteDir().filePath(name));
+    }
+    // The quiz shown again, as the main window's button does: the chooser
+    // reads the study file and the clock anew.
+    void reopenQuiz()
+    {
+        quiz->hide();
+        quiz->show();
+    }
+    void moveToDay(const QDate& day)
+    {
+        scripted().clock = QDateTime(day, QTime(9, 30));
+        reopenQuiz();
+    }
+    QString reviewText() const { return text(QStringLiteral("LabelRevisar")); }
+    bool reviewEnabled() const
+    {
+        return w<QPushButton>(QStringLiteral("ButtonRevisar"))->isEnabled();
+    }
+    void answer(int kind, bool right)
+    {
+        pick(kind, right);
+        next(kind);
+    }
+    void chooseScope(const QString& item)
+    {
+        auto* box = w<QComboBox>(QStringLiteral("ComboBoxEscopo"));
+        const int index = box->findText(item);
+        QVERIFY2(index >= 0, qPrintable(item));
+        box->setCurrentIndex(index);
+    }
+    void click(const QString& name) { QTest::mouseClick(w(name), Qt::LeftButton); }
+
+    // A known history: kind 2 four runs of four answers, right 2, 4, 0 and 3
+    // of them, a day apart; one run of kind 5; seven misses: Viga four times,
+    // Laje twice, Telha once.
+    static QDate historyStart() { return QDate(2026, 1, 5); }
+    static void writeKnownHistory()
+    {
+        study::StudyFile f(studyPath());
+        QCOMPARE(f.open(), study::StudyFile::Opened::Ok);
+        const int rights[] = {2, 4, 0, 3};
+        const char* const missed[] = {"Viga", "Laje", "Viga", "Telha", "Laje", "Viga", "Viga"};
+        int nextMiss = 0;
+        for (int r = 0; r < 4; ++r) {
+            const QDate day = historyStart().addDays(r);
+            const qint64 run = f.startRun(QDateTime(day, QTime(14, 15)), 2, 4, false);
+            for (int a = 0; a < 4; ++a) {
+                const bool right = a < rights[r];
+                const QString term =
+                    right ? QStringLiteral("Degrau") : QString::fromUtf8(missed[nextMiss++]);
+                QVERIFY(f.recordAnswer(run, 2, term, QStringLiteral("Definição"), right, day));
+            }
+        }
+        const qint64 run =
+            f.startRun(QDateTime(historyStart().addDays(9), QTime(8, 0)), 5, 1, false);
+        QVERIFY(f.recordAnswer(run, 5, QStringLiteral("Pilar"), QStringLiteral("pilar.jpg"), true,
+                               historyStart().addDays(9)));
+    }
+
+    // Ten entries of the theme concreto, six of telhado, all complete.
+    static QList<Entry> twoThemes()
+    {
+        QList<Entry> out;
+        for (int i = 0; i < 16; ++i) {
+            const QString n = QStringLiteral("Termo %1").arg(i, 2, 10, QLatin1Char('0'));
+            out.append(Entry{QStringLiteral("termo-%1").arg(i), n,
+                             QStringLiteral("Significado %1.").arg(i),
+                             QStringLiteral("Sinônimo %1").arg(i), QStringLiteral("Term %1").arg(i),
+                             i < 10 ? QStringLiteral("concreto") : QStringLiteral("telhado"),
+                             QStringLiteral("termo-%1.png").arg(i), QString()});
+        }
+        return out;
+    }
+
 private Q_SLOTS:
-    void initTestCase() { useTestSettingsLocation(); }
+    void initTestCase()
+    {
+        useTestSettingsLocation();
+        // The program's name, under which its data folder is found.
+        QCoreApplication::setApplicationName(QStringLiteral("Dicionário Obravix Desktop"));
+    }
+    void init() { removeStudyFiles(); }
 
     void cleanup()
     {
@@ -1161,6 +1260,334 @@ private Q_SLOTS:
         QCOMPARE(quiz->RightCount, 0);
         QCOMPARE(quiz->ExclusionValues.size(), 1);
         QCOMPARE(frontPanel(), QStringLiteral("Panel4"));
+    }
+
+    // --- Study: answers kept, review, scope, progress ------------------------------
+
+    void answersKeptAfterARestart()
+    {
+        open(quizEntries());
+        QCOMPARE(reviewText(), QStringLiteral("Nenhum termo para revisar hoje"));
+        QVERIFY(!reviewEnabled());
+        choose(3, QStringLiteral("10"));
+        QStringList asked;
+        QList<bool> rights;
+        for (int q = 0; q < 10; ++q) {
+            asked.append(askedEntry(3).nome);
+            rights.append(q % 3 != 0);
+            answer(3, rights.last());
+        }
+        QCOMPARE(frontPanel(), QStringLiteral("PanelResultado"));
+        const QDate today = scripted().clock.date();
+
+        cleanup();
+        open(quizEntries());
+        QVERIFY(messagesAtOpen.isEmpty());
+        const QList<study::HistoryRow> rows = quiz->studyFile()->history();
+        QCOMPARE(rows.size(), 10);
+        for (int q = 0; q < 10; ++q) {
+            QCOMPARE(rows[q].term, asked[q]);
+            QCOMPARE(rows[q].right, rights[q]);
+            QCOMPARE(rows[q].kind, 3);
+            QCOMPARE(rows[q].questions, 10);
+            QCOMPARE(rows[q].at, QDateTime(today, QTime(9, 30)));
+        }
+        // Missed today, due tomorrow.
+        QCOMPARE(reviewText(), QStringLiteral("Nenhum termo para revisar hoje"));
+        moveToDay(today.addDays(1));
+        QCOMPARE(reviewText(), QStringLiteral("4 termos para revisar hoje"));
+        QVERIFY(reviewEnabled());
+    }
+
+    // A term missed comes back in "Revisar erros" on its day, after 1, 2, 4, 8
+    // and 16 days, and leaves after the fifth right answer.
+    void missedTermComesBackOnItsDays()
+    {
+        open(quizEntries());
+        choose(7, QStringLiteral("10"));
+        const QString missed = askedEntry(7).nome;
+        answer(7, false);
+        // The run is left halfway: the answer is kept all the same.
+        QDate day = scripted().clock.date();
+        for (const int wait : {1, 2, 4, 8, 16}) {
+            moveToDay(day.addDays(wait - 1));
+            QCOMPARE(reviewText(), QStringLiteral("Nenhum termo para revisar hoje"));
+            QVERIFY(!reviewEnabled());
+            day = day.addDays(wait);
+            moveToDay(day);
+            QCOMPARE(reviewText(), QStringLiteral("1 termo para revisar hoje"));
+            click(QStringLiteral("ButtonRevisar"));
+            QCOMPARE(frontPanel(), QStringLiteral("Panel9"));
+            QCOMPARE(text(QStringLiteral("Label9")), QStringLiteral("Questão 1/1"));
+            QString term;
+            checkQuestion(7, &term);
+            QCOMPARE(term, missed);
+            answer(7, true);
+            QCOMPARE(frontPanel(), QStringLiteral("PanelResultado"));
+            QCOMPARE(text(QStringLiteral("Label2")), quiz::rightAnswersText(1, 1, missed));
+        }
+        // "Reiniciar" after the last review: nothing is due, so the chooser.
+        QTest::mouseClick(w("Button2_8"), Qt::LeftButton);
+        QCOMPARE(frontPanel(), QStringLiteral("Panel1"));
+        moveToDay(day.addYears(1));
+        QCOMPARE(reviewText(), QStringLiteral("Nenhum termo para revisar hoje"));
+        QVERIFY(!reviewEnabled());
+    }
+
+    // A review asks each term in the kind it was missed in; a miss there puts
+    // it back in the first box.
+    void reviewAsksInTheKindMissed()
+    {
+        open(quizEntries());
+        choose(1, QStringLiteral("10"));
+        const QString first = askedEntry(1).nome;
+        answer(1, false);
+        click(QStringLiteral("Button3_2"));
+        choose(4, QStringLiteral("10"));
+        const QString second = askedEntry(4).nome;
+        answer(4, false);
+        const QDate day = scripted().clock.date().addDays(1);
+        moveToDay(day);
+        QCOMPARE(reviewText(), QStringLiteral("2 termos para revisar hoje"));
+        click(QStringLiteral("ButtonRevisar"));
+        QCOMPARE(frontPanel(), QStringLiteral("Panel2"));
+        QCOMPARE(askedEntry(1).nome, first);
+        answer(1, false);
+        QCOMPARE(frontPanel(), QStringLiteral("Panel5"));
+        QCOMPARE(text(QStringLiteral("Label9")), QStringLiteral("Questão 2/2"));
+        QCOMPARE(askedEntry(4).nome, second);
+        answer(4, true);
+        QCOMPARE(frontPanel(), QStringLiteral("PanelResultado"));
+        moveToDay(day.addDays(1));
+        QCOMPARE(reviewText(), QStringLiteral("1 termo para revisar hoje"));
+    }
+
+    // A run of one theme draws its questions and its options from that theme.
+    void scopeByTheme()
+    {
+        open(twoThemes(), false);
+        chooseScope(QStringLiteral("Tema: Concreto"));
+        choose(3, QStringLiteral("10"));
+        QCOMPARE(frontPanel(), QStringLiteral("Panel4"));
+        for (int q = 0; q < 10; ++q) {
+            const Entry asked = askedEntry(3);
+            QCOMPARE(asked.tema, QStringLiteral("concreto"));
+            for (const QString& d : distractors(3))
+                QCOMPARE(byName.value(d).tema, QStringLiteral("concreto"));
+            answer(3, true);
+        }
+        QCOMPARE(frontPanel(), QStringLiteral("PanelResultado"));
+    }
+
+    void scopeByFavorites()
+    {
+        QList<dictionary::Favorite> favorites;
+        const QList<Entry> entries = twoThemes();
+        for (int i = 3; i < 13; ++i)
+            favorites.append({entries[i].nome, entries[i].slug, entries[i].significado});
+        open(entries, false, favorites);
+        chooseScope(QStringLiteral("Meus favoritos"));
+        choose(7, QStringLiteral("10"));
+        QSet<QString> askedTerms;
+        for (int q = 0; q < 10; ++q) {
+            const QString asked = askedEntry(7).nome;
+            askedTerms.insert(asked);
+            const QStringList shown = distractors(7) << asked;
+            for (const QString& d : shown) {
+                const int n = d.mid(6).toInt();
+                QVERIFY2(d.startsWith(QStringLiteral("Termo ")) && n >= 3 && n < 13, qPrintable(d));
+            }
+            answer(7, q % 2 == 0);
+        }
+        QCOMPARE(askedTerms.size(), 10);
+    }
+
+    // Too few entries in the scope: the user is told how many are needed and
+    // no run starts.
+    void tooFewInTheScope_data()
+    {
+        QTest::addColumn<QString>("scope");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("length");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("theme") << QStringLiteral("Tema: Telhado") << 3 << QStringLiteral("10")
+                               << QStringLiteral(
+                                      "O teste \"Inglês / Português\" com 10 questões precisa "
+                                      "de pelo menos 10 termos diferentes; em \"Tema: "
+                                      "Telhado\" há apenas 6.");
+        QTest::newRow("theme, longer run")
+            << QStringLiteral("Tema: Concreto") << 1 << QStringLiteral("20")
+            << QStringLiteral("O teste \"Imagem / Nome\" com 20 questões "
+                              "precisa de pelo menos 20 termos diferentes; "
+                              "em \"Tema: Concreto\" há apenas 10.");
+        QTest::newRow("empty theme")
+            << QStringLiteral("Tema: Escadas") << 6 << QStringLiteral("10")
+            << QStringLiteral("O teste \"Nome / Significado\" com 10 questões "
+                              "precisa de pelo menos 10 termos diferentes; em "
+                              "\"Tema: Escadas\" não há nenhum.");
+        QTest::newRow("no favourites")
+            << QStringLiteral("Meus favoritos") << 7 << QStringLiteral("10")
+            << QStringLiteral("O teste \"Sinônimos / Nome\" com 10 questões "
+                              "precisa de pelo menos 10 termos diferentes; em "
+                              "\"Meus favoritos\" não há nenhum.");
+    }
+    void tooFewInTheScope()
+    {
+        QFETCH(QString, scope);
+        QFETCH(int, kind);
+        QFETCH(QString, length);
+        QFETCH(QString, message);
+        open(twoThemes(), false);
+        chooseScope(scope);
+        choose(kind, length);
+        QCOMPARE(scripted().messageTexts(), QStringList{message});
+        QCOMPARE(frontPanel(), QStringLiteral("Panel1"));
+        QCOMPARE(quiz->studyFile()->history().size(), 0);
+    }
+
+    // The chart of a kind is drawn from the known history: a mark at each run's
+    // share, spread over the plot in time order.
+    void progressChart()
+    {
+        writeKnownHistory();
+        open(quizEntries());
+        click(QStringLiteral("ButtonProgresso"));
+        QCOMPARE(frontPanel(), QStringLiteral("PanelProgresso"));
+        QCOMPARE(text(QStringLiteral("Label9")), QStringLiteral("Meu progresso"));
+        w<QComboBox>(QStringLiteral("ComboBoxTipo"))->setCurrentIndex(1);
+        auto* chart = w<ProgressChart>(QStringLiteral("ChartProgresso"));
+        const QImage picture = chart->grab().toImage();
+        const QRectF plot = chart->plotArea();
+        const double shares[] = {0.5, 1.0, 0.0, 0.75};
+        const QColor line = ProgressChart::lineColor;
+        for (int i = 0; i < 4; ++i) {
+            const QPoint mark(qRound(plot.left() + plot.width() * i / 3.0),
+                              qRound(plot.bottom() - plot.height() * shares[i]));
+            QCOMPARE(QColor(picture.pixel(mark)), line);
+            // Off the line, a mark's width above or below, the card shows.
+            const QPoint beside(mark.x(), mark.y() + (shares[i] > 0.5 ? 12 : -12));
+            QVERIFY2(QColor(picture.pixel(beside)) != line,
+                     qPrintable(QStringLiteral("run %1").arg(i)));
+        }
+        // Kind 5 has one run, at 100%, in the middle.
+        w<QComboBox>(QStringLiteral("ComboBoxTipo"))->setCurrentIndex(4);
+        const QImage one = chart->grab().toImage();
+        QCOMPARE(QColor(one.pixel(QPointF(plot.center().x(), plot.top()).toPoint())), line);
+        QCOMPARE(QColor(one.pixel(QPointF(plot.left(), plot.top()).toPoint())) == line, false);
+
+        // The most-missed terms, most first, each a link to its entry.
+        QCOMPARE(w<QPushButton>(QStringLiteral("LinkTermo1"))->text(),
+                 QStringLiteral("Viga (4 erros)"));
+        QCOMPARE(w<QPushButton>(QStringLiteral("LinkTermo2"))->text(),
+                 QStringLiteral("Laje (2 erros)"));
+        QCOMPARE(w<QPushButton>(QStringLiteral("LinkTermo3"))->text(),
+                 QStringLiteral("Telha (1 erro)"));
+        QVERIFY(!w<QPushButton>(QStringLiteral("LinkTermo4"))->isVisible());
+        QVERIFY(!w<QLabel>(QStringLiteral("LabelSemErros"))->isVisible());
+        click(QStringLiteral("LinkTermo2"));
+        QVERIFY(!quiz->isVisible());
+        QCOMPARE(program->selectedEntry(), QStringLiteral("Laje"));
+        QCOMPARE(program->panelInFront(), QStringLiteral("Panel2"));
+    }
+
+    // The history saved as CSV and read back: a header in Portuguese and one
+    // row per answer.
+    void historyAsCsv()
+    {
+        writeKnownHistory();
+        open(quizEntries());
+        click(QStringLiteral("ButtonProgresso"));
+        const QString file = installation().file(QStringLiteral("histórico"));
+        scripted().saveChoices.append({file, 0});
+        click(QStringLiteral("ButtonSalvarCsv"));
+        QCOMPARE(scripted().eventsOf(platform::ScriptedPlatform::Kind::SaveDialog).size(), 1);
+        QFile saved(file + QStringLiteral(".csv"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QByteArray bytes = saved.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const QStringList lines =
+            QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1 + 17);
+        QCOMPARE(lines[0], QStringLiteral("Data,Hora,Tipo,Questões,Revisão,Termo,Resultado"));
+        QCOMPARE(lines[1],
+                 QStringLiteral("2026-01-05,14:15:00,Significado / Nome,4,não,Degrau,acerto"));
+        QCOMPARE(lines[3],
+                 QStringLiteral("2026-01-05,14:15:00,Significado / Nome,4,não,Viga,erro"));
+        QCOMPARE(lines[17],
+                 QStringLiteral("2026-01-14,08:00:00,Nome / Imagens,1,não,Pilar,acerto"));
+        QCOMPARE(lines.filter(QStringLiteral(",erro")).size(), 7);
+        QVERIFY(scripted().messageTexts().isEmpty());
+    }
+
+    // A damaged study file: told once, kept aside as it was, a new one started,
+    // and the quiz goes on keeping answers.
+    void damagedStudyFile()
+    {
+        QDir().mkpath(QFileInfo(studyPath()).absolutePath());
+        {
+            QFile f(studyPath());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("isto não é um banco de dados");
+        }
+        open(quizEntries());
+        QCOMPARE(messagesAtOpen.size(), 1);
+        QVERIFY2(messagesAtOpen[0].contains(QStringLiteral("danificado")),
+                 qPrintable(messagesAtOpen[0]));
+        QFile aside(studyPath() + QStringLiteral(".danificado"));
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), QByteArray("isto não é um banco de dados"));
+        choose(3, QStringLiteral("10"));
+        answer(3, false);
+        reopenQuiz();
+        QVERIFY(scripted().messageTexts().isEmpty());
+        QCOMPARE(quiz->studyFile()->history().size(), 1);
+    }
+
+    // The study's texts on the chooser and the progress page read on the
+    // accent colour the quiz takes (the swatches' second colours, and a dark
+    // one for the other side of the rule); the chart keeps its white card.
+    void studyTextsReadOnEveryAccent_data()
+    {
+        QTest::addColumn<QColor>("accent");
+        for (const QColor& c : {QColor(175, 175, 174), QColor(232, 169, 145), QColor(145, 185, 216),
+                                QColor(191, 176, 213), QColor(151, 195, 151), QColor(138, 183, 255),
+                                QColor(227, 196, 161), QColor(145, 193, 231), QColor(199, 154, 206),
+                                QColor(145, 198, 191), QColor(198, 192, 173), QColor(0, 60, 110)})
+            QTest::addRow("%s", qPrintable(c.name())) << c;
+    }
+    void studyTextsReadOnEveryAccent()
+    {
+        QFETCH(QColor, accent);
+        writeKnownHistory();
+        open(quizEntries());
+        auto* bar = program->child("Panel4");
+        QPalette palette = bar->palette();
+        palette.setColor(QPalette::Window, accent);
+        bar->setPalette(palette);
+        reopenQuiz();
+        const auto check = [&](const char* const names[], size_t count) {
+            const QImage shot = quiz->grab().toImage();
+            for (size_t i = 0; i < count; ++i) {
+                QWidget* c = w(QLatin1String(names[i]));
+                const InkOnGround seen =
+                    inkOnGround(shot, QRect(c->mapTo(quiz, QPoint(0, 0)), c->size()));
+                QCOMPARE(seen.ground, accent);
+                QVERIFY2(seen.contrast >= 4.5,
+                         qPrintable(
+                             QStringLiteral("%1: %2 on %3 (%4)")
+                                 .arg(QLatin1String(names[i]), seen.ink.name(), seen.ground.name())
+                                 .arg(seen.contrast)));
+            }
+        };
+        const char* const chooser[] = {"LabelEscopo", "LabelRevisar"};
+        check(chooser, 2);
+        click(QStringLiteral("ButtonProgresso"));
+        const char* const progress[] = {"LabelProgresso", "LabelTipo", "LabelMaisErrados",
+                                        "LinkTermo1"};
+        check(progress, 4);
+        auto* chart = w<ProgressChart>(QStringLiteral("ChartProgresso"));
+        QCOMPARE(QColor(chart->grab().toImage().pixel(chart->width() - 4, 4)),
+                 ProgressChart::cardColor);
     }
 };
 

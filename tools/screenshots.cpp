@@ -20,10 +20,12 @@
 #include "quiz/unquiz.h"
 #include "settings/settingsstore.h"
 #include "settings/textcolor.h"
+#include "study/studyfile.h"
 #include "widgets/desktopplatform.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -387,6 +389,29 @@ void shootLauncherFailure(ModalWatch& watch, const QDir& out)
     watch.expect({});
 }
 
+// Three weeks of a student's runs of "Significado / Nome" on the first entries
+// of the dictionary, improving; yesterday's misses are due today, so the
+// chooser shows its review count.
+void writeStudyHistory(Dataset* entries, const QDate& today)
+{
+    QFile::remove(study::StudyFile::defaultPath());
+    study::StudyFile file(study::StudyFile::defaultPath());
+    if (file.open() != study::StudyFile::Opened::Ok) fault(QStringLiteral("arquivo de estudo"));
+    const int count = std::min(entries->recordCount(), 12);
+    const int nome = entries->fieldIndex(QStringLiteral("nome"));
+    const int significado = entries->fieldIndex(QStringLiteral("significado"));
+    const int rights[] = {4, 5, 3, 6, 6, 5, 7, 8, 7, 9, 8, 9};
+    for (int run = 0; run < 12; ++run) {
+        const QDate day = today.addDays(run - 12);
+        const qint64 id = file.startRun(QDateTime(day, QTime(19, 30)), 2, 10, false);
+        for (int q = 0; q < 10; ++q) {
+            const int row = (run * 3 + q) % count;
+            file.recordAnswer(id, 2, entries->value(row, nome), entries->value(row, significado),
+                              q < rights[run], day);
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -470,7 +495,17 @@ int main(int argc, char* argv[])
     shootDialog(watch, f.frmAbout, out, QStringLiteral("sobre"), checkAbout);
     shootDialog(watch, f.frmUpdate, out, QStringLiteral("atualizacao"), checkWhatsNew);
     shootDialog(watch, f.frmImage, out, QStringLiteral("imagem"));
+    writeStudyHistory(entries, scripted.now().date());
     shootDialog(watch, f.frmQuiz, out, QStringLiteral("quiz"));
+    // The progress page of the kind with a history.
+    watch.expect([&f, &out](QWidget*) {
+        f.frmQuiz->findChild<QAbstractButton*>(QStringLiteral("ButtonProgresso"))->click();
+        f.frmQuiz->findChild<QComboBox*>(QStringLiteral("ComboBoxTipo"))->setCurrentIndex(1);
+        QApplication::processEvents();
+        save(f.frmQuiz, out, QStringLiteral("quiz-progresso"));
+        f.frmQuiz->reject();
+    });
+    f.frmQuiz->exec();
     // A question whose answers are long texts between lines.
     watch.expect([&f, &out](QWidget*) {
         f.frmQuiz->findChild<QAbstractButton*>(QStringLiteral("SpeedButton6"))->click();
@@ -521,6 +556,7 @@ int main(int argc, char* argv[])
                                "atualizacao",
                                "imagem",
                                "quiz",
+                               "quiz-progresso",
                                "quiz-nome-significado",
                                "quiz-aviso",
                                "salvar-favoritos",

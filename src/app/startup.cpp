@@ -106,6 +106,8 @@ bool Startup::createWindows()
     TfrmPrincipal* main = created.frmPrincipal;
     created.frmQuiz = new TfrmQuiz(
         created.DataModule1, [main] { return main->toolBarColor(); }, main);
+    QObject::connect(created.frmQuiz, &TfrmQuiz::entryRequested, main,
+                     &TfrmPrincipal::showEntryNamed);
     main->setSideWindows({created.frmConfig, created.frmFeedBack, created.frmAbout,
                           created.frmUpdate, created.frmImage, created.frmQuiz});
     return true;

@@ -5,6 +5,7 @@
 #include "data/undata.h"
 #include "dialogs/unimage.h"
 #include "formlook.h"
+#include "lookup/lookupsql.h"
 #include "ui_unprincipal.h"
 #include "unprincipal.h"
 #include "widgets/controls.h"
@@ -39,6 +40,13 @@ void TfrmPrincipal::setupEntryDisplay()
     connect(ui->SpeedButton47, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton47Click);
     connect(ui->SpeedButton48, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton48Click);
     setDefinitionFontSize(definitionDefaultSize);
+}
+
+void TfrmPrincipal::showEntryNamed(const QString& nome)
+{
+    dm->rerun(dm->SQLQuery1, {lookup::Query::WholeListPlain, {}});
+    dm->SQLQuery1->locate(QStringLiteral("nome"), nome);
+    DataSource1DataChange();
 }
 
 void TfrmPrincipal::refreshEntryLabels()

@@ -91,6 +91,9 @@ public:
     // ---- Entry display (entrydisplay.cpp)
     static constexpr int definitionDefaultSize = 11; // points
     int definitionFontSize() const;
+    // Shows the entry of a term named elsewhere (the quiz's most-missed
+    // terms) as a pick from the whole list would.
+    void showEntryNamed(const QString& nome);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -50,6 +51,9 @@ public:
 
     virtual void sleep(int ms) = 0;
     virtual qint64 tickCount() = 0;
+    // The local date and time, for what is kept by the calendar (the study's
+    // review days).
+    virtual QDateTime now() = 0;
 
     virtual QSize screenSize() = 0;
     virtual QRect workArea() = 0;

@@ -41,6 +41,7 @@ public:
     SaveChoice saveFileName(QWidget* parent, const QString& filter) override;
     void sleep(int ms) override;
     qint64 tickCount() override;
+    QDateTime now() override { return clock; }
     QSize screenSize() override;
     QRect workArea() override;
     bool shellOpen(const QString& target, const QString& parameters) override;
@@ -63,6 +64,8 @@ public:
     QSize screen{1920, 1080};
     QRect work{0, 0, 1920, 1040};
     qint64 tick = 1000;
+    // What now() answers; a test moves the day by setting it.
+    QDateTime clock{QDate(2026, 3, 2), QTime(9, 30)};
     bool runsInstaller = false; // as on a system other than Windows
     bool holdsFiles = true;     // false: every holdFile fails
     int processEventsCalls = 0;

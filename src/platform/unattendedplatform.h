@@ -21,6 +21,7 @@ public:
     SaveChoice saveFileName(QWidget* parent, const QString& filter) override;
     void sleep(int) override {}
     qint64 tickCount() override { return real.tickCount(); }
+    QDateTime now() override { return real.now(); }
     QSize screenSize() override { return real.screenSize(); }
     QRect workArea() override { return real.workArea(); }
     bool shellOpen(const QString& target, const QString& parameters) override

@@ -1,14 +1,19 @@
 #include "unquiz.h"
 
 #include "data/undata.h"
+#include "lookup/lookupsql.h"
 #include "platform/platform.h"
 #include "settings/textcolor.h"
+#include "study/history.h"
+#include "study/schedule.h"
 #include "ui_unquiz.h"
 #include "widgets/captionpictures.h"
 #include "widgets/controls.h"
 
+#include <QComboBox>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QSaveFile>
 #include <algorithm>
 
 namespace {
@@ -111,12 +116,29 @@ void showText(QWidget* w, const QString& text)
 
 } // namespace
 
-TfrmQuiz::TfrmQuiz(TDataModule1* dataModule, std::function<QColor()> toolBarColor, QWidget* parent)
+// The longest review run: the longest run the chooser offers.
+constexpr int longestReview = 100;
+
+const QString programCaption = QStringLiteral("Dicionário Obravix Desktop");
+
+TfrmQuiz::TfrmQuiz(TDataModule1* dataModule, std::function<QColor()> toolBarColor, QWidget* parent,
+                   const QString& studyFile)
     : QDialog(parent), ui(std::make_unique<Ui::TfrmQuiz>()), dm(dataModule),
-      toolBarColor(std::move(toolBarColor))
+      toolBarColor(std::move(toolBarColor)),
+      studyPath(studyFile.isEmpty() ? study::StudyFile::defaultPath() : studyFile)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmQuiz"));
+    // The ten most-missed terms of the progress page, each a link to its entry.
+    for (size_t i = 0; i < missedLinks.size(); ++i) {
+        auto* link = new QPushButton(ui->PanelProgresso);
+        link->setObjectName(QStringLiteral("LinkTermo%1").arg(i + 1));
+        link->setGeometry(566, 92 + int(i) * 27, 200, 25);
+        link->setCursor(Qt::PointingHandCursor);
+        link->setFlat(true);
+        link->hide();
+        missedLinks[i] = link;
+    }
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setFixedSize(791, 478);
     // The window colour, RGB(48,50,52) from the form's style sheet, shows as a
@@ -192,6 +214,14 @@ TfrmQuiz::TfrmQuiz(TDataModule1* dataModule, std::function<QColor()> toolBarColo
             rb->setMinimumWidth(rb->width());
     }
 
+    ui->ComboBoxEscopo->addItem(QStringLiteral("Todo o dicionário"));
+    ui->ComboBoxEscopo->addItem(QStringLiteral("Meus favoritos"));
+    for (const lookup::Theme& theme : lookup::themes())
+        ui->ComboBoxEscopo->addItem(QStringLiteral("Tema: ") + theme.label);
+    for (const quiz::Kind& rule : quiz::kinds())
+        ui->ComboBoxTipo->addItem(quiz::title(rule.number));
+    ui->PanelProgresso->lower();
+
     connectHandlers();
 }
 
@@ -238,13 +268,102 @@ void TfrmQuiz::connectHandlers()
     connect(ui->Image2, &ImageBox::mouseReleased, this, [show] { show("close"); });
     connect(ui->Image2, &ImageBox::mouseLeft, this, [show] { show("close"); });
     connect(ui->Image2, &ImageBox::clicked, this, &TfrmQuiz::Image2Click);
+
+    connect(ui->ButtonRevisar, &QPushButton::clicked, this, &TfrmQuiz::ButtonRevisarClick);
+    connect(ui->ButtonProgresso, &QPushButton::clicked, this, &TfrmQuiz::ButtonProgressoClick);
+    connect(ui->ComboBoxTipo, &QComboBox::currentIndexChanged, this, &TfrmQuiz::ComboBoxTipoChange);
+    connect(ui->ButtonSalvarCsv, &QPushButton::clicked, this, &TfrmQuiz::ButtonSalvarCsvClick);
+    connect(ui->ButtonVoltar, &QPushButton::clicked, this, &TfrmQuiz::ButtonVoltarClick);
+    for (QPushButton* link : missedLinks)
+        connect(link, &QPushButton::clicked, this, [this, link] {
+            // The term's entry shows in the main window, which the quiz covers.
+            const QString nome = link->property("term").toString();
+            reject();
+            Q_EMIT entryRequested(nome);
+        });
 }
 
 void TfrmQuiz::setPanelColors(const QColor& color)
 {
     for (QWidget* panel : {ui->Panel1, ui->Panel2, ui->Panel3, ui->Panel4, ui->Panel5, ui->Panel6,
-                           ui->Panel7, ui->Panel9, ui->PanelResultado})
+                           ui->Panel7, ui->Panel9, ui->PanelResultado, ui->PanelProgresso})
         paintPanel(panel, color);
+    // The study's texts stand on the accent colour directly.
+    const QString text = textcolor::on(color).name();
+    const std::pair<QLabel*, int> labels[] = {{ui->LabelEscopo, 13},      {ui->LabelRevisar, 12},
+                                              {ui->LabelProgresso, 29},   {ui->LabelTipo, 13},
+                                              {ui->LabelMaisErrados, 13}, {ui->LabelSemErros, 12}};
+    for (const auto& [label, size] : labels)
+        label->setStyleSheet(QStringLiteral("font-size: %1px; color: %2;%3")
+                                 .arg(size)
+                                 .arg(text, label == ui->LabelMaisErrados
+                                                ? QStringLiteral(" font-weight: bold;")
+                                                : QString()));
+    for (QPushButton* link : missedLinks)
+        link->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-size: 13px; "
+                                           "text-decoration: underline; border: none; "
+                                           "text-align: left; }")
+                                .arg(text));
+}
+
+void TfrmQuiz::openStudy()
+{
+    if (!study) {
+        study = std::make_unique<study::StudyFile>(studyPath);
+        study->open();
+    }
+    tellStudyNotice();
+}
+
+void TfrmQuiz::tellStudyNotice()
+{
+    const QString notice = study ? study->takeNotice() : QString();
+    if (!notice.isEmpty())
+        platform::current().message(programCaption, notice, platform::Icon::Warning);
+}
+
+void TfrmQuiz::refreshReviewCount()
+{
+    const int due = study ? study->dueCount(platform::current().now().date()) : 0;
+    ui->LabelRevisar->setText(study::dueText(due));
+    ui->ButtonRevisar->setEnabled(due > 0);
+}
+
+quiz::Scope TfrmQuiz::chosenScope() const
+{
+    const int item = ui->ComboBoxEscopo->currentIndex();
+    if (item == 1) return {quiz::Scope::From::Favorites, {}};
+    if (item >= 2 && item - 2 < lookup::themes().size())
+        return {quiz::Scope::From::Theme, lookup::themes()[item - 2].slug};
+    return {};
+}
+
+bool TfrmQuiz::scopeHasEnough(int kindNumber, const quiz::Scope& scope, int questions)
+{
+    // The whole dictionary keeps the quiz as it always was.
+    if (scope.from == quiz::Scope::From::Dictionary) return true;
+    Dataset* query = dm->SQLQuery5;
+    query->close();
+    const quiz::ScopedStatement count = quiz::eligibleCount(kindNumber, scope);
+    query->setSql(count.sql, count.values);
+    if (!query->open()) return false;
+    const int found = query->fieldByName(QStringLiteral("n")).toInt();
+    query->close();
+    const int needed = quiz::entriesNeeded(questions);
+    if (found >= needed) return true;
+    const QString where = ui->ComboBoxEscopo->currentText();
+    platform::current().message(
+        programCaption,
+        QStringLiteral("O teste \"%1\" com %2 questões precisa de pelo menos %3 termos "
+                       "diferentes; em \"%4\" %5.")
+            .arg(quiz::title(kindNumber))
+            .arg(questions)
+            .arg(needed)
+            .arg(where, found == 0   ? QStringLiteral("não há nenhum")
+                        : found == 1 ? QStringLiteral("há apenas 1")
+                                     : QStringLiteral("há apenas %1").arg(found)),
+        platform::Icon::Information);
+    return false;
 }
 
 void TfrmQuiz::showEvent(QShowEvent* event)
@@ -273,6 +392,8 @@ void TfrmQuiz::FormShow()
     setPanelColors(toolBarColor ? toolBarColor() : designPanelColor);
     ui->Label9->setText(QStringLiteral("Quiz"));
     ui->Panel1->raise();
+    openStudy();
+    refreshReviewCount();
 }
 
 void TfrmQuiz::SpeedButton1Click(QObject* sender)
@@ -283,29 +404,132 @@ void TfrmQuiz::SpeedButton1Click(QObject* sender)
 
 void TfrmQuiz::startRun(int kindNumber)
 {
+    const int questions = ui->ComboBox1->currentText().toInt();
+    const quiz::Scope scope = chosenScope();
+    if (!scopeHasEnough(kindNumber, scope, questions)) return;
+    runScope = scope;
+    ReviewRun = false;
+    QuizKind = kindNumber;
+    beginRun(kindNumber, questions, false);
+}
+
+void TfrmQuiz::ButtonRevisarClick()
+{
+    openStudy();
+    const QList<study::DueTerm> due = study->due(platform::current().now().date(), longestReview);
+    // Nothing due (a review done, "Reiniciar" pressed): back to the chooser,
+    // which says so.
+    if (due.isEmpty()) {
+        Button3Click();
+        return;
+    }
+    reviewTerms = due;
+    ReviewRun = true;
+    runScope = {};
+    QuizKind = due.first().kind;
+    beginRun(QuizKind, int(due.size()), true);
+}
+
+void TfrmQuiz::beginRun(int kindNumber, int questions, bool review)
+{
     RightAnswers.clear();
     WrongAnswers.clear();
     ExclusionValues.clear();
     RightCount = 0;
     QuestionNumber = 1;
-    QuestionCount = ui->ComboBox1->currentText().toInt();
+    QuestionCount = questions;
     ui->PanelResposta->hide();
-    const KindControls& k = kind(kindNumber);
+    openStudy();
+    runId = study->startRun(platform::current().now(), review ? 0 : kindNumber, questions, review);
+    tellStudyNotice();
+    drawNext(1);
+}
+
+// Question n of the run on its kind's panel: the run's kind, or in a review
+// the kind the term was missed in.
+void TfrmQuiz::drawNext(int n)
+{
+    const int kindNumber = ReviewRun ? reviewTerms[n - 1].kind : QuizKind;
     QuizKind = kindNumber;
+    const KindControls& k = kind(kindNumber);
     k.next->setEnabled(true);
-    (this->*k.generator)(1);
+    (this->*k.generator)(n);
     k.panel->raise();
 }
 
 void TfrmQuiz::Button2Click()
 {
-    startRun(QuizKind);
+    if (ReviewRun)
+        ButtonRevisarClick();
+    else
+        startRun(QuizKind);
 }
 
 void TfrmQuiz::Button3Click()
 {
     ui->Panel1->raise();
     ui->Label9->setText(QStringLiteral("Quiz"));
+    refreshReviewCount();
+}
+
+// --- Progress ------------------------------------------------------------------
+
+void TfrmQuiz::ButtonProgressoClick()
+{
+    showProgress();
+}
+
+void TfrmQuiz::ComboBoxTipoChange()
+{
+    if (ui->PanelProgresso->isVisible()) showProgress();
+}
+
+void TfrmQuiz::showProgress()
+{
+    openStudy();
+    ui->Label9->setText(QStringLiteral("Meu progresso"));
+    const int kindNumber = ui->ComboBoxTipo->currentIndex() + 1;
+    ui->ChartProgresso->setRuns(study::sharesOf(study->shares(), kindNumber));
+    const QList<study::Missed> missed = study->mostMissed(int(missedLinks.size()));
+    for (size_t i = 0; i < missedLinks.size(); ++i) {
+        QPushButton* link = missedLinks[i];
+        const bool shown = qsizetype(i) < missed.size();
+        link->setVisible(shown);
+        if (!shown) continue;
+        const study::Missed& m = missed[qsizetype(i)];
+        link->setProperty("term", m.term);
+        link->setText(QStringLiteral("%1 (%2 %3)")
+                          .arg(m.term)
+                          .arg(m.misses)
+                          .arg(m.misses == 1 ? QStringLiteral("erro") : QStringLiteral("erros")));
+        link->setToolTip(QStringLiteral("Abrir o verbete \"%1\"").arg(m.term));
+    }
+    ui->LabelSemErros->setVisible(missed.isEmpty());
+    ui->PanelProgresso->raise();
+}
+
+void TfrmQuiz::ButtonSalvarCsvClick()
+{
+    openStudy();
+    const platform::SaveChoice choice =
+        platform::current().saveFileName(this, QStringLiteral("Arquivo CSV|*.csv"));
+    if (choice.fileName.isEmpty()) return;
+    QString name = choice.fileName;
+    if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".csv");
+    QSaveFile file(name);
+    const QByteArray csv = study::historyCsv(study->history(), quiz::title);
+    if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.commit()) {
+        platform::current().message(
+            programCaption,
+            QStringLiteral("Não foi possível salvar o histórico em %1.\r\n%2")
+                .arg(QDir::toNativeSeparators(name), file.errorString()),
+            platform::Icon::Error);
+    }
+}
+
+void TfrmQuiz::ButtonVoltarClick()
+{
+    Button3Click();
 }
 
 void TfrmQuiz::Image2Click()
@@ -425,12 +649,37 @@ void TfrmQuiz::drawQuestion(int kindNumber, int n)
     ShuffleOptions(kindNumber);
 
     Dataset* query = dm->SQLQuery5;
-    auto field = [query](quiz::Column c) { return query->fieldByName(quiz::columnName(c)); };
-    query->close();
-    query->setPick(quiz::correctAnswerPick(kindNumber, ExclusionValues));
-    // A failing statement has been reported; the window stays as it is now.
-    if (!query->open()) return;
-    const QString term = field(quiz::Column::Nome);
+    const auto setPick = [this, query](const lookup::Pick& pick) {
+        query->close();
+        if (runScope.from == quiz::Scope::From::Dictionary) {
+            query->setPick(pick);
+        } else {
+            const quiz::ScopedStatement scoped = quiz::scopedPick(pick, runScope);
+            query->setSql(scoped.sql, scoped.values);
+        }
+    };
+    // The correct row is the term and its prompt column: drawn at random, or
+    // in a review the term as it was missed.
+    QString term;
+    QString prompt;
+    if (ReviewRun) {
+        query->close();
+        term = reviewTerms[n - 1].term;
+        prompt = reviewTerms[n - 1].value;
+    } else {
+        setPick(quiz::correctAnswerPick(kindNumber, ExclusionValues));
+        // A failing statement has been reported; the window stays as it is now.
+        if (!query->open()) return;
+        term = query->fieldByName(quiz::columnName(quiz::Column::Nome));
+        prompt = query->fieldByName(quiz::columnName(rule.prompt));
+    }
+    askedTerm = term;
+    askedValue = prompt;
+    // Every column a kind reads of its correct row is one of these two.
+    const auto field = [&](quiz::Column c) {
+        Q_ASSERT(c == quiz::Column::Nome || c == rule.prompt);
+        return c == quiz::Column::Nome ? term : prompt;
+    };
     CorrectAnswer = field(rule.answer);
     listedAnswer = field(rule.listed);
     // What must not come back in this run, and that no distractor may be.
@@ -442,13 +691,12 @@ void TfrmQuiz::drawQuestion(int kindNumber, int n)
         showText(k.question, quiz::questionText(rule, field(rule.question), term));
     showChoice(kindNumber, 0, field(rule.choice), term);
 
-    query->close();
-    query->setPick(quiz::distractorPick(kindNumber, excluded));
+    setPick(quiz::distractorPick(kindNumber, excluded));
     if (!query->open()) return;
     // The first row is passed over; past the last row the query stays there.
     for (int choice = 1; choice < 5; ++choice) {
         query->next();
-        showChoice(kindNumber, choice, field(rule.choice), term);
+        showChoice(kindNumber, choice, query->fieldByName(quiz::columnName(rule.choice)), term);
     }
     query->close();
 
@@ -489,13 +737,19 @@ void TfrmQuiz::checkAnswer(int kindNumber)
         RightAnswers = quiz::appendAnswer(RightAnswers, listedAnswer);
     else
         WrongAnswers = quiz::appendAnswer(WrongAnswers, listedAnswer);
+    // Kept before anything else happens: a crash from here on loses nothing.
+    if (runId != 0 && !askedTerm.isEmpty()) {
+        study->recordAnswer(runId, kindNumber, askedTerm, askedValue, right,
+                            platform::current().now().date());
+        tellStudyNotice();
+    }
     platform::current().processEvents();
     if (right) ++RightCount;
     ShowAnswer(right);
     if (QuestionNumber == QuestionCount)
         ShowResults();
     else
-        (this->*k.generator)(QuestionNumber + 1);
+        drawNext(QuestionNumber + 1);
 }
 
 void TfrmQuiz::Button1Click()

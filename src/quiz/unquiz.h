@@ -1,6 +1,7 @@
 #pragma once
 
 #include "quizlogic/quizlogic.h"
+#include "study/studyfile.h"
 
 #include <QColor>
 #include <QDialog>
@@ -20,16 +21,20 @@ class QToolButton;
 class TDataModule1;
 
 // The quiz: a chooser of seven kinds of five-option question, the questions
-// of one run drawn at random from the dictionary, a one-second popup after
-// each answer, and the results page.
+// of one run drawn at random from the dictionary (or a theme, or the
+// favourites), a one-second popup after each answer, and the results page.
+// Every answer is kept in the user's study file: the terms missed come back
+// in "Revisar erros" on their days, and "Meu progresso" charts the runs.
 class TfrmQuiz : public QDialog
 {
     Q_OBJECT
 public:
     // toolBarColor gives the main window's accent colour 2, which the quiz's
     // panels take on each time it is shown; without it the design colour stays.
+    // studyFile: where answers are kept; empty for the user's own
+    // (study::StudyFile::defaultPath()).
     TfrmQuiz(TDataModule1* dataModule, std::function<QColor()> toolBarColor,
-             QWidget* parent = nullptr);
+             QWidget* parent = nullptr, const QString& studyFile = {});
     ~TfrmQuiz() override;
 
     std::unique_ptr<Ui::TfrmQuiz> ui;
@@ -65,6 +70,22 @@ public:
     void ShuffleOptions(int kind);
     int DrawSlot(QSet<int>& used);
 
+    // "Revisar erros": a run of the terms due today, each in its own kind.
+    void ButtonRevisarClick();
+    // "Meu progresso", its kind chooser, "Salvar histórico" and "Voltar".
+    void ButtonProgressoClick();
+    void ComboBoxTipoChange();
+    void ButtonSalvarCsvClick();
+    void ButtonVoltarClick();
+    // The study file, opened at the first showing.
+    study::StudyFile* studyFile() const { return study.get(); }
+    bool ReviewRun = false;
+
+Q_SIGNALS:
+    // A term of the most-missed list was clicked: its entry should be shown.
+    void entryRequested(const QString& nome);
+
+public:
     // "Próximo >>" of each kind.
     void Button1Click();
     void Button4Click();
@@ -106,6 +127,16 @@ private:
     void chooseByClick(int kindNumber, QObject* sender);
     void checkAnswer(int kindNumber);
     void setPanelColors(const QColor& color);
+    // Opens the study file if it is not, and tells the user once what became
+    // of a damaged one.
+    void openStudy();
+    void tellStudyNotice();
+    void refreshReviewCount();
+    quiz::Scope chosenScope() const;
+    bool scopeHasEnough(int kindNumber, const quiz::Scope& scope, int questions);
+    void beginRun(int kindNumber, int questions, bool review);
+    void drawNext(int n);
+    void showProgress();
 
     TDataModule1* dm;
     std::function<QColor()> toolBarColor;
@@ -113,4 +144,14 @@ private:
     quiz::SlotRandom random;
     // What the results list for the question on screen.
     QString listedAnswer;
+
+    QString studyPath;
+    std::unique_ptr<study::StudyFile> study;
+    qint64 runId = 0;
+    quiz::Scope runScope;
+    QList<study::DueTerm> reviewTerms;
+    // The question on screen as the study file keeps it.
+    QString askedTerm;
+    QString askedValue;
+    std::array<QPushButton*, 10> missedLinks{};
 };

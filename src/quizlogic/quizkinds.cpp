@@ -2,6 +2,8 @@
 
 #include "quizlogic.h"
 
+#include <algorithm>
+
 namespace quiz {
 
 namespace {
@@ -83,6 +85,75 @@ QString choiceText(const Kind& kind, const QString& value, const QString& term, 
 {
     const ByteCut cut = correct ? kind.correctCut : kind.distractorCut;
     return blankIf(cutBytes(value, cut.longest, cut.keep), term, kind.choiceBlanks);
+}
+
+QString title(int number)
+{
+    static const char* const titles[] = {
+        "Imagem / Nome",  "Significado / Nome", "Inglês / Português", "Português / Inglês",
+        "Nome / Imagens", "Nome / Significado", "Sinônimos / Nome"};
+    Q_ASSERT(number >= 1 && number <= 7);
+    return QString::fromUtf8(titles[number - 1]);
+}
+
+namespace {
+
+// The scope's condition on verbetes and its values.
+std::pair<QString, QVariantList> scopeCondition(const Scope& scope)
+{
+    switch (scope.from) {
+    case Scope::From::Theme:
+        return {QStringLiteral("tema = ?"), {scope.theme}};
+    case Scope::From::Favorites:
+        return {QStringLiteral("slug IN (SELECT slug FROM favoritos)"), {}};
+    case Scope::From::Dictionary:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+ScopedStatement scopedPick(const lookup::Pick& pick, const Scope& scope)
+{
+    QStringList conditions;
+    for (const Column c : pick.needed)
+        conditions.append(columnName(c) + QStringLiteral(" <> ''"));
+    QVariantList values;
+    for (const QString& v : pick.excluded) {
+        conditions.append(columnName(pick.excludedColumn) + QStringLiteral(" <> ?"));
+        values.append(v);
+    }
+    const auto [condition, scopeValues] = scopeCondition(scope);
+    if (!condition.isEmpty()) {
+        conditions.append(condition);
+        values += scopeValues;
+    }
+    const QString what =
+        pick.beside ? QStringLiteral("nome,") + columnName(*pick.beside) : QStringLiteral("*");
+    QString sql = QStringLiteral("SELECT ") + what + QStringLiteral(" FROM verbetes ");
+    if (!conditions.isEmpty())
+        sql += QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND ")) + u' ';
+    sql += QStringLiteral("ORDER BY RANDOM() LIMIT ") + QString::number(pick.count);
+    return {sql, values};
+}
+
+ScopedStatement eligibleCount(int number, const Scope& scope)
+{
+    const Kind& k = kind(number);
+    QStringList conditions{columnName(k.needed) + QStringLiteral(" <> ''"),
+                           columnName(k.excluded) + QStringLiteral(" IS NOT NULL")};
+    const auto [condition, values] = scopeCondition(scope);
+    if (!condition.isEmpty()) conditions.append(condition);
+    return {QStringLiteral("SELECT count(DISTINCT ") + columnName(k.excluded) +
+                QStringLiteral(") AS n FROM verbetes WHERE ") +
+                conditions.join(QStringLiteral(" AND ")),
+            values};
+}
+
+int entriesNeeded(int questions)
+{
+    return std::max(questions, 5);
 }
 
 QString promptColumn(int number)

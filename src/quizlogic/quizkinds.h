@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <array>
 
 // The seven kinds of question as one table: what each reads, asks, shows and
@@ -77,6 +78,39 @@ int optionOf(const Kind& kind, int choice);
 QString questionText(const Kind& kind, const QString& value, const QString& term);
 // The text a choice shows: the correct one's value or a distractor's.
 QString choiceText(const Kind& kind, const QString& value, const QString& term, bool correct);
+
+// The kind's caption on the chooser ("Imagem / Nome").
+QString title(int number);
+
+// Where a run draws its entries from: the whole dictionary, the entries of
+// one theme (its slug, as stored in tema) or the user's favourites.
+struct Scope
+{
+    enum class From
+    {
+        Dictionary,
+        Theme,
+        Favorites
+    };
+    From from = From::Dictionary;
+    QString theme;
+    bool operator==(const Scope&) const = default;
+};
+
+// A pick within a scope other than the whole dictionary, as SQLite runs it:
+// the pick's statement with the scope's condition added.
+struct ScopedStatement
+{
+    QString sql;
+    QVariantList values;
+};
+ScopedStatement scopedPick(const lookup::Pick& pick, const Scope& scope);
+// How many different questions the scope holds for a kind: the distinct
+// excluded values of its entries that the correct answer needs.
+ScopedStatement eligibleCount(int kind, const Scope& scope);
+// The entries a run needs in its scope: one per question, and never fewer
+// than the five choices of one question.
+int entriesNeeded(int questions);
 
 // The column read beside `nome` from the correct row.
 QString promptColumn(int kind);

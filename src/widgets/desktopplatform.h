@@ -17,6 +17,7 @@ public:
     SaveChoice saveFileName(QWidget* parent, const QString& filter) override;
     void sleep(int ms) override;
     qint64 tickCount() override;
+    QDateTime now() override { return QDateTime::currentDateTime(); }
     QSize screenSize() override;
     QRect workArea() override;
     bool shellOpen(const QString& target, const QString& parameters) override;

@@ -1,19 +1,24 @@
-// Crash soak of the favourites: a child runs the real main window offscreen
-// and changes the favourites through its buttons, as told on standard input,
-// saying "confirmed ..." once each handler has returned. The parent kills it
-// with SIGKILL at random moments and, after each kill, checks that the file
-// is sound and holds every change confirmed before the kill.
+// Crash soak of the favourites and the quiz's answers: a child runs the real
+// main window offscreen and changes the favourites through its buttons, or
+// answers a question of the quiz window, as told on standard input, saying
+// "confirmed ..." once each handler has returned. The parent kills it with
+// SIGKILL at random moments and, after each kill, checks that the dictionary
+// file and the study file are sound and hold every change and every answer
+// confirmed before the kill.
 //
 //   obravix-soak [--kills N] [--seed S]
 //
-// Prints the kills, confirmed changes, lost changes and integrity errors;
-// exits 1 when a change was lost or the file was damaged, 2 when the soak
-// itself could not run.
+// Prints the kills, confirmed changes and answers, lost ones and integrity
+// errors; exits 1 when a change or an answer was lost or a file was damaged,
+// 2 when the soak itself could not run.
 #include "data/database.h"
+#include "quiz/unquiz.h"
+#include "study/studyfile.h"
 #include "support/program.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QListView>
@@ -40,10 +45,11 @@ QList<dictionary::Entry> soakEntries()
     // A homonym, so one deletion takes two favourites.
     out.append({"viga-metalica", "Viga", "Viga de aço.", "", "", "estruturas", "", ""});
     const QString names[] = {"Água", "Tijolo", "Ponte", "Laje", "Pilar", "Reboco"};
+    // Each with an English name, for the quiz's "Inglês / Português".
     for (int i = 0; i < 24; ++i) {
         const QString nome = names[i % 6] + QLatin1Char(' ') + QString::number(i);
         out.append({QStringLiteral("item-%1").arg(i), nome, nome + QStringLiteral(" — verbete."),
-                    "", "", "tema", "", ""});
+                    "", QStringLiteral("Item %1").arg(i), "tema", "", ""});
     }
     return out;
 }
@@ -73,10 +79,38 @@ bool clickFavorite(TfrmPrincipal* window, const QString& nome)
     return false;
 }
 
+// The run of the quiz the answers go to: "Inglês / Português", ten questions.
+constexpr int quizKind = 3;
+constexpr int runLength = 10;
+
+bool click(QWidget* window, const char* name)
+{
+    auto* button = window->findChild<QAbstractButton*>(QString::fromLatin1(name));
+    if (!button) return false;
+    // Near the left edge: a radio button's circle and the start of its caption.
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+    return true;
+}
+
+// Answers the question on screen with the correct option (RadioButton11) or
+// another, starting a run first when none is going on.
+bool answerQuestion(TfrmQuiz* quiz, bool right, int* answeredInRun)
+{
+    if (*answeredInRun % runLength == 0 && !click(quiz, "SpeedButton3")) return false;
+    ++*answeredInRun;
+    return !quiz->CorrectAnswer.isEmpty() &&
+           click(quiz, right ? "RadioButton11" : "RadioButton13") && click(quiz, "Button11");
+}
+
 int childMain()
 {
     ProgramFixture p(ProgramFixture::Installing::None);
     if (!p.launch()) return 3;
+    TfrmQuiz* quiz = p.showQuiz();
+    if (!quiz) return 3;
+    quiz->findChild<QComboBox*>(QStringLiteral("ComboBox1"))
+        ->setCurrentText(QString::number(runLength));
+    int answeredInRun = 0;
     std::printf("ready\n");
     std::fflush(stdout);
     std::string line;
@@ -93,6 +127,8 @@ int childMain()
             done = clickFavorite(p.window, arg) && clickButton(p.window, "SpeedButton33");
         else if (op == QLatin1String("clear"))
             done = clickButton(p.window, "SpeedButton35");
+        else if (op == QLatin1String("answer"))
+            done = answerQuestion(quiz, arg == QLatin1String("right"), &answeredInRun);
         if (!done) {
             std::printf("failed %s\n", line.c_str());
             std::fflush(stdout);
@@ -110,12 +146,19 @@ struct Change
 {
     QString command;
     Favorites after;
+    // An answer: whether it is right; -1 for a change of the favourites.
+    int answer = -1;
 };
 
 Change nextChange(const Favorites& now, const QList<dictionary::Entry>& entries,
                   QRandomGenerator& gen)
 {
-    const quint32 roll = gen.bounded(10u);
+    const quint32 roll = gen.bounded(14u);
+    if (roll >= 10) {
+        const bool right = gen.bounded(2u) == 0;
+        return {right ? QStringLiteral("answer right") : QStringLiteral("answer wrong"), now,
+                right ? 1 : 0};
+    }
     Favorites after = now;
     if (now.isEmpty() || roll < 6) {
         const dictionary::Entry& e = entries[gen.bounded(int(entries.size()))];
@@ -172,11 +215,48 @@ Check checkFile(const QString& file)
     return out;
 }
 
+// The study file's answers, right or wrong in the order given, and whether
+// the file is sound.
+struct StudyCheck
+{
+    bool sound = false;
+    QString problem;
+    QList<bool> answers;
+};
+
+StudyCheck checkStudy(const QString& file)
+{
+    StudyCheck out;
+    if (!QFileInfo::exists(file)) {
+        out.sound = true;
+        return out;
+    }
+    Database db;
+    if (!db.open(file)) {
+        out.problem = db.error();
+        return out;
+    }
+    {
+        Statement st(db.handle(), QStringLiteral("PRAGMA integrity_check"));
+        QStringList lines;
+        while (st.step() == SQLITE_ROW)
+            lines.append(st.text(0));
+        out.sound = lines == QStringList{QStringLiteral("ok")};
+        if (!out.sound) out.problem = lines.join(QLatin1Char('\n')) + st.error();
+    }
+    Statement st(db.handle(), QStringLiteral("SELECT right FROM answers ORDER BY id"));
+    while (st.step() == SQLITE_ROW)
+        out.answers.append(st.integer(0) != 0);
+    return out;
+}
+
 struct Figures
 {
     int kills = 0;
     qint64 confirmed = 0;
     qint64 lost = 0;
+    qint64 answersConfirmed = 0;
+    qint64 answersLost = 0;
     int integrityErrors = 0;
     // Committed by the handler but killed before it could say so: allowed.
     int committedUnconfirmed = 0;
@@ -198,9 +278,13 @@ int parentMain(int kills, quint32 seed)
         return 2;
     }
     inst.writeSettings();
+    // Where the children keep their answers: the program's name is set by its start.
+    QCoreApplication::setApplicationName(QStringLiteral("Dicionário Obravix Desktop"));
+    const QString studyFile = study::StudyFile::defaultPath();
     QRandomGenerator gen(seed);
     Figures fig;
     Favorites now;
+    QList<bool> answersNow;
     for (int round = 0; round < kills; ++round) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -276,16 +360,48 @@ int parentMain(int kills, quint32 seed)
                          qMax(lost, 1));
         }
         now = check.stored;
+
+        // The answers: every one confirmed, and perhaps the next one, which
+        // was committed when the kill came.
+        QList<bool> expected = answersNow;
+        for (int i = 0; i < confirmed; ++i)
+            if (changes[i].answer >= 0) expected.append(changes[i].answer == 1);
+        fig.answersConfirmed += expected.size() - answersNow.size();
+        const StudyCheck studied = checkStudy(studyFile);
+        if (!studied.sound) {
+            ++fig.integrityErrors;
+            std::fprintf(stderr, "round %d: study file: %s\n", round, qPrintable(studied.problem));
+        }
+        QList<bool> oneMore = expected;
+        if (confirmed < changes.size() && changes[confirmed].answer >= 0)
+            oneMore.append(changes[confirmed].answer == 1);
+        if (studied.answers == oneMore && oneMore.size() > expected.size()) {
+            ++fig.committedUnconfirmed;
+        } else if (studied.answers != expected) {
+            qsizetype same = 0;
+            while (same < studied.answers.size() && same < expected.size() &&
+                   studied.answers[same] == expected[same])
+                ++same;
+            const qsizetype lost = qMax<qsizetype>(expected.size() - same, 1);
+            fig.answersLost += lost;
+            std::fprintf(stderr, "round %d: %lld confirmed answer(s) missing from the study file\n",
+                         round, qint64(lost));
+        }
+        answersNow = studied.answers;
         if ((round + 1) % 100 == 0)
-            std::fprintf(stderr, "%d kills: %lld confirmed, %lld lost, %d integrity errors\n",
-                         round + 1, fig.confirmed, fig.lost, fig.integrityErrors);
+            std::fprintf(stderr,
+                         "%d kills: %lld confirmed, %lld lost, %lld answers, %lld lost, "
+                         "%d integrity errors\n",
+                         round + 1, fig.confirmed, fig.lost, fig.answersConfirmed, fig.answersLost,
+                         fig.integrityErrors);
     }
     std::printf("seed: %u\nkills: %d\nconfirmed changes: %lld\nlost changes: %lld\n"
+                "confirmed answers: %lld\nlost answers: %lld\n"
                 "integrity errors: %d\nkilled inside a transaction: %d\n"
                 "committed, killed before confirming: %d\n",
-                seed, fig.kills, fig.confirmed, fig.lost, fig.integrityErrors,
-                fig.insideTransaction, fig.committedUnconfirmed);
-    return fig.lost == 0 && fig.integrityErrors == 0 ? 0 : 1;
+                seed, fig.kills, fig.confirmed, fig.lost, fig.answersConfirmed, fig.answersLost,
+                fig.integrityErrors, fig.insideTransaction, fig.committedUnconfirmed);
+    return fig.lost == 0 && fig.answersLost == 0 && fig.integrityErrors == 0 ? 0 : 1;
 }
 
 } // namespace
