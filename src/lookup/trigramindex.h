@@ -1,0 +1,121 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+// Posting lists of the three-byte runs ("trigrams") of numbered texts, ASCII
+// capitals read as small: which items hold a run. A text holding a piece of
+// three bytes or more holds each of its trigrams, so the items holding all
+// of a piece's trigrams are the only ones that can hold the piece; the
+// caller checks those few with the real rule.
+//
+// Each list is kept as the gaps between its ascending items, seven bits a
+// byte (a byte or two for most gaps), about a third of plain numbers.
+class TrigramIndex
+{
+public:
+    // The trigrams of a text, appended (unsorted, repeated).
+    static void appendKeys(std::string_view text, std::vector<uint32_t>* keys);
+    // Sorted and each once.
+    static void settleKeys(std::vector<uint32_t>* keys);
+
+    // Builds from items 0 .. n - 1; texts(item, views) appends the item's
+    // texts to views.
+    template <class Texts> void build(uint32_t n, const Texts& texts);
+
+    // How many items hold the key.
+    uint32_t count(uint32_t key) const;
+    // Items, ascending, among which is every item holding all of the keys:
+    // the rarest lists intersected until the rest would cost more to read
+    // than the candidates cost to check.
+    std::vector<uint32_t> candidates(std::vector<uint32_t> keys) const;
+
+    size_t memoryBytes() const { return keys.capacity() * sizeof(uint32_t) * 3 + data.capacity(); }
+    size_t postings() const { return total; }
+    // False when the index could not be made (no memory for the build): ask
+    // the texts themselves.
+    bool ready() const { return made; }
+
+private:
+    struct Entry
+    {
+        uint32_t count, last, bytes;
+    };
+    // One entry per possible key, in memory that stays untouched (and
+    // unpaid) where no text has the key: the trigrams of a dictionary's
+    // texts are a few thousand of the sixteen million.
+    struct Table
+    {
+        Table() : at(static_cast<Entry*>(std::calloc(size_t(1) << 24, sizeof(Entry)))) {}
+        ~Table() { std::free(at); }
+        Table(const Table&) = delete;
+        Table& operator=(const Table&) = delete;
+        Entry* at;
+    };
+    static uint32_t sizeOf(uint32_t value)
+    {
+        return value < (1u << 7)    ? 1
+               : value < (1u << 14) ? 2
+               : value < (1u << 21) ? 3
+               : value < (1u << 28) ? 4
+                                    : 5;
+    }
+    void finishCounting(Table& table, std::vector<uint32_t>& touched);
+    std::vector<uint32_t> decode(size_t slot) const;
+    std::vector<uint32_t> intersect(const std::vector<uint32_t>& items, size_t slot) const;
+    long slotOf(uint32_t key) const;
+
+    std::vector<uint32_t> keys;   // sorted
+    std::vector<uint32_t> starts; // byte offset of each key's list in data
+    std::vector<uint32_t> counts; // items in each key's list
+    std::vector<uint8_t> data;
+    size_t total = 0;
+    bool made = false;
+};
+
+template <class Texts> void TrigramIndex::build(uint32_t n, const Texts& texts)
+{
+    Table table;
+    if (!table.at) return;
+    std::vector<uint32_t> touched, itemKeys;
+    std::vector<std::string_view> views;
+    auto keysOf = [&](uint32_t item) {
+        views.clear();
+        itemKeys.clear();
+        texts(item, views);
+        for (const std::string_view v : views)
+            appendKeys(v, &itemKeys);
+        settleKeys(&itemKeys);
+    };
+    // Counted first, with the bytes each list takes, then written in place.
+    for (uint32_t item = 0; item < n; ++item) {
+        keysOf(item);
+        for (const uint32_t k : itemKeys) {
+            Entry& e = table.at[k];
+            if (e.count == 0) touched.push_back(k);
+            e.bytes += sizeOf(e.count == 0 ? item : item - e.last);
+            e.last = item;
+            ++e.count;
+        }
+    }
+    finishCounting(table, touched);
+    for (uint32_t item = 0; item < n; ++item) {
+        keysOf(item);
+        for (const uint32_t k : itemKeys) {
+            Entry& e = table.at[k];
+            uint32_t gap = e.count == 0 ? item : item - e.last;
+            e.last = item;
+            ++e.count;
+            while (gap >= 0x80) {
+                data[e.bytes++] = uint8_t(gap | 0x80);
+                gap >>= 7;
+            }
+            data[e.bytes++] = uint8_t(gap);
+        }
+    }
+    made = true;
+}
