@@ -237,6 +237,7 @@ private Q_SLOTS:
             made.append(*lookup::foldedSearchStatement(QStringLiteral("vi"), options));
         }
         made.append(lookup::letterStatement(QStringLiteral("V")));
+        made.append(*lookup::definitionsStatement(QStringLiteral("viga")));
         for (const QString& item : lookup::themeItems())
             made.append(lookup::themeStatement(item));
         for (lookup::Query q : {lookup::Query::WholeList, lookup::Query::WholeListPlain,

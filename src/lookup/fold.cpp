@@ -141,6 +141,36 @@ void foldWordsSql(sqlite3_context* context, int, sqlite3_value** argv)
     sqlite3_result_text64(context, words.data(), words.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
+// obravix_holds_words(text, typed): 1 when each folded word of typed is
+// inside a folded word of text; 0 for a NULL text.
+void holdsWordsSql(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_int(context, 0);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int textLength = sqlite3_value_bytes(argv[0]);
+    const auto* typed = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    const int typedLength = sqlite3_value_bytes(argv[1]);
+    if (!text || (!typed && sqlite3_value_type(argv[1]) != SQLITE_NULL)) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    // Words joined by a blank, which no folded word holds: a typed word found
+    // there lies inside one word.
+    const std::string words = foldWordsUtf8(std::string_view(text, size_t(textLength)));
+    FoldedWords wanted(typed ? std::string_view(typed, size_t(typedLength)) : std::string_view());
+    std::string word;
+    while (wanted.next(&word)) {
+        if (words.find(word) == std::string::npos) {
+            sqlite3_result_int(context, 0);
+            return;
+        }
+    }
+    sqlite3_result_int(context, 1);
+}
+
 void foldSql(sqlite3_context* context, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
@@ -264,6 +294,8 @@ bool registerSqlFunction(sqlite3* db)
     return sqlite3_create_function_v2(db, "obravix_fold", 1, flags, nullptr, foldSql, nullptr,
                                       nullptr, nullptr) == SQLITE_OK &&
            sqlite3_create_function_v2(db, "obravix_fold_words", 1, flags, nullptr, foldWordsSql,
+                                      nullptr, nullptr, nullptr) == SQLITE_OK &&
+           sqlite3_create_function_v2(db, "obravix_holds_words", 2, flags, nullptr, holdsWordsSql,
                                       nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 

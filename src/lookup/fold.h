@@ -56,7 +56,9 @@ std::string foldWordsUtf8(std::string_view bytes);
 
 // obravix_fold(x) on the connection: x folded (NULL stays NULL), for the
 // forgiving statements when they run in SQLite; and obravix_fold_words(x):
-// x's folded words joined by one blank, for the search in definitions.
+// x's folded words joined by one blank; and obravix_holds_words(x, t): 1 when
+// each folded word of t is inside a folded word of x, for the search in
+// definitions (lookup::definitionsStatement).
 bool registerSqlFunction(sqlite3* db);
 
 } // namespace textfold

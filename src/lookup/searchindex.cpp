@@ -30,7 +30,8 @@ enum class Kind
     FoldedNameOrSlug,
     FoldedSynonyms,
     FoldedSynonymsNameOrSlug,
-    FoldedEnglish
+    FoldedEnglish,
+    Definitions
 };
 
 struct Answer
@@ -73,6 +74,8 @@ Answer answerOf(lookup::Query query)
         return {Kind::FoldedSynonymsNameOrSlug, 3};
     case Query::FoldedEnglish:
         return {Kind::FoldedEnglish, 1};
+    case Query::Definitions:
+        return {Kind::Definitions, 1};
     }
     Q_UNREACHABLE();
     return {Kind::Whole, 0};
@@ -178,6 +181,7 @@ bool SearchIndex::run(sqlite3* db, lookup::Query query, const QVariantList& valu
         *out = rowid; // the index's own array, shared
         return true;
     }
+    if (kind == Kind::Definitions) return runDefinitions(db, values.first().toString(), out);
     std::vector<QByteArray> bound;
     for (const QVariant& value : values)
         bound.push_back(value.toString().toUtf8());
@@ -281,6 +285,9 @@ bool SearchIndex::run(sqlite3* db, lookup::Query query, const QVariantList& valu
                                 foldedLike(v[2], Slug, i);
                      });
                  });
+        break;
+    case Kind::Definitions:
+        Q_UNREACHABLE();
         break;
     case Kind::FoldedEnglish:
         lookUpOr({{Ingles, true, &v[0]}}, Space::Ingles, [&] {

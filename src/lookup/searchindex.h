@@ -10,12 +10,14 @@
 #include <QVariantList>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 struct sqlite3;
+class DefinitionIndex;
 namespace lookup {
 enum class SuggestFrom;
 }
@@ -38,8 +40,9 @@ enum class SuggestFrom;
 // It is made of parts: the connection registry (searchindexregistry.cpp),
 // the builder (searchindexbuilder.cpp), the runner of the lookup statements
 // (searchindex.cpp), that of the quiz's picks (randompick.cpp), the forgiving
-// search and its suggestions (searchindexfolded.cpp), and the linked terms
-// (searchindexlinks.cpp).
+// search and its suggestions (searchindexfolded.cpp), the linked terms
+// (searchindexlinks.cpp) and the search in definitions (definitionindex.cpp,
+// whose words are read at its first query).
 //
 // A lookup statement reaches it by its name (lookup::Query), a pick as the
 // request it is: no statement is ever recognised by its text.
@@ -52,6 +55,9 @@ enum class SuggestFrom;
 class SearchIndex : public std::enable_shared_from_this<SearchIndex>
 {
 public:
+    SearchIndex();
+    ~SearchIndex();
+
     // A result: rowids in the statement's order, shared rather than copied
     // (the whole list is the index's own array).
     using Rows = std::shared_ptr<const std::vector<qint64>>;
@@ -113,6 +119,15 @@ public:
     // from memory.
     static std::vector<lookup::Link> links(sqlite3* db, const QString& definition,
                                            const QString& headword);
+
+    // The search in definitions (definitionindex.cpp) needs the definitions'
+    // words, read at its first query rather than at start-up; this reads
+    // them now (on the connection's own thread), so that the first query
+    // finds them. False when that search is left to SQLite.
+    static bool prepareDefinitions(sqlite3* db);
+    // Their memory and build time; 0 before they are read.
+    size_t definitionsMemoryBytes() const;
+    double definitionsBuildMs() const;
 
     // The positions in slug order (those of the whole list) of the entries
     // whose slug reads as this text (NULL reading as empty), found without a
@@ -347,4 +362,11 @@ private:
     long headwordOf(std::string_view folded) const;
 
     BuildTimes times;
+
+    // The definitions' words, read at the first search in definitions;
+    // null when they could not be read.
+    mutable std::once_flag definitionsOnce;
+    mutable std::unique_ptr<DefinitionIndex> definitions;
+    const DefinitionIndex* definitionsOf(sqlite3* db) const;
+    bool runDefinitions(sqlite3* db, const QString& typed, Rows* out) const;
 };
