@@ -612,7 +612,20 @@ int main(int argc, char* argv[])
         t.start();
         const SearchIndex* index = SearchIndex::of(db.handle());
         if (!index) return 1;
-        std::printf("%.3f\n", double(t.nsecsElapsed()) / 1e6);
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        // Then the definitions' words, as the first search in definitions
+        // reads them.
+        if (!SearchIndex::prepareDefinitions(db.handle())) return 1;
+        const SearchIndex::BuildTimes parts = index->buildTimes();
+        const double mb = 1048576.0;
+        // The build, its parts, the definitions' words; then the memory of
+        // the whole index, of its lookup lists, of the linked terms' table
+        // and of the definitions' words (MB).
+        std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", ms, parts.folded,
+                    parts.lookup, parts.links, index->definitionsBuildMs(),
+                    double(index->memoryBytes()) / mb, double(index->lookupMemoryBytes()) / mb,
+                    double(index->linkMemoryBytes()) / mb,
+                    double(index->definitionsMemoryBytes()) / mb);
         return 0;
     }
     if (args.size() == 3 && args.at(1) == QLatin1String("--startup")) {
@@ -665,13 +678,24 @@ int main(int argc, char* argv[])
         const QString install = QDir(args.at(1)).absoluteFilePath(size);
         if (!QDir(install).exists()) continue;
         std::printf("\n== %s entries, %d fresh processes each\n", qPrintable(size), fresh);
-        std::vector<double> starts, builds;
+        std::vector<double> starts;
         for (const auto& r : inFreshProcesses("--startup", install))
             starts.insert(starts.end(), r.begin(), r.end());
+        std::vector<double> builds[9];
         for (const auto& r : inFreshProcesses("--index", install))
-            builds.insert(builds.end(), r.begin(), r.end());
+            for (size_t k = 0; k < r.size() && k < std::size(builds); ++k)
+                builds[k].push_back(r[k]);
         line("start-up to main window", starts);
-        line("index build alone", builds, size.toDouble());
+        line("index build alone", builds[0], size.toDouble());
+        line("  of which folded texts", builds[1]);
+        line("  of which lookup lists", builds[2]);
+        line("  of which linked terms", builds[3]);
+        line("definitions' words, build", builds[4], size.toDouble());
+        if (!builds[5].empty())
+            std::printf("index memory: %.1f MB (lookup lists %.1f MB, linked terms %.1f MB); "
+                        "definitions' words %.1f MB\n",
+                        median(builds[5]), median(builds[6]), median(builds[7]),
+                        median(builds[8]));
         const auto questions = inFreshProcesses("--first-questions", install);
         for (size_t k = 0; k < std::size(quizKinds); ++k) {
             std::vector<double> v;

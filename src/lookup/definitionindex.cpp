@@ -9,7 +9,6 @@
 #include <cstring>
 #include <sqlite3.h>
 #include <string>
-#include <unordered_map>
 
 namespace {
 
@@ -42,36 +41,61 @@ uint32_t sizeOf(uint32_t gap)
 }
 
 // Builds a word list in two passes over the texts (counted, then written in
-// place), so that the build never holds the lists twice.
+// place), so that the build never holds the lists twice. The distinct words
+// are numbered in an open-addressing table over their text.
 class WordsBuilder
 {
 public:
-    struct Word
-    {
-        uint32_t id, last, bytes, count;
-    };
-    struct Hash
-    {
-        using is_transparent = void;
-        size_t operator()(std::string_view v) const { return std::hash<std::string_view>()(v); }
-    };
-    std::unordered_map<std::string, Word, Hash, std::equal_to<>> words;
-    std::vector<const std::string*> byId;
+    std::vector<char> text;
+    std::vector<uint32_t> starts, lengths, last, bytes, count;
 
-    // First pass: the entry holds the word.
-    void count(uint32_t entry, const std::string& word)
+    uint32_t idOf(std::string_view word)
     {
-        auto it = words.find(std::string_view(word));
-        if (it == words.end()) {
-            it = words.emplace(word, Word{uint32_t(words.size()), 0, 0, 0}).first;
-            byId.push_back(&it->first);
-        } else if (it->second.count > 0 && it->second.last == entry) {
-            return;
+        if (2 * (starts.size() + 1) > places.size()) grow();
+        const size_t mask = places.size() - 1;
+        const size_t hash = hashOf(word);
+        // A place holds the word's hash above its id + 1: most misses are
+        // told by the hash, without reading the word.
+        const uint64_t tag = uint64_t(uint32_t(hash >> 32)) << 32;
+        for (size_t place = hash & mask;; place = (place + 1) & mask) {
+            const uint64_t held = places[place];
+            if (held == 0) {
+                const auto id = uint32_t(starts.size());
+                starts.push_back(uint32_t(text.size()));
+                lengths.push_back(uint32_t(word.size()));
+                text.insert(text.end(), word.begin(), word.end());
+                text.push_back('\0');
+                last.push_back(0);
+                bytes.push_back(0);
+                count.push_back(0);
+                places[place] = tag | (id + 1);
+                return id;
+            }
+            if ((held & ~uint64_t(0xFFFFFFFF)) == tag) {
+                const auto id = uint32_t(held) - 1;
+                if (wordOf(id) == word) return id;
+            }
         }
-        Word& w = it->second;
-        w.bytes += sizeOf(w.count == 0 ? entry : entry - w.last);
-        w.last = entry;
-        ++w.count;
+    }
+    // The entry holds the word: true the first time (entries come in
+    // ascending order).
+    bool first(uint32_t id, uint32_t entry) const { return count[id] == 0 || last[id] != entry; }
+
+private:
+    std::vector<uint64_t> places;
+    static size_t hashOf(std::string_view v) { return std::hash<std::string_view>()(v); }
+    std::string_view wordOf(uint32_t id) const { return {text.data() + starts[id], lengths[id]}; }
+    void grow()
+    {
+        places.assign(std::max<size_t>(1024, places.size() * 2), 0);
+        const size_t mask = places.size() - 1;
+        for (uint32_t id = 0; id < starts.size(); ++id) {
+            const size_t hash = hashOf(wordOf(id));
+            size_t place = hash & mask;
+            while (places[place] != 0)
+                place = (place + 1) & mask;
+            places[place] = (uint64_t(uint32_t(hash >> 32)) << 32) | (id + 1);
+        }
     }
 };
 
@@ -133,10 +157,15 @@ bool DefinitionIndex::build(sqlite3* db, const std::vector<long long>& rowidsInS
     WordsBuilder built[2];
     definitionChars.assign(n, 0);
     const bool counted = eachWord([&](uint32_t entry, int c, const std::string& word) {
-        built[c].count(entry, word);
+        WordsBuilder& b = built[c];
+        const uint32_t id = b.idOf(word);
         if (c == 1)
             for (const char ch : word)
                 definitionChars[entry] |= charBit(static_cast<unsigned char>(ch));
+        if (!b.first(id, entry)) return;
+        b.bytes[id] += sizeOf(b.count[id] == 0 ? entry : entry - b.last[id]);
+        b.last[id] = entry;
+        ++b.count[id];
     });
     if (!counted) {
         sqlite3_finalize(st);
@@ -147,36 +176,32 @@ bool DefinitionIndex::build(sqlite3* db, const std::vector<long long>& rowidsInS
     for (int c = 0; c < 2; ++c) {
         Words& w = *lists[c];
         WordsBuilder& b = built[c];
-        const size_t count = b.byId.size();
-        w.starts.resize(count);
+        const size_t count = b.starts.size();
         w.entries.resize(count + 1);
-        size_t textBytes = 0, dataBytes = 0;
+        size_t dataBytes = 0;
         for (size_t id = 0; id < count; ++id) {
-            const WordsBuilder::Word& word = b.words.find(std::string_view(*b.byId[id]))->second;
-            w.starts[id] = uint32_t(textBytes);
-            textBytes += b.byId[id]->size() + 1;
             w.entries[id] = uint32_t(dataBytes);
-            dataBytes += word.bytes;
+            dataBytes += b.bytes[id];
         }
         w.entries[count] = uint32_t(dataBytes);
-        w.text.resize(textBytes);
-        for (size_t id = 0; id < count; ++id)
-            std::memcpy(w.text.data() + w.starts[id], b.byId[id]->c_str(), b.byId[id]->size() + 1);
+        w.text = b.text;
+        w.text.shrink_to_fit();
+        w.starts = b.starts;
+        w.starts.shrink_to_fit();
         w.data.resize(dataBytes);
         at[c].assign(w.entries.begin(), w.entries.end() - 1);
-        for (auto& [text, word] : b.words) {
-            word.count = 0;
-            word.last = 0;
-        }
+        std::fill(b.count.begin(), b.count.end(), 0);
+        std::fill(b.last.begin(), b.last.end(), 0);
     }
     const bool written = eachWord([&](uint32_t entry, int c, const std::string& word) {
-        WordsBuilder::Word& w = built[c].words.find(std::string_view(word))->second;
-        if (w.count > 0 && w.last == entry) return;
-        size_t where = at[c][w.id];
-        appendGap(lists[c]->data, where, w.count == 0 ? entry : entry - w.last);
-        at[c][w.id] = uint32_t(where);
-        w.last = entry;
-        ++w.count;
+        WordsBuilder& b = built[c];
+        const uint32_t id = b.idOf(word);
+        if (!b.first(id, entry)) return;
+        size_t where = at[c][id];
+        appendGap(lists[c]->data, where, b.count[id] == 0 ? entry : entry - b.last[id]);
+        at[c][id] = uint32_t(where);
+        b.last[id] = entry;
+        ++b.count[id];
     });
     sqlite3_finalize(st);
     ms = double(clock.nsecsElapsed()) / 1e6;

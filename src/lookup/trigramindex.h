@@ -56,6 +56,11 @@ private:
         Table& operator=(const Table&) = delete;
         Entry* at;
     };
+    static uint32_t lower(char c)
+    {
+        const auto b = static_cast<unsigned char>(c);
+        return b >= 'A' && b <= 'Z' ? uint32_t(b + ('a' - 'A')) : uint32_t(b);
+    }
     static uint32_t sizeOf(uint32_t value)
     {
         return value < (1u << 7)    ? 1
@@ -81,32 +86,36 @@ template <class Texts> void TrigramIndex::build(uint32_t n, const Texts& texts)
 {
     Table table;
     if (!table.at) return;
-    std::vector<uint32_t> touched, itemKeys;
+    std::vector<uint32_t> touched;
     std::vector<std::string_view> views;
-    auto keysOf = [&](uint32_t item) {
+    // Each key of an item once: items come in ascending order, so a key
+    // whose list already ends with the item is a repeat.
+    auto eachKey = [&](uint32_t item, auto use) {
         views.clear();
-        itemKeys.clear();
         texts(item, views);
-        for (const std::string_view v : views)
-            appendKeys(v, &itemKeys);
-        settleKeys(&itemKeys);
+        for (const std::string_view v : views) {
+            if (v.size() < 3) continue;
+            uint32_t key = (uint32_t(lower(v[0])) << 8) | lower(v[1]);
+            for (size_t i = 2; i < v.size(); ++i) {
+                key = ((key << 8) | lower(v[i])) & 0xFFFFFF;
+                Entry& e = table.at[key];
+                if (e.count > 0 && e.last == item) continue;
+                use(key, e);
+            }
+        }
     };
     // Counted first, with the bytes each list takes, then written in place.
     for (uint32_t item = 0; item < n; ++item) {
-        keysOf(item);
-        for (const uint32_t k : itemKeys) {
-            Entry& e = table.at[k];
-            if (e.count == 0) touched.push_back(k);
+        eachKey(item, [&](uint32_t key, Entry& e) {
+            if (e.count == 0) touched.push_back(key);
             e.bytes += sizeOf(e.count == 0 ? item : item - e.last);
             e.last = item;
             ++e.count;
-        }
+        });
     }
     finishCounting(table, touched);
     for (uint32_t item = 0; item < n; ++item) {
-        keysOf(item);
-        for (const uint32_t k : itemKeys) {
-            Entry& e = table.at[k];
+        eachKey(item, [&](uint32_t, Entry& e) {
             uint32_t gap = e.count == 0 ? item : item - e.last;
             e.last = item;
             ++e.count;
@@ -115,7 +124,7 @@ template <class Texts> void TrigramIndex::build(uint32_t n, const Texts& texts)
                 gap >>= 7;
             }
             data[e.bytes++] = uint8_t(gap);
-        }
+        });
     }
     made = true;
 }
