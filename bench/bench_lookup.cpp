@@ -272,7 +272,7 @@ public:
         const SearchIndex* index = SearchIndex::of(dm->SQLite3Connection1.handle());
 
         std::printf("\n== %s (%d entries)\n", qPrintable(QDir(install).dirName()),
-                    dm->SQLQuery1->recordCount());
+                    index ? index->size() : dm->SQLQuery1->recordCount());
         std::printf("start-up in this run: %.1f ms\n", startMs);
         std::printf("peak memory of the program: %ld MB before the definitions' words were read, "
                     "%ld MB after (search index %.1f MB, of which folded texts %.1f MB; "
