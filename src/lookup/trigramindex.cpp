@@ -28,7 +28,7 @@ void TrigramIndex::finishCounting(Table& table, std::vector<uint32_t>& touched)
     size_t bytes = 0;
     total = 0;
     for (size_t i = 0; i < keys.size(); ++i) {
-        Entry& e = table.at[keys[i]];
+        Entry& e = table[keys[i]];
         starts[i] = uint32_t(bytes);
         counts[i] = e.count;
         bytes += e.bytes;

@@ -36,7 +36,7 @@ public:
 
     size_t memoryBytes() const { return keys.capacity() * sizeof(uint32_t) * 3 + data.capacity(); }
     size_t postings() const { return total; }
-    // False when the index could not be made (no memory for the build): ask
+    // False before it is built (an empty index): ask
     // the texts themselves.
     bool ready() const { return made; }
 
@@ -45,16 +45,18 @@ private:
     {
         uint32_t count, last, bytes;
     };
-    // One entry per possible key, in memory that stays untouched (and
-    // unpaid) where no text has the key: the trigrams of a dictionary's
-    // texts are a few thousand of the sixteen million.
+    // One entry per possible key, in blocks of 256 made when a key of theirs
+    // is first met: the trigrams of a dictionary's texts are a few thousand
+    // of the sixteen million, and most share their first two bytes.
     struct Table
     {
-        Table() : at(static_cast<Entry*>(std::calloc(size_t(1) << 24, sizeof(Entry)))) {}
-        ~Table() { std::free(at); }
-        Table(const Table&) = delete;
-        Table& operator=(const Table&) = delete;
-        Entry* at;
+        std::vector<std::unique_ptr<Entry[]>> blocks{size_t(1) << 16};
+        Entry& operator[](uint32_t key)
+        {
+            std::unique_ptr<Entry[]>& block = blocks[key >> 8];
+            if (!block) block = std::make_unique<Entry[]>(256);
+            return block[key & 0xFF];
+        }
     };
     static uint32_t lower(char c)
     {
@@ -85,7 +87,6 @@ private:
 template <class Texts> void TrigramIndex::build(uint32_t n, const Texts& texts)
 {
     Table table;
-    if (!table.at) return;
     std::vector<uint32_t> touched;
     std::vector<std::string_view> views;
     // Each key of an item once: items come in ascending order, so a key
@@ -98,7 +99,7 @@ template <class Texts> void TrigramIndex::build(uint32_t n, const Texts& texts)
             uint32_t key = (uint32_t(lower(v[0])) << 8) | lower(v[1]);
             for (size_t i = 2; i < v.size(); ++i) {
                 key = ((key << 8) | lower(v[i])) & 0xFFFFFF;
-                Entry& e = table.at[key];
+                Entry& e = table[key];
                 if (e.count > 0 && e.last == item) continue;
                 use(key, e);
             }
