@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -99,6 +100,13 @@ int main(int argc, char* argv[])
     const int curlFile = QProcess::execute(
         QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-o"), destination, url});
     const qint64 curlFileMs = clock.elapsed();
+    // Then the same flush to disk as the program's (QSaveFile's commit syncs
+    // the file before renaming it), so that both end with the bytes on disk.
+    {
+        QFile written(destination);
+        if (written.open(QIODevice::ReadWrite)) ::fsync(written.handle());
+    }
+    const qint64 curlFileSyncedMs = clock.elapsed();
     QFile::remove(destination);
     server.kill();
     server.waitForFinished();
@@ -114,5 +122,8 @@ int main(int argc, char* argv[])
                 curlMs, mibPerSecond(size, curlMs));
     std::printf("curl -s -o FILE      %s, %lld ms, %.1f MiB/s\n", curlFile == 0 ? "ok" : "FAILED",
                 curlFileMs, mibPerSecond(size, curlFileMs));
+    std::printf("curl -s -o FILE, then fsync %s, %lld ms, %.1f MiB/s\n",
+                curlFile == 0 ? "ok" : "FAILED", curlFileSyncedMs,
+                mibPerSecond(size, curlFileSyncedMs));
     return ok && curl == 0 && curlFile == 0 ? 0 : 1;
 }

@@ -24,6 +24,7 @@
 #include "platform/scriptedplatform.h"
 #include "quiz/unquiz.h"
 #include "settings/settingsstore.h"
+#include "sqlite/statement.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -264,17 +265,22 @@ public:
         shoot(QStringLiteral("casa"));
 
         quizQuestions(f.frmQuiz);
+        const long peakBeforeDefinitions = peakMemoryMb();
+        definitionsAndLinks();
 
         const long peak = peakMemoryMb();
         const SearchIndex* index = SearchIndex::of(dm->SQLite3Connection1.handle());
 
         std::printf("\n== %s (%d entries)\n", qPrintable(QDir(install).dirName()),
-                    dm->SQLQuery1->recordCount());
+                    index ? index->size() : dm->SQLQuery1->recordCount());
         std::printf("start-up in this run: %.1f ms\n", startMs);
-        std::printf("peak memory of the program: %ld MB (search index %.1f MB, of which folded "
-                    "texts %.1f MB)\n",
-                    peak, index ? double(index->memoryBytes()) / 1048576.0 : 0.0,
-                    index ? double(index->foldedMemoryBytes()) / 1048576.0 : 0.0);
+        std::printf("peak memory of the program: %ld MB before the definitions' words were read, "
+                    "%ld MB after (search index %.1f MB, of which folded texts %.1f MB; "
+                    "definitions' words %.1f MB)\n",
+                    peakBeforeDefinitions, peak,
+                    index ? double(index->memoryBytes()) / 1048576.0 : 0.0,
+                    index ? double(index->foldedMemoryBytes()) / 1048576.0 : 0.0,
+                    index ? double(index->definitionsMemoryBytes()) / 1048576.0 : 0.0);
         const bool withBare = !qEnvironmentVariableIsSet("BENCH_NO_BARE");
         // The copy with indexes, made after the program's run.
         QTemporaryDir copyDir;
@@ -290,8 +296,8 @@ public:
             }
             std::printf("indexed copy made in %.1f s\n", double(made.nsecsElapsed()) / 1e9);
         }
-        std::printf("%-28s %5s %10s %10s %12s %12s\n", "event", "n", "median ms", "p90 ms",
-                    "bare SQL ms", "indexed ms");
+        std::printf("%-28s %5s %10s %10s %10s %12s %12s\n", "event", "n", "median ms", "p90 ms",
+                    "max ms", "bare SQL ms", "indexed ms");
         for (const Group& g : groups) {
             std::vector<double> ms, bare, fast;
             for (const Sample& s : g.samples)
@@ -312,9 +318,10 @@ public:
             auto figure = [](const std::vector<double>& v) {
                 return v.empty() ? QStringLiteral("-") : QString::number(median(v), 'f', 2);
             };
-            std::printf("%-28s %5zu %10.2f %10.2f %12s %12s\n", qPrintable(g.name),
-                        g.samples.size(), median(ms), percentile90(ms), qPrintable(figure(bare)),
-                        qPrintable(figure(fast)));
+            std::printf("%-28s %5zu %10.2f %10.2f %10.2f %12s %12s\n", qPrintable(g.name),
+                        g.samples.size(), median(ms), percentile90(ms),
+                        ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end()),
+                        qPrintable(figure(bare)), qPrintable(figure(fast)));
         }
         // Every sample in the order taken, to tell which of an event's samples is slow.
         if (qEnvironmentVariableIsSet("BENCH_SAMPLES")) {
@@ -415,6 +422,56 @@ private:
         QObject::disconnect(watch);
         quiz->hide();
         settle();
+    }
+
+    // The lookup side of the search in definitions and of the linked terms,
+    // whose windows are not there yet: each definitions keystroke opens the
+    // list's query on the statement and lets the list show it (the
+    // definitions' words read before, as the first such search reads them);
+    // the linked terms of entries spread over the list, each found in its
+    // definition as the entry panel would.
+    void definitionsAndLinks()
+    {
+        sqlite3* db = dm->SQLite3Connection1.handle();
+        QElapsedTimer prepared;
+        prepared.start();
+        if (!SearchIndex::prepareDefinitions(db)) return;
+        std::printf("definitions' words read in this run: %.1f ms (%.2f µs per entry)\n",
+                    double(prepared.nsecsElapsed()) / 1e6,
+                    double(prepared.nsecsElapsed()) / 1e3 /
+                        std::max(1, SearchIndex::of(db)->size()));
+        Group& g = group(QStringLiteral("definitions keystroke"));
+        g.reruns = false;
+        for (const QString& w :
+             {QStringLiteral("viga"), QStringLiteral("girassol"), QStringLiteral("cliente"),
+              QStringLiteral("método"), QStringLiteral("garfos vaca")}) {
+            for (qsizetype n = 1; n <= w.size(); ++n) {
+                const std::optional<lookup::Statement> st = lookup::definitionsStatement(w.left(n));
+                if (!st) continue;
+                QElapsedTimer t;
+                t.start();
+                dm->SQLQuery1->close();
+                dm->SQLQuery1->setStatement(*st);
+                dm->SQLQuery1->open();
+                settle();
+                record(g, t);
+            }
+        }
+        Group& links = group(QStringLiteral("linked terms of an entry"));
+        links.reruns = false;
+        Statement read(db,
+                       QStringLiteral("SELECT nome, significado FROM verbetes WHERE rowid = ?"));
+        const SearchIndex* index = SearchIndex::of(db);
+        for (int i = 0; index && i < 50; ++i) {
+            read.reset();
+            read.bind({index->rowidAt(int(qint64(index->size()) * i / 50))});
+            if (read.step() != SQLITE_ROW) continue;
+            const QString nome = read.text(0), significado = read.text(1);
+            QElapsedTimer t;
+            t.start();
+            const auto found = SearchIndex::links(db, significado, nome);
+            links.samples.push_back({double(t.nsecsElapsed()) / 1e6, {}, int(found.size())});
+        }
     }
 
     // The forgiving search: terms of two words typed without their accents
@@ -612,7 +669,15 @@ int main(int argc, char* argv[])
         t.start();
         const SearchIndex* index = SearchIndex::of(db.handle());
         if (!index) return 1;
-        std::printf("%.3f\n", double(t.nsecsElapsed()) / 1e6);
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        const SearchIndex::BuildTimes parts = index->buildTimes();
+        const double mb = 1048576.0;
+        // The build and its parts; then the memory of the whole index, of its
+        // lookup lists and of the linked terms' table (MB). The definitions'
+        // words are read in the whole run, at their first search.
+        std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", ms, parts.folded, parts.lookup,
+                    parts.links, double(index->memoryBytes()) / mb,
+                    double(index->lookupMemoryBytes()) / mb, double(index->linkMemoryBytes()) / mb);
         return 0;
     }
     if (args.size() == 3 && args.at(1) == QLatin1String("--startup")) {
@@ -665,13 +730,21 @@ int main(int argc, char* argv[])
         const QString install = QDir(args.at(1)).absoluteFilePath(size);
         if (!QDir(install).exists()) continue;
         std::printf("\n== %s entries, %d fresh processes each\n", qPrintable(size), fresh);
-        std::vector<double> starts, builds;
+        std::vector<double> starts;
         for (const auto& r : inFreshProcesses("--startup", install))
             starts.insert(starts.end(), r.begin(), r.end());
+        std::vector<double> builds[7];
         for (const auto& r : inFreshProcesses("--index", install))
-            builds.insert(builds.end(), r.begin(), r.end());
+            for (size_t k = 0; k < r.size() && k < std::size(builds); ++k)
+                builds[k].push_back(r[k]);
         line("start-up to main window", starts);
-        line("index build alone", builds, size.toDouble());
+        line("index build alone", builds[0], size.toDouble());
+        line("  of which folded texts", builds[1]);
+        line("  of which lookup lists", builds[2]);
+        line("  of which linked terms", builds[3]);
+        if (!builds[4].empty())
+            std::printf("index memory: %.1f MB (lookup lists %.1f MB, linked terms %.1f MB)\n",
+                        median(builds[4]), median(builds[5]), median(builds[6]));
         const auto questions = inFreshProcesses("--first-questions", install);
         for (size_t k = 0; k < std::size(quizKinds); ++k) {
             std::vector<double> v;

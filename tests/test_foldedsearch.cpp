@@ -374,6 +374,52 @@ private Q_SLOTS:
         QCOMPARE(SearchIndex::suggestions(small.handle(), typed, from), suggested);
     }
 
+    // The suggestions drawn from the candidates the indexes name are those
+    // of a pass over the whole column, for typed texts near the
+    // dictionary's (one or two edits away) and far from them, short and long,
+    // with few suggestions asked and many.
+    void suggestionsFromCandidatesAsFromTheWholeColumn()
+    {
+        const SearchIndex* index = SearchIndex::of(db.handle());
+        QVERIFY(index);
+        QRandomGenerator rng(7);
+        QStringList typed;
+        for (int i = 0; i < 300; ++i) {
+            QString t = word(rng, 1 + i % 5);
+            // One or two edits: a letter changed, dropped or added.
+            for (int e = 0; e < 1 + i % 2 && !t.isEmpty(); ++e) {
+                const int at = int(rng.bounded(int(t.size())));
+                const QChar letter(char16_t('a' + rng.bounded(26)));
+                switch (rng.bounded(3)) {
+                case 0:
+                    t[at] = letter;
+                    break;
+                case 1:
+                    t.remove(at, 1);
+                    break;
+                default:
+                    t.insert(at, letter);
+                }
+            }
+            typed.append(t);
+        }
+        typed << "telhavigx"
+              << "aguaxtelha"
+              << "vigatelhaagua"
+              << "qqqqqqqqqq"
+              << "v"
+              << "vi";
+        using F = lookup::SuggestFrom;
+        for (const QString& t : std::as_const(typed))
+            for (const F from : {F::TermStarts, F::TermsAnywhere, F::Synonyms, F::English})
+                for (const int max : {5, 40})
+                    QVERIFY2(index->suggest(t, from, max) == index->suggestByScan(t, from, max),
+                             qPrintable(QStringLiteral("\"%1\", source %2, %3 asked")
+                                            .arg(t)
+                                            .arg(int(from))
+                                            .arg(max)));
+    }
+
     void textsFoldingToNothingAreNotSearched_data()
     {
         QTest::addColumn<QString>("typed");

@@ -205,11 +205,12 @@ const QList<std::pair<const char*, lookup::SearchOptions>> optionSets = {
 };
 
 const QStringList typedTexts = {
-    "",     "a",  "A",   "ab",  "AB", "viga", "Viga",  "VIGA",  "vi",         "ç",  "Ç",  "ção",
-    "ÇÃO",  "á",  "Á",   "é",   "É",  "água", "Água",  "d'",    "d'água",     "'",  "''", "%",
-    "%%",   "_",  "__",  "a_a", "_a", "a_",   "%a",    "a%b",   "_%_",        "é%", "%é", "ã_",
-    "100%", "b ", "b  ", " b",  "  ", "\t",   "viga ", " viga", "€",          "😀",  "_😀", "ß",
-    "SS",   "ı",  "I",   "k",   "K",  "-",    "z",     "zz",    "telha viga", "x y"};
+    "", "a", "A", "ab", "AB", "viga", "Viga", "VIGA", "vi", "ç", "Ç", "ção", "ÇÃO", "á", "Á", "é",
+    "É", "água", "Água", "d'", "d'água", "'", "''", "%", "%%", "_", "__", "a_a", "_a", "a_", "%a",
+    "a%b", "_%_", "é%", "%é", "ã_", "100%", "b ", "b  ", " b", "  ", "\t", "viga ", " viga", "€",
+    "😀", "_😀", "ß", "SS", "ı", "I", "k", "K", "-", "z", "zz", "telha viga", "x y",
+    // Pieces the trigram lists select, alone and between wildcards.
+    "iga", "gavi", "ÇÃOvi", "ção%a", "viga_", "%água%", "elha%ção", "a_água", "😀😀"};
 
 } // namespace
 
@@ -236,6 +237,7 @@ private Q_SLOTS:
             made.append(*lookup::foldedSearchStatement(QStringLiteral("vi"), options));
         }
         made.append(lookup::letterStatement(QStringLiteral("V")));
+        made.append(*lookup::definitionsStatement(QStringLiteral("viga")));
         for (const QString& item : lookup::themeItems())
             made.append(lookup::themeStatement(item));
         for (lookup::Query q : {lookup::Query::WholeList, lookup::Query::WholeListPlain,

@@ -9,6 +9,11 @@ namespace textfold {
 
 namespace {
 
+bool blank(char32_t c)
+{
+    return (c >= 1 && c <= 32) || (c < 0x10000 && QChar(char16_t(c)).isSpace());
+}
+
 bool removed(char32_t c)
 {
     switch (c) {
@@ -28,7 +33,7 @@ bool removed(char32_t c)
     case U'\u2212':
         return true;
     default:
-        return (c >= 1 && c <= 32) || (c < 0x10000 && QChar(char16_t(c)).isSpace());
+        return blank(c);
     }
 }
 
@@ -108,6 +113,64 @@ size_t decode(std::string_view bytes, size_t i, char32_t* cp)
     return len;
 }
 
+// For the words: which characters end a word, ASCII through a table.
+const std::array<bool, 128>& asciiBlanks()
+{
+    static const std::array<bool, 128> table = [] {
+        std::array<bool, 128> t{};
+        for (char32_t c = 0; c < 128; ++c)
+            t[c] = blank(c);
+        return t;
+    }();
+    return table;
+}
+
+void foldWordsSql(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int length = sqlite3_value_bytes(argv[0]);
+    if (!text) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    const std::string words = foldWordsUtf8(std::string_view(text, size_t(length)));
+    sqlite3_result_text64(context, words.data(), words.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+// obravix_holds_words(text, typed): 1 when each folded word of typed is
+// inside a folded word of text; 0 for a NULL text.
+void holdsWordsSql(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_int(context, 0);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int textLength = sqlite3_value_bytes(argv[0]);
+    const auto* typed = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    const int typedLength = sqlite3_value_bytes(argv[1]);
+    if (!text || (!typed && sqlite3_value_type(argv[1]) != SQLITE_NULL)) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    // Words joined by a blank, which no folded word holds: a typed word found
+    // there lies inside one word.
+    const std::string words = foldWordsUtf8(std::string_view(text, size_t(textLength)));
+    FoldedWords wanted(typed ? std::string_view(typed, size_t(typedLength)) : std::string_view());
+    std::string word;
+    while (wanted.next(&word)) {
+        if (words.find(word) == std::string::npos) {
+            sqlite3_result_int(context, 0);
+            return;
+        }
+    }
+    sqlite3_result_int(context, 1);
+}
+
 void foldSql(sqlite3_context* context, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
@@ -151,6 +214,65 @@ void appendFoldedUtf8(std::string_view bytes, std::string* out)
     }
 }
 
+bool FoldedWords::next(std::string* word)
+{
+    const Tables& t = tables();
+    const std::array<bool, 128>& blanks = asciiBlanks();
+    word->clear();
+    const size_t n = bytes.size();
+    while (at < n) {
+        const auto b = static_cast<unsigned char>(bytes[at]);
+        if (b < 0x80) {
+            ++at;
+            if (blanks[b]) {
+                if (!word->empty()) return true;
+                continue;
+            }
+            if (t.ascii[b] >= 0) word->push_back(char(t.ascii[b]));
+            continue;
+        }
+        char32_t cp = 0;
+        const size_t len = decode(bytes, at, &cp);
+        if (len == 0) {
+            word->push_back(bytes[at]);
+            ++at;
+            continue;
+        }
+        at += len;
+        if (blank(cp)) {
+            if (!word->empty()) return true;
+            continue;
+        }
+        if (cp < tableSize)
+            word->append(t.latin[cp]);
+        else
+            word->append(foldCharacter(cp).toStdString());
+    }
+    return !word->empty();
+}
+
+QStringList foldedWords(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    FoldedWords words(std::string_view(utf8.constData(), size_t(utf8.size())));
+    QStringList out;
+    std::string word;
+    while (words.next(&word))
+        out.append(utf8Text(QByteArrayView(word.data(), qsizetype(word.size()))));
+    return out;
+}
+
+std::string foldWordsUtf8(std::string_view bytes)
+{
+    FoldedWords words(bytes);
+    std::string out, word;
+    while (words.next(&word)) {
+        if (!out.empty()) out.push_back(' ');
+        out.append(word);
+    }
+    return out;
+}
+
 std::string foldUtf8(std::string_view bytes)
 {
     std::string out;
@@ -168,9 +290,13 @@ QString fold(const QString& text)
 
 bool registerSqlFunction(sqlite3* db)
 {
-    return sqlite3_create_function_v2(db, "obravix_fold", 1,
-                                      SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                                      nullptr, foldSql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    return sqlite3_create_function_v2(db, "obravix_fold", 1, flags, nullptr, foldSql, nullptr,
+                                      nullptr, nullptr) == SQLITE_OK &&
+           sqlite3_create_function_v2(db, "obravix_fold_words", 1, flags, nullptr, foldWordsSql,
+                                      nullptr, nullptr, nullptr) == SQLITE_OK &&
+           sqlite3_create_function_v2(db, "obravix_holds_words", 2, flags, nullptr, holdsWordsSql,
+                                      nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 } // namespace textfold

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <string>
 #include <string_view>
 
@@ -34,8 +35,30 @@ QString fold(const QString& text);
 std::string foldUtf8(std::string_view bytes);
 void appendFoldedUtf8(std::string_view bytes, std::string* out);
 
+// The words of a text, folded: the runs between blanks (the characters the
+// fold removes as blanks: code 1 to 32 and Unicode's spaces; hyphens and
+// apostrophes stay inside a word), each folded, those folding to nothing
+// left out. A folded word never holds a blank.
+class FoldedWords
+{
+public:
+    explicit FoldedWords(std::string_view bytes) : bytes(bytes) {}
+    // The next word into word; false when there is none left.
+    bool next(std::string* word);
+
+private:
+    std::string_view bytes;
+    size_t at = 0;
+};
+QStringList foldedWords(const QString& text);
+// The folded words joined by one blank.
+std::string foldWordsUtf8(std::string_view bytes);
+
 // obravix_fold(x) on the connection: x folded (NULL stays NULL), for the
-// forgiving statements when they run in SQLite.
+// forgiving statements when they run in SQLite; and obravix_fold_words(x):
+// x's folded words joined by one blank; and obravix_holds_words(x, t): 1 when
+// each folded word of t is inside a folded word of x, for the search in
+// definitions (lookup::definitionsStatement).
 bool registerSqlFunction(sqlite3* db);
 
 } // namespace textfold

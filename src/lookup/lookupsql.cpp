@@ -61,6 +61,10 @@ Shape shapeOf(Query query)
                           "obravix_fold(nome) LIKE ? OR obravix_fold(slug) LIKE ?) ORDER BY slug"};
     case Query::FoldedEnglish:
         return {"Select", "FROM verbetes WHERE (obravix_fold(ingles) LIKE ?) ORDER BY ingles"};
+    case Query::Definitions:
+        return {"SELECT", "FROM verbetes WHERE obravix_holds_words(nome, ?1) OR "
+                          "obravix_holds_words(significado, ?1) ORDER BY "
+                          "obravix_holds_words(nome, ?1) DESC, slug"};
     }
     Q_UNREACHABLE();
     return {"", ""};
@@ -72,7 +76,7 @@ constexpr bool listedInOrder()
 {
     for (size_t i = 0; i < std::size(allQueries); ++i)
         if (static_cast<size_t>(allQueries[i]) != i) return false;
-    return static_cast<size_t>(Query::FoldedEnglish) + 1 == std::size(allQueries);
+    return static_cast<size_t>(Query::Definitions) + 1 == std::size(allQueries);
 }
 static_assert(listedInOrder());
 
@@ -142,6 +146,7 @@ bool isForgiving(Query query)
     case Query::Letter:
     case Query::Theme:
     case Query::AllThemes:
+    case Query::Definitions:
     case Query::RandomPicture:
     case Query::WholeList:
     case Query::WholeListPlain:
@@ -186,6 +191,12 @@ std::optional<Statement> foldedSearchStatement(const QString& typed, const Searc
         if (options.contains) return Statement{Query::FoldedPrefix, {anywhere, anywhere}};
     }
     return Statement{Query::FoldedPrefix, {f + pct, f + pct}};
+}
+
+std::optional<Statement> definitionsStatement(const QString& typed)
+{
+    if (textfold::foldedWords(typed).isEmpty()) return std::nullopt;
+    return Statement{Query::Definitions, {typed}};
 }
 
 SuggestFrom suggestionSource(const SearchOptions& options)

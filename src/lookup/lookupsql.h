@@ -30,7 +30,9 @@ enum class Query : uint8_t
     FoldedPrefix,
     FoldedSynonyms,
     FoldedSynonymsContains,
-    FoldedEnglish
+    FoldedEnglish,
+    // The search in definitions (definitionsStatement).
+    Definitions
 };
 inline constexpr Query allQueries[] = {Query::Prefix,
                                        Query::Synonyms,
@@ -46,7 +48,8 @@ inline constexpr Query allQueries[] = {Query::Prefix,
                                        Query::FoldedPrefix,
                                        Query::FoldedSynonyms,
                                        Query::FoldedSynonymsContains,
-                                       Query::FoldedEnglish};
+                                       Query::FoldedEnglish,
+                                       Query::Definitions};
 
 // The text SQLite runs for a query (and for the index's absence).
 const QString& sqlOf(Query query);
@@ -109,6 +112,16 @@ QString TextToSlug(const QString& label);
 // the same option on folded texts (textfold::fold), in the same order. None
 // when the text folds to nothing, which would list everything.
 std::optional<Statement> foldedSearchStatement(const QString& typed, const SearchOptions& options);
+
+// The search in definitions: the entries whose definition (significado)
+// holds every word typed, those whose term (nome) holds them all first, then
+// the others, each part in slug order. A text holds a typed word when one of
+// its words contains it, both folded (textfold::FoldedWords: the words are
+// the runs between blanks, and "caixa-d'água" is one word, "caixadagua"), so
+// "viga" finds "vigas" and "Vigamento", "agua" finds "d'água". Its one value
+// is the text typed; none when it holds no word, which would list
+// everything. In SQLite, obravix_holds_words(text, typed) states the rule.
+std::optional<Statement> definitionsStatement(const QString& typed);
 
 // What suggestions are drawn from and how the typed text is set against
 // them, following the option in force: the terms by their start (the

@@ -3,10 +3,14 @@
 
 #include "searchindex.h"
 
+#include "fold.h"
 #include "lookupsql.h"
 #include "searchindexparts.h"
+#include "textsort.h"
 
 #include <QRandomGenerator>
+#include <bit>
+#include <cstring>
 #include <sqlite3.h>
 #include <string_view>
 
@@ -26,7 +30,8 @@ enum class Kind
     FoldedNameOrSlug,
     FoldedSynonyms,
     FoldedSynonymsNameOrSlug,
-    FoldedEnglish
+    FoldedEnglish,
+    Definitions
 };
 
 struct Answer
@@ -69,6 +74,8 @@ Answer answerOf(lookup::Query query)
         return {Kind::FoldedSynonymsNameOrSlug, 3};
     case Query::FoldedEnglish:
         return {Kind::FoldedEnglish, 1};
+    case Query::Definitions:
+        return {Kind::Definitions, 1};
     }
     Q_UNREACHABLE();
     return {Kind::Whole, 0};
@@ -93,16 +100,41 @@ SearchIndex::Pattern::Pattern(const QByteArray& pattern) : bytes(pattern)
     // case pair) in the text; any other character only a character made of
     // bytes beyond ASCII. Wildcards ask for nothing.
     anything = true;
+    int literals = 0;
     for (const char ch : pattern) {
         const auto b = static_cast<unsigned char>(ch);
         if (b == 0) break;
         if (b == '%') continue;
         anything = false;
-        if (b != '_') needs |= charBit(b);
+        if (b != '_') {
+            needs |= charBit(b);
+            ++literals;
+        } else {
+            literals = 2; // '_' asks for a character of its own
+        }
     }
     const auto lead = static_cast<unsigned char>(pattern.isEmpty() ? 0 : pattern[0]);
     if (lead != 0 && lead < 0x80 && lead != '%' && lead != '_')
         first = int(sqlitelike::foldAscii(lead));
+    // A letter's bit is its own (both cases), and LIKE reads an ASCII byte
+    // as itself whatever surrounds it.
+    maskDecides = literals == 1 && needs != 0 && (needs & ((1u << 26) - 1)) == needs &&
+                  pattern.startsWith('%') && pattern.endsWith('%') && pattern.indexOf('\0') < 0;
+
+    // The pattern as LIKE reads it ends at its first NUL.
+    const std::string_view all(bytes.constData(), std::strlen(bytes.constData()));
+    size_t i = 0;
+    while (i < all.size() && all[i] != '%' && all[i] != '_')
+        ++i;
+    start = all.substr(0, i);
+    startThenAnything = i < all.size() && all.find_first_not_of('%', i) == std::string_view::npos;
+    size_t from = 0;
+    for (size_t k = 0; k <= all.size(); ++k) {
+        if (k == all.size() || all[k] == '%' || all[k] == '_') {
+            if (k > from) pieces.push_back(all.substr(from, k - from));
+            from = k + 1;
+        }
+    }
 }
 
 bool SearchIndex::answers(lookup::Query query, const QVariantList& values)
@@ -126,7 +158,19 @@ size_t SearchIndex::memoryBytes() const
         bytes += value.capacity() + sizeof(id) + 32;
     for (const auto& [need, list] : candidateRows)
         bytes += list.rows.capacity() * sizeof(uint32_t) + 32;
-    return bytes + foldedMemoryBytes();
+    return bytes + foldedMemoryBytes() + lookupMemoryBytes() + linkMemoryBytes();
+}
+
+size_t SearchIndex::lookupMemoryBytes() const
+{
+    size_t bytes = irregular.capacity();
+    for (int c = 0; c < textColumns; ++c)
+        bytes += irregularItems[c].capacity() * sizeof(uint32_t);
+    for (int w = 0; w < 2; ++w)
+        bytes += (prefixOrder[w].capacity() + foldedPrefixOrder[w].capacity()) * sizeof(uint32_t);
+    for (const TrigramIndex& g : grams)
+        bytes += g.memoryBytes();
+    return bytes;
 }
 
 bool SearchIndex::run(sqlite3* db, lookup::Query query, const QVariantList& values, Rows* out) const
@@ -137,6 +181,7 @@ bool SearchIndex::run(sqlite3* db, lookup::Query query, const QVariantList& valu
         *out = rowid; // the index's own array, shared
         return true;
     }
+    if (kind == Kind::Definitions) return runDefinitions(db, values.first().toString(), out);
     std::vector<QByteArray> bound;
     for (const QVariant& value : values)
         bound.push_back(value.toString().toUtf8());
@@ -161,23 +206,37 @@ bool SearchIndex::run(sqlite3* db, lookup::Query query, const QVariantList& valu
         searchindexparts::collectInOrderOf(rowid, order, rows, keep);
     };
 
+    // Through the indexes where the patterns select; otherwise a scan.
+    auto lookUpOr = [&](std::initializer_list<Condition> conditions, Space space, auto scan) {
+        if (!lookUp(conditions.begin(), int(conditions.size()), space, rows)) scan();
+    };
     switch (kind) {
     case Kind::NameOrSlug:
-        inSlugOrder([&](size_t i) { return like(v[0], Nome, i) || like(v[1], Slug, i); });
-        break;
-    case Kind::Synonyms:
-        inOrderOf(bySinonimos, [&](size_t i) { return like(v[0], Sinonimos, i); });
-        break;
-    case Kind::SynonymsNameOrSlug:
-        inSlugOrder([&](size_t i) {
-            return like(v[0], Sinonimos, i) || like(v[1], Nome, i) || like(v[2], Slug, i);
+        lookUpOr({{Nome, false, &v[0]}, {Slug, false, &v[1]}}, Space::Slug, [&] {
+            inSlugOrder([&](size_t i) { return like(v[0], Nome, i) || like(v[1], Slug, i); });
         });
         break;
+    case Kind::Synonyms:
+        lookUpOr({{Sinonimos, false, &v[0]}}, Space::Sinonimos, [&] {
+            inOrderOf(bySinonimos, [&](size_t i) { return like(v[0], Sinonimos, i); });
+        });
+        break;
+    case Kind::SynonymsNameOrSlug:
+        lookUpOr({{Sinonimos, false, &v[0]}, {Nome, false, &v[1]}, {Slug, false, &v[2]}},
+                 Space::Slug, [&] {
+                     inSlugOrder([&](size_t i) {
+                         return like(v[0], Sinonimos, i) || like(v[1], Nome, i) ||
+                                like(v[2], Slug, i);
+                     });
+                 });
+        break;
     case Kind::English:
-        inOrderOf(byIngles, [&](size_t i) { return like(v[0], Ingles, i); });
+        lookUpOr({{Ingles, false, &v[0]}}, Space::Ingles,
+                 [&] { inOrderOf(byIngles, [&](size_t i) { return like(v[0], Ingles, i); }); });
         break;
     case Kind::Letter:
-        inSlugOrder([&](size_t i) { return like(v[0], Slug, i); });
+        lookUpOr({{Slug, false, &v[0]}}, Space::Slug,
+                 [&] { inSlugOrder([&](size_t i) { return like(v[0], Slug, i); }); });
         break;
     case Kind::Theme: {
         const auto it =
@@ -208,23 +267,147 @@ bool SearchIndex::run(sqlite3* db, lookup::Query query, const QVariantList& valu
         break;
     }
     case Kind::FoldedNameOrSlug:
-        inSlugOrder(
-            [&](size_t i) { return foldedLike(v[0], Nome, i) || foldedLike(v[1], Slug, i); });
-        break;
-    case Kind::FoldedSynonyms:
-        inOrderOf(bySinonimos, [&](size_t i) { return foldedLike(v[0], Sinonimos, i); });
-        break;
-    case Kind::FoldedSynonymsNameOrSlug:
-        inSlugOrder([&](size_t i) {
-            return foldedLike(v[0], Sinonimos, i) || foldedLike(v[1], Nome, i) ||
-                   foldedLike(v[2], Slug, i);
+        lookUpOr({{Nome, true, &v[0]}, {Slug, true, &v[1]}}, Space::Slug, [&] {
+            inSlugOrder(
+                [&](size_t i) { return foldedLike(v[0], Nome, i) || foldedLike(v[1], Slug, i); });
         });
         break;
+    case Kind::FoldedSynonyms:
+        lookUpOr({{Sinonimos, true, &v[0]}}, Space::Sinonimos, [&] {
+            inOrderOf(bySinonimos, [&](size_t i) { return foldedLike(v[0], Sinonimos, i); });
+        });
+        break;
+    case Kind::FoldedSynonymsNameOrSlug:
+        lookUpOr({{Sinonimos, true, &v[0]}, {Nome, true, &v[1]}, {Slug, true, &v[2]}}, Space::Slug,
+                 [&] {
+                     inSlugOrder([&](size_t i) {
+                         return foldedLike(v[0], Sinonimos, i) || foldedLike(v[1], Nome, i) ||
+                                foldedLike(v[2], Slug, i);
+                     });
+                 });
+        break;
+    case Kind::Definitions:
+        Q_UNREACHABLE();
+        break;
     case Kind::FoldedEnglish:
-        inOrderOf(byIngles, [&](size_t i) { return foldedLike(v[0], Ingles, i); });
+        lookUpOr({{Ingles, true, &v[0]}}, Space::Ingles, [&] {
+            inOrderOf(byIngles, [&](size_t i) { return foldedLike(v[0], Ingles, i); });
+        });
         break;
     }
     *out = std::make_shared<const std::vector<qint64>>(std::move(rows));
+    return true;
+}
+
+bool SearchIndex::holds(const Condition* conditions, int count, size_t row) const
+{
+    for (int k = 0; k < count; ++k) {
+        const Condition& c = conditions[k];
+        if (c.folded ? foldedLike(*c.pattern, c.column, row) : like(*c.pattern, c.column, row))
+            return true;
+    }
+    return false;
+}
+
+bool SearchIndex::lookUp(const Condition* conditions, int count, Space space,
+                         std::vector<qint64>& rows) const
+{
+    // Where each condition's rows come from, decided before anything is
+    // read: a pattern too short to select leaves the statement to the scan.
+    enum class Source
+    {
+        Start, // a beginning, in the sorted texts
+        Grams  // pieces of three bytes or more, in the trigram lists
+    };
+    Source sources[3];
+    std::vector<uint32_t> keys[3];
+    std::string lowered[3];
+    std::string folded;
+    for (int k = 0; k < count; ++k) {
+        const Condition& c = conditions[k];
+        const Pattern& p = *c.pattern;
+        if (p.anything) return false;
+        if (!p.start.empty() && (c.column == Nome || c.column == Slug)) {
+            sources[k] = Source::Start;
+            for (const char ch : p.start)
+                lowered[k].push_back(char(textsort::lowerAscii(static_cast<unsigned char>(ch))));
+            continue;
+        }
+        if (!gramsOf(c.column).ready()) return false;
+        // The lists hold the folded texts. A text matching the exact
+        // pattern holds each piece, so its folded text holds the piece
+        // folded (the fold goes character by character).
+        for (const std::string_view piece : p.pieces) {
+            if (c.folded) {
+                TrigramIndex::appendKeys(piece, &keys[k]);
+            } else {
+                folded.clear();
+                textfold::appendFoldedUtf8(piece, &folded);
+                TrigramIndex::appendKeys(folded, &keys[k]);
+            }
+        }
+        if (keys[k].empty()) return false;
+        sources[k] = Source::Grams;
+    }
+
+    const size_t n = rowid->size();
+    std::vector<uint64_t> hit((n + 63) / 64);
+    auto set = [&](uint32_t item) { hit[item >> 6] |= uint64_t(1) << (item & 63); };
+    auto isSet = [&](uint32_t item) { return (hit[item >> 6] >> (item & 63)) & 1; };
+    std::vector<uint32_t> maybe; // to check with the rule itself
+    // An item of a column's own space in the statement's (the synonyms'
+    // places become positions when the statement is in slug order).
+    auto inSpace = [&](Column c, uint32_t item) {
+        return spaceOf(c) == space ? item : rowOf(spaceOf(c), item);
+    };
+    for (int k = 0; k < count; ++k) {
+        const Condition& c = conditions[k];
+        const Pattern& p = *c.pattern;
+        for (const uint32_t item : irregularItems[c.column])
+            maybe.push_back(inSpace(c.column, item));
+        if (sources[k] == Source::Grams) {
+            for (const uint32_t item : gramsOf(c.column).candidates(std::move(keys[k])))
+                maybe.push_back(inSpace(c.column, item));
+            continue;
+        }
+        // Found by its beginning: a regular text whose pattern is that
+        // beginning and '%' matches without a further look.
+        const uint8_t bit = uint8_t(1u << c.column);
+        const bool sure = p.startThenAnything;
+        auto take = [&](uint32_t row) {
+            if (sure && !(irregular[row] & bit))
+                set(row);
+            else
+                maybe.push_back(row);
+        };
+        const int which = c.column == Nome ? 1 : 0;
+        if (!c.folded && c.column == Slug && slugOrderIsPlain) {
+            auto textAt = [&](size_t j) { return exactText(Slug, slugOrderFrom + j); };
+            const auto [first, last] =
+                textsort::startingWith(n - slugOrderFrom, textAt, lowered[k], true);
+            for (size_t j = first; j < last; ++j)
+                take(uint32_t(slugOrderFrom + j));
+            continue;
+        }
+        const std::vector<uint32_t>& order =
+            c.folded ? foldedPrefixOrder[which] : prefixOrder[which];
+        auto textAt = [&](size_t j) {
+            return c.folded ? foldedOf(c.column, order[j]) : exactText(c.column, order[j]);
+        };
+        const auto [first, last] =
+            textsort::startingWith(order.size(), textAt, lowered[k], !c.folded);
+        for (size_t j = first; j < last; ++j)
+            take(order[j]);
+    }
+    for (const uint32_t item : maybe)
+        if (!isSet(item) && holds(conditions, count, rowOf(space, item))) set(item);
+    const std::vector<qint64>& ids = *rowid;
+    for (size_t w = 0; w < hit.size(); ++w) {
+        for (uint64_t bits = hit[w]; bits; bits &= bits - 1) {
+            const uint32_t item = uint32_t(w * 64 + size_t(std::countr_zero(bits)));
+            rows.push_back(ids[rowOf(space, item)]);
+        }
+    }
     return true;
 }
 

@@ -1,29 +1,36 @@
 #pragma once
 
+#include "linkmatch.h"
 #include "lookupsql.h"
 #include "pick.h"
 #include "sqlitelike.h"
+#include "trigramindex.h"
 
 #include <QString>
 #include <QVariantList>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 struct sqlite3;
+class DefinitionIndex;
 namespace lookup {
 enum class SuggestFrom;
 }
 
 // The entries table held in memory for the lookup statements, so that a
-// keystroke costs a scan of a few compact arrays instead of a run of SQLite
-// over the whole table. It answers exactly the rows and the order SQLite
-// would give (rows with equal sort keys may come in another order) and it
-// declines when it cannot promise that (column collations, values that are
-// not text, a UTF-16 file); the statement then runs in SQLite as usual.
+// keystroke costs a look into a few compact indexes instead of a run of
+// SQLite over the whole table: a beginning is found by binary search in the
+// texts sorted, a piece of three letters or more through the trigram lists,
+// and only the rows found there are checked with SQLite's own LIKE rule
+// (searchindex.cpp). Patterns too short to select scan the arrays. It answers exactly the rows and
+// the order SQLite would give (rows with equal sort keys may come in another order) and it declines
+// when it cannot promise that (column collations, values that are not text, a UTF-16 file); the
+// statement then runs in SQLite as usual.
 //
 // It also answers the quiz's random picks (lookup::Pick, see randompick.cpp)
 // whose needed columns are nome, imagem, ingles or sinonimos and whose
@@ -32,7 +39,10 @@ enum class SuggestFrom;
 //
 // It is made of parts: the connection registry (searchindexregistry.cpp),
 // the builder (searchindexbuilder.cpp), the runner of the lookup statements
-// (searchindex.cpp) and that of the quiz's picks (randompick.cpp).
+// (searchindex.cpp), that of the quiz's picks (randompick.cpp), the forgiving
+// search and its suggestions (searchindexfolded.cpp), the linked terms
+// (searchindexlinks.cpp) and the search in definitions (definitionindex.cpp,
+// whose words are read at its first query).
 //
 // A lookup statement reaches it by its name (lookup::Query), a pick as the
 // request it is: no statement is ever recognised by its text.
@@ -45,6 +55,9 @@ enum class SuggestFrom;
 class SearchIndex : public std::enable_shared_from_this<SearchIndex>
 {
 public:
+    SearchIndex();
+    ~SearchIndex();
+
     // A result: rowids in the statement's order, shared rather than copied
     // (the whole list is the index's own array).
     using Rows = std::shared_ptr<const std::vector<qint64>>;
@@ -94,6 +107,27 @@ public:
     // not answered from memory.
     static QStringList suggestions(sqlite3* db, const QString& typed, lookup::SuggestFrom from,
                                    int max = 5);
+    // The same drawn by reading the whole column, as they were before the
+    // candidates were looked up: the reference the tests hold them to.
+    QStringList suggestByScan(const QString& typed, lookup::SuggestFrom from, int max) const;
+
+    // The linked terms of a definition (see linkmatch.h): the phrases that
+    // are headwords of other entries. Nothing when the index cannot tell
+    // (a term holds a NUL).
+    std::vector<lookup::Link> linksIn(const QString& definition, const QString& headword) const;
+    // The connection's index's links; none when the table is not answered
+    // from memory.
+    static std::vector<lookup::Link> links(sqlite3* db, const QString& definition,
+                                           const QString& headword);
+
+    // The search in definitions (definitionindex.cpp) needs the definitions'
+    // words, read at its first query rather than at start-up; this reads
+    // them now (on the connection's own thread), so that the first query
+    // finds them. False when that search is left to SQLite.
+    static bool prepareDefinitions(sqlite3* db);
+    // Their memory and build time; 0 before they are read.
+    size_t definitionsMemoryBytes() const;
+    double definitionsBuildMs() const;
 
     // The positions in slug order (those of the whole list) of the entries
     // whose slug reads as this text (NULL reading as empty), found without a
@@ -109,9 +143,21 @@ public:
     qint64 rowidAt(int position) const { return (*rowid)[size_t(position)]; }
 
     int size() const { return int(rowid->size()); }
-    // Heap bytes held, for the benchmark's account; the folded texts' share.
+    // Heap bytes held, for the benchmark's account, and the shares of the
+    // folded texts, of the sorted orders and trigram lists, and of the
+    // linked terms' table.
     size_t memoryBytes() const;
     size_t foldedMemoryBytes() const;
+    size_t lookupMemoryBytes() const;
+    size_t linkMemoryBytes() const;
+    // How long the build took, and its parts after reading the table:
+    // the folded texts, the sorted orders and trigram lists, the linked
+    // terms' table (milliseconds).
+    struct BuildTimes
+    {
+        double total = 0, folded = 0, lookup = 0, links = 0;
+    };
+    BuildTimes buildTimes() const { return times; }
 
 private:
     static constexpr uint32_t null = 0xFFFFFFFFu;
@@ -153,9 +199,15 @@ private:
     friend struct SearchIndexBuilder;
     // Lays out the folded texts from the exact ones; done right after a build.
     void buildFolded();
+    // The sorted orders, the trigram lists and the linked terms' table, made
+    // from the texts laid out.
+    void buildLookup();
+    void buildLinks();
     // A LIKE pattern with what any text it matches must hold: the ASCII
     // characters it names (case folded) and a non-ASCII byte for each other
     // character; and, when it starts with an ASCII character, that first one.
+    // Also its pieces: what comes before its first wildcard, and the runs
+    // between wildcards, which the indexes look up.
     struct Pattern
     {
         explicit Pattern(const QByteArray& pattern);
@@ -163,6 +215,11 @@ private:
         uint32_t needs = 0;
         int first = -1;        // folded first byte the text must start with
         bool anything = false; // only '%': every text matches
+        // One ASCII letter between '%': the character mask alone decides.
+        bool maskDecides = false;
+        std::string_view start;               // up to the first wildcard
+        bool startThenAnything = false;       // start, then only '%' (one or more)
+        std::vector<std::string_view> pieces; // the runs between wildcards
     };
     static uint32_t charBit(unsigned char byte);
 
@@ -172,8 +229,45 @@ private:
         if (o == null || (masks[c][row] & p.needs) != p.needs ||
             (p.first >= 0 && firsts[c][row] != p.first))
             return false;
-        return p.anything || sqlitelike::match(p.bytes.constData(), text.data() + o);
+        return p.anything || p.maskDecides ||
+               sqlitelike::match(p.bytes.constData(), text.data() + o);
     }
+
+    // The lookup of a statement's conditions (column LIKE pattern, joined by
+    // OR) through the indexes, the rows in the order of the statement's
+    // column: false when a pattern is too short to select and the caller
+    // scans.
+    enum class Space
+    {
+        Slug,      // positions in slug order
+        Sinonimos, // places in bySinonimos
+        Ingles     // places in byIngles
+    };
+    struct Condition
+    {
+        Column column;
+        bool folded;
+        const Pattern* pattern;
+    };
+    bool lookUp(const Condition* conditions, int count, Space space,
+                std::vector<qint64>& rows) const;
+    bool holds(const Condition* conditions, int count, size_t row) const;
+    uint32_t rowOf(Space space, uint32_t item) const
+    {
+        return space == Space::Slug        ? item
+               : space == Space::Sinonimos ? bySinonimos[item]
+                                           : byIngles[item];
+    }
+    // The suggestions, drawn from the column's texts in its order: all of
+    // them, or only the candidates the indexes name (narrowed).
+    QStringList suggestAmong(const QString& typed, lookup::SuggestFrom from, int max,
+                             bool narrowed) const;
+    // The places in the column's order of every text that may lie within
+    // limit edits of q, ascending: those found through the sorted folded
+    // terms (from their start) or the trigram lists (anywhere). False when
+    // neither can narrow the search.
+    bool suggestCandidates(const std::string& q, lookup::SuggestFrom from, int limit,
+                           std::vector<uint32_t>* places) const;
 
     // Rows are held in slug order (SQLite's ORDER BY slug: NULL first, then
     // bytes compared as memcmp, ties by rowid), so the slug-ordered lists are
@@ -218,6 +312,61 @@ private:
         if (o == null || (foldedMasks[c][row] & p.needs) != p.needs ||
             (p.first >= 0 && foldedFirsts[c][row] != p.first))
             return false;
-        return p.anything || sqlitelike::match(p.bytes.constData(), foldedText.data() + o);
+        return p.anything || p.maskDecides ||
+               sqlitelike::match(p.bytes.constData(), foldedText.data() + o);
     }
+    std::string_view exactText(Column c, size_t row) const
+    {
+        const uint32_t o = offsets[c][row];
+        return o == null ? std::string_view() : std::string_view(text.data() + o);
+    }
+    std::string_view foldedOf(Column c, size_t row) const
+    {
+        const uint32_t o = foldedOffsets[c][row];
+        return o == null ? std::string_view() : std::string_view(foldedText.data() + o);
+    }
+
+    // The lookup's indexes (searchindex.cpp, built by buildLookup).
+    //
+    // A row of a column is irregular when LIKE may read its text otherwise
+    // than as its bytes (not UTF-8, or holding U+FFFD, U+FFFE or U+FFFF,
+    // which it reads alike) or its folded text holds an ASCII capital: the
+    // indexes may miss it, so it is always checked. There are next to none.
+    std::vector<uint8_t> irregular;                    // per row, a bit per column
+    std::vector<uint32_t> irregularItems[textColumns]; // in the column's own space
+    // The rows whose term or slug is not empty (as LIKE reads it), ordered
+    // by that text with ASCII capitals read as small; the slug's order is
+    // the rows from slugOrderFrom on, as they are, when that is already it.
+    std::vector<uint32_t> prefixOrder[2]; // Slug, Nome
+    bool slugOrderIsPlain = false;
+    uint32_t slugOrderFrom = 0;
+    // The same for the folded texts, ordered by their bytes.
+    std::vector<uint32_t> foldedPrefixOrder[2]; // Slug, Nome
+    // Trigram lists of the folded texts: of term and slug together (items
+    // are positions), of the synonyms (places in bySinonimos) and of the
+    // English texts (places in byIngles).
+    TrigramIndex grams[3];
+    const TrigramIndex& gramsOf(Column c) const
+    {
+        return grams[c == Sinonimos ? 1 : c == Ingles ? 2 : 0];
+    }
+    Space spaceOf(Column c) const
+    {
+        return c == Sinonimos ? Space::Sinonimos : c == Ingles ? Space::Ingles : Space::Slug;
+    }
+
+    // The linked terms: each distinct folded term with its first row in
+    // slug order, in an open-addressing table of positions.
+    std::vector<uint32_t> headwordSlots;
+    int headwordWords = 0; // the most words a term has (at most maxLinkWords)
+    long headwordOf(std::string_view folded) const;
+
+    BuildTimes times;
+
+    // The definitions' words, read at the first search in definitions;
+    // null when they could not be read.
+    mutable std::once_flag definitionsOnce;
+    mutable std::unique_ptr<DefinitionIndex> definitions;
+    const DefinitionIndex* definitionsOf(sqlite3* db) const;
+    bool runDefinitions(sqlite3* db, const QString& typed, Rows* out) const;
 };

@@ -4,7 +4,9 @@
 #include "searchindexparts.h"
 #include "sqlite/statement.h"
 #include "sqlitelike.h"
+#include "textsort.h"
 
+#include <QElapsedTimer>
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -45,92 +47,54 @@ bool picksAnswerable(sqlite3* db)
     return ok;
 }
 
-// A row and the first bytes of its text, the key it is sorted by.
-struct Key
+// True when LIKE reads the text as its bytes: UTF-8 throughout, and none of
+// U+FFFD, U+FFFE, U+FFFF, which it reads alike (as it reads a broken
+// sequence).
+bool readsAsBytes(std::string_view v)
 {
-    uint64_t head;
-    uint32_t row;
-};
-
-// Sorts by head, keeping the order of equal heads: a byte at a time from the
-// last, eight passes over the keys whatever their number, so the cost per
-// entry stays flat as the dictionary grows (a comparison sort's grows with
-// its logarithm, and each comparison may read a text far away in memory).
-void sortByHead(std::vector<Key>& keys)
-{
-    const size_t n = keys.size();
-    if (n < 2) return;
-    std::vector<std::array<uint32_t, 256>> counts(8);
-    for (const Key& k : keys)
-        for (int d = 0; d < 8; ++d)
-            ++counts[size_t(d)][(k.head >> (8 * d)) & 0xFF];
-    std::vector<Key> other(n);
-    for (int d = 0; d < 8; ++d) {
-        std::array<uint32_t, 256>& count = counts[size_t(d)];
-        const int shift = 8 * d;
-        if (count[(keys[0].head >> shift) & 0xFF] == n) continue; // one value: nothing moves
-        uint32_t sum = 0;
-        for (uint32_t& c : count) {
-            const uint32_t here = c;
-            c = sum;
-            sum += here;
+    const auto* p = reinterpret_cast<const unsigned char*>(v.data());
+    const size_t n = v.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned b = p[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
         }
-        for (const Key& k : keys)
-            other[count[(k.head >> shift) & 0xFF]++] = k;
-        keys.swap(other);
+        size_t len;
+        uint32_t c, min;
+        if ((b & 0xE0) == 0xC0)
+            len = 2, c = b & 0x1F, min = 0x80;
+        else if ((b & 0xF0) == 0xE0)
+            len = 3, c = b & 0x0F, min = 0x800;
+        else if ((b & 0xF8) == 0xF0)
+            len = 4, c = b & 0x07, min = 0x10000;
+        else
+            return false;
+        if (i + len > n) return false;
+        for (size_t k = 1; k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+            c = (c << 6) | (p[i + k] & 0x3F);
+        }
+        if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) || (c >= 0xFFFD && c <= 0xFFFF))
+            return false;
+        i += len;
     }
+    return true;
 }
 
-// The sort key of a text from byte skip on: seven bytes (zero-padded), then
-// the length left capped at 8, plus 1 so that every text follows NULL's 0.
-// Texts with fewer than eight bytes left are ordered by it alone.
-constexpr uint64_t longText = 9;
-uint64_t headOf(std::string_view v, size_t skip)
+bool holdsCapital(std::string_view v)
 {
-    v.remove_prefix(skip);
-    unsigned char bytes[7] = {};
-    std::memcpy(bytes, v.data(), std::min<size_t>(v.size(), 7));
-    uint64_t head = 0;
-    for (unsigned char b : bytes)
-        head = (head << 8) | b;
-    return (head << 8) | (std::min<uint64_t>(v.size(), 8) + 1);
-}
-
-template <class Text>
-void sortTies(std::vector<Key>& keys, size_t first, size_t last, size_t skip, const Text& text);
-
-// Keys [first, last) are sorted by heads taken after skip bytes. Each run of
-// equal heads of texts with more than seven bytes left is ordered further.
-template <class Text>
-void settleTies(std::vector<Key>& keys, size_t first, size_t last, size_t skip, const Text& text)
-{
-    for (size_t i = first; i < last;) {
-        size_t end = i + 1;
-        while (end < last && keys[end].head == keys[i].head)
-            ++end;
-        if (end - i > 1 && (keys[i].head & 0xFF) == longText)
-            sortTies(keys, i, end, skip + 7, text);
-        i = end;
-    }
-}
-
-// Keys [first, last) hold texts that agree on their first skip bytes and have
-// more than seven left after them: ordered by the next seven, and so on, each
-// text read once per level rather than once per comparison.
-template <class Text>
-void sortTies(std::vector<Key>& keys, size_t first, size_t last, size_t skip, const Text& text)
-{
-    for (size_t i = first; i < last; ++i)
-        keys[i].head = headOf(text(keys[i].row), skip);
-    std::stable_sort(keys.begin() + ptrdiff_t(first), keys.begin() + ptrdiff_t(last),
-                     [](const Key& a, const Key& b) { return a.head < b.head; });
-    settleTies(keys, first, last, skip, text);
+    for (const char ch : v)
+        if (ch >= 'A' && ch <= 'Z') return true;
+    return false;
 }
 
 } // namespace
 
 std::shared_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db)
 {
+    QElapsedTimer clock;
+    clock.start();
     // ORDER BY compares the stored bytes; in a UTF-16 file those are not the
     // UTF-8 bytes held here.
     {
@@ -227,15 +191,18 @@ std::shared_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db)
     auto orderBy = [&](int c) {
         // Keys computed once, in the order the texts arrived (straight
         // through memory); ties keep rowid order at every step.
+        using textsort::Key;
         std::vector<Key> keys(n);
         for (size_t r = 0; r < n; ++r)
-            keys[r] = {rows[r].length[c] == SearchIndex::null ? 0 : headOf(view(r, c), 0),
-                       uint32_t(r)};
-        sortByHead(keys);
-        settleTies(keys, 0, n, 0, [&](uint32_t r) { return view(r, c); });
+            keys[r] = {
+                rows[r].length[c] == SearchIndex::null ? 0 : textsort::headOf(view(r, c), 0, false),
+                uint32_t(r)};
+        textsort::sortByHead(keys);
+        textsort::settleTies(
+            keys, 0, n, 0, [&](uint32_t r) { return view(r, c); }, false);
         std::vector<uint32_t> order(n);
         for (size_t i = 0; i < n; ++i)
-            order[i] = keys[i].row;
+            order[i] = keys[i].item;
         return order;
     };
     const std::vector<uint32_t> bySlug = orderBy(SearchIndex::Slug);
@@ -313,8 +280,83 @@ std::shared_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db)
         }
         used = size_t(out - start);
     }
-    // The folded texts come from the index alone: made wherever it is built,
-    // the early build on its own thread included.
+    // The rest comes from the index alone: made wherever it is built, the
+    // early build on its own thread included. The table's copy goes first,
+    // so the build never holds both.
+    std::vector<Scratch>().swap(rows);
+    std::string().swap(scratchText);
+    QElapsedTimer part;
+    part.start();
     index->buildFolded();
+    index->times.folded = double(part.nsecsElapsed()) / 1e6;
+    part.restart();
+    index->buildLookup();
+    index->times.lookup = double(part.nsecsElapsed()) / 1e6;
+    part.restart();
+    index->buildLinks();
+    index->times.links = double(part.nsecsElapsed()) / 1e6;
+    index->times.total = double(clock.nsecsElapsed()) / 1e6;
     return index;
+}
+
+void SearchIndex::buildLookup()
+{
+    const size_t n = rowid->size();
+    irregular.assign(n, 0);
+    for (const Column c : {Slug, Nome, Sinonimos, Ingles}) {
+        for (size_t i = 0; i < n; ++i)
+            if (!readsAsBytes(exactText(c, i)) || holdsCapital(foldedOf(c, i)))
+                irregular[i] |= uint8_t(1u << c);
+        std::vector<uint32_t>& items = irregularItems[c];
+        items.clear();
+        const uint8_t bit = uint8_t(1u << c);
+        for (size_t k = 0; k < n; ++k) {
+            const uint32_t row = c == Sinonimos ? bySinonimos[k]
+                                 : c == Ingles  ? byIngles[k]
+                                                : uint32_t(k);
+            if (irregular[row] & bit) items.push_back(uint32_t(k));
+        }
+    }
+
+    // The beginnings: texts as LIKE reads them (up to a NUL), empty ones left out.
+    auto present = [&](auto textOf) {
+        std::vector<uint32_t> items;
+        for (size_t i = 0; i < n; ++i)
+            if (!textOf(uint32_t(i)).empty()) items.push_back(uint32_t(i));
+        return items;
+    };
+    for (const Column c : {Slug, Nome}) {
+        const int which = c == Nome ? 1 : 0;
+        auto exact = [&](uint32_t i) { return exactText(c, i); };
+        auto foldedText = [&](uint32_t i) { return foldedOf(c, i); };
+        foldedPrefixOrder[which] = textsort::sorted(present(foldedText), foldedText, false);
+        if (c == Slug) {
+            // Slugs are mostly small letters already: their order is then the rows' own.
+            uint32_t from = 0;
+            while (from < n && exact(from).empty())
+                ++from;
+            bool plain = true;
+            for (size_t i = from + 1; plain && i < n; ++i)
+                plain = !exact(uint32_t(i)).empty() &&
+                        textsort::compareLowered(exact(uint32_t(i - 1)), exact(uint32_t(i))) <= 0;
+            slugOrderIsPlain = plain;
+            slugOrderFrom = from;
+            if (plain) {
+                prefixOrder[which].clear();
+                continue;
+            }
+        }
+        prefixOrder[which] = textsort::sorted(present(exact), exact, true);
+    }
+
+    grams[0].build(uint32_t(n), [&](uint32_t i, std::vector<std::string_view>& views) {
+        views.push_back(foldedOf(Nome, i));
+        if (foldedOffsets[Slug][i] != foldedOffsets[Nome][i]) views.push_back(foldedOf(Slug, i));
+    });
+    grams[1].build(uint32_t(n), [&](uint32_t k, std::vector<std::string_view>& views) {
+        views.push_back(foldedOf(Sinonimos, bySinonimos[k]));
+    });
+    grams[2].build(uint32_t(n), [&](uint32_t k, std::vector<std::string_view>& views) {
+        views.push_back(foldedOf(Ingles, byIngles[k]));
+    });
 }

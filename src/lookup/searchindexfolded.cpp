@@ -82,6 +82,18 @@ size_t SearchIndex::foldedMemoryBytes() const
 
 QStringList SearchIndex::suggest(const QString& typed, lookup::SuggestFrom from, int max) const
 {
+    return suggestAmong(typed, from, max, true);
+}
+
+QStringList SearchIndex::suggestByScan(const QString& typed, lookup::SuggestFrom from,
+                                       int max) const
+{
+    return suggestAmong(typed, from, max, false);
+}
+
+QStringList SearchIndex::suggestAmong(const QString& typed, lookup::SuggestFrom from, int max,
+                                      bool narrowed) const
+{
     const QByteArray typedUtf8 = typed.toUtf8();
     const std::string q = textfold::foldUtf8(utf8View(typedUtf8));
     if (q.empty() || q.size() > EditDistance::maxPattern || max <= 0) return {};
@@ -127,13 +139,20 @@ QStringList SearchIndex::suggest(const QString& typed, lookup::SuggestFrom from,
         std::vector<Found>& b = buckets[size_t(d * 2 + (startDiffers ? 1 : 0))];
         if (int(b.size()) < max * 4) b.push_back({row, piece});
     };
-    const size_t n = rowid->size();
-    for (size_t k = 0; k < n; ++k) {
+    std::vector<uint32_t> places;
+    const bool among = narrowed && suggestCandidates(q, from, limit, &places);
+    const size_t n = among ? places.size() : rowid->size();
+    for (size_t at = 0; at < n; ++at) {
+        const size_t k = among ? places[at] : at;
         const uint32_t row = order ? (*order)[k] : uint32_t(k);
         const uint32_t o = foldedOffsets[column][row];
         if (o == null || o == 0) continue;
-        // Each character class of the typed text missing here costs an edit.
-        if (std::popcount(needs & ~foldedMasks[column][row]) > limit) continue;
+        // Each character class of the typed text missing here costs an edit
+        // (at most two are allowed: clearing that many bits tells).
+        uint32_t missing = needs & ~foldedMasks[column][row];
+        for (int allowed = limit; missing && allowed > 0; --allowed)
+            missing &= missing - 1;
+        if (missing) continue;
         const std::string_view all(foldedText.data() + o);
         if (!pieces) {
             consider(row, -1, all);
@@ -164,6 +183,93 @@ QStringList SearchIndex::suggest(const QString& typed, lookup::SuggestFrom from,
         }
     }
     return result;
+}
+
+namespace {
+
+// One row of the edit distance table (the typed text's prefixes against a
+// text's start), small and on the stack.
+struct DistanceRow
+{
+    std::array<int, EditDistance::maxPattern + 1> d;
+};
+
+} // namespace
+
+bool SearchIndex::suggestCandidates(const std::string& q, lookup::SuggestFrom from, int limit,
+                                    std::vector<uint32_t>* places) const
+{
+    const int m = int(q.size());
+    if (from == lookup::SuggestFrom::TermStarts) {
+        // The sorted folded terms read as a trie: a walk down it keeps the
+        // distance of the typed text to each beginning, drops a branch once
+        // every prefix of the typed text is more than limit away, and takes a
+        // whole branch once all of the typed text is within limit of its
+        // beginning (a text's distance is the least over its beginnings).
+        const std::vector<uint32_t>& order = foldedPrefixOrder[1];
+        auto textAt = [&](size_t j) { return foldedOf(Nome, order[j]); };
+        std::vector<uint32_t>& out = *places;
+        auto walk = [&](auto& self, size_t lo, size_t hi, size_t depth,
+                        const DistanceRow& row) -> void {
+            size_t j = lo;
+            while (j < hi && textAt(j).size() == depth)
+                ++j; // ended here: its beginnings were all looked at
+            while (j < hi) {
+                const auto b = static_cast<unsigned char>(textAt(j)[depth]);
+                size_t low = j + 1, high = hi;
+                while (low < high) {
+                    const size_t mid = low + (high - low) / 2;
+                    if (static_cast<unsigned char>(textAt(mid)[depth]) == b)
+                        low = mid + 1;
+                    else
+                        high = mid;
+                }
+                const size_t end = low;
+                DistanceRow next;
+                next.d[0] = int(depth + 1);
+                int least = next.d[0];
+                for (int i = 1; i <= m; ++i) {
+                    const int cost = static_cast<unsigned char>(q[size_t(i - 1)]) == b ? 0 : 1;
+                    next.d[size_t(i)] = std::min({row.d[size_t(i)] + 1, next.d[size_t(i - 1)] + 1,
+                                                  row.d[size_t(i - 1)] + cost});
+                    least = std::min(least, next.d[size_t(i)]);
+                }
+                if (next.d[size_t(m)] <= limit) {
+                    for (size_t t = j; t < end; ++t)
+                        out.push_back(order[t]);
+                } else if (least <= limit) {
+                    self(self, j, end, depth + 1, next);
+                }
+                j = end;
+            }
+        };
+        DistanceRow root;
+        for (int i = 0; i <= m; ++i)
+            root.d[size_t(i)] = i;
+        if (m <= limit) return false; // every text is within reach
+        walk(walk, 0, order.size(), 0, root);
+        std::sort(out.begin(), out.end());
+        return true;
+    }
+    // Anywhere: limit edits leave one of limit + 1 pieces of the typed text
+    // whole, so a text within reach holds one of them; pieces of three bytes
+    // or more are found through the trigram lists.
+    const Column column = from == lookup::SuggestFrom::Synonyms  ? Sinonimos
+                          : from == lookup::SuggestFrom::English ? Ingles
+                                                                 : Nome;
+    const TrigramIndex& index = gramsOf(column);
+    const int parts = limit + 1;
+    if (!index.ready() || m < 3 * parts) return false;
+    for (int p = 0; p < parts; ++p) {
+        const size_t a = size_t(m * p / parts), b = size_t(m * (p + 1) / parts);
+        std::vector<uint32_t> keys;
+        TrigramIndex::appendKeys(std::string_view(q).substr(a, b - a), &keys);
+        const std::vector<uint32_t> found = index.candidates(std::move(keys));
+        places->insert(places->end(), found.begin(), found.end());
+    }
+    std::sort(places->begin(), places->end());
+    places->erase(std::unique(places->begin(), places->end()), places->end());
+    return true;
 }
 
 bool SearchIndex::anyRow(sqlite3* db, const lookup::Statement& statement)

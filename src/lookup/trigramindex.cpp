@@ -1,0 +1,122 @@
+#include "trigramindex.h"
+
+#include "textsort.h"
+
+void TrigramIndex::appendKeys(std::string_view text, std::vector<uint32_t>* keys)
+{
+    if (text.size() < 3) return;
+    auto at = [&](size_t i) { return uint32_t(textsort::lowerAscii(uint8_t(text[i]))); };
+    uint32_t key = (at(0) << 8) | at(1);
+    for (size_t i = 2; i < text.size(); ++i) {
+        key = ((key << 8) | at(i)) & 0xFFFFFF;
+        keys->push_back(key);
+    }
+}
+
+void TrigramIndex::settleKeys(std::vector<uint32_t>* keys)
+{
+    std::sort(keys->begin(), keys->end());
+    keys->erase(std::unique(keys->begin(), keys->end()), keys->end());
+}
+
+void TrigramIndex::finishCounting(Table& table, std::vector<uint32_t>& touched)
+{
+    std::sort(touched.begin(), touched.end());
+    keys = touched;
+    starts.resize(keys.size());
+    counts.resize(keys.size());
+    size_t bytes = 0;
+    total = 0;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        Entry& e = table[keys[i]];
+        starts[i] = uint32_t(bytes);
+        counts[i] = e.count;
+        bytes += e.bytes;
+        total += e.count;
+        e = {0, 0, starts[i]};
+    }
+    data.assign(bytes, 0);
+}
+
+long TrigramIndex::slotOf(uint32_t key) const
+{
+    const auto it = std::lower_bound(keys.begin(), keys.end(), key);
+    return it != keys.end() && *it == key ? long(it - keys.begin()) : -1;
+}
+
+uint32_t TrigramIndex::count(uint32_t key) const
+{
+    const long slot = slotOf(key);
+    return slot < 0 ? 0 : counts[size_t(slot)];
+}
+
+std::vector<uint32_t> TrigramIndex::decode(size_t slot) const
+{
+    std::vector<uint32_t> items(counts[slot]);
+    const uint8_t* p = data.data() + starts[slot];
+    uint32_t item = 0;
+    for (uint32_t& out : items) {
+        uint32_t gap = 0;
+        int shift = 0;
+        uint8_t b;
+        do {
+            b = *p++;
+            gap |= uint32_t(b & 0x7F) << shift;
+            shift += 7;
+        } while (b & 0x80);
+        item += gap;
+        out = item;
+    }
+    return items;
+}
+
+std::vector<uint32_t> TrigramIndex::intersect(const std::vector<uint32_t>& items, size_t slot) const
+{
+    std::vector<uint32_t> kept;
+    kept.reserve(items.size());
+    const uint8_t* p = data.data() + starts[slot];
+    uint32_t item = 0;
+    size_t left = counts[slot];
+    auto next = [&] {
+        uint32_t gap = 0;
+        int shift = 0;
+        uint8_t b;
+        do {
+            b = *p++;
+            gap |= uint32_t(b & 0x7F) << shift;
+            shift += 7;
+        } while (b & 0x80);
+        item += gap;
+        --left;
+    };
+    if (left == 0) return kept;
+    next();
+    for (const uint32_t wanted : items) {
+        while (item < wanted && left > 0)
+            next();
+        if (item == wanted) kept.push_back(wanted);
+        if (item < wanted) break; // the list ended below it
+    }
+    return kept;
+}
+
+std::vector<uint32_t> TrigramIndex::candidates(std::vector<uint32_t> wanted) const
+{
+    settleKeys(&wanted);
+    std::vector<std::pair<uint32_t, size_t>> lists; // (count, slot), rarest first
+    for (const uint32_t k : wanted) {
+        const long slot = slotOf(k);
+        if (slot < 0) return {};
+        lists.push_back({counts[size_t(slot)], size_t(slot)});
+    }
+    if (lists.empty()) return {};
+    std::sort(lists.begin(), lists.end());
+    std::vector<uint32_t> items = decode(lists[0].second);
+    for (size_t i = 1; i < lists.size() && !items.empty(); ++i) {
+        // Reading a list costs about as much per item as checking a
+        // candidate does: past some length it is cheaper to check.
+        if (lists[i].first > 16 * items.size()) break;
+        items = intersect(items, lists[i].second);
+    }
+    return items;
+}

@@ -1,0 +1,282 @@
+// The search in definitions and the linked terms below the windows: the
+// definitions query answered from memory against SQLite running it (as the
+// program writes it, and as plain word-by-word conditions), and the rules by
+// which a definition's phrases name other entries.
+
+#include "data/database.h"
+#include "lookup/fold.h"
+#include "lookup/linkmatch.h"
+#include "lookup/lookupsql.h"
+#include "lookup/searchindex.h"
+#include "schema/schema.h"
+#include "sqlite/statement.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+#include <sqlite3.h>
+
+namespace {
+
+// Pieces of words: accents precomposed and combining, capitals, apostrophes
+// and hyphens, digits, the LIKE wildcards, characters of three and four bytes.
+const QStringList pieces = {"a",  "b",   "viga", "Viga", "VIG", "água", "Agua", "d'",      "d’",
+                            "-",  "ção", "ÇÃO",  "ã",    "ê",   "ü",    "º",    "e\u0301", "ﬁ",
+                            "fi", "1",   "%",    "_",    "ß",   "€",    "😀",    "telha",   "z"};
+
+QString word(QRandomGenerator& rng, int maxPieces)
+{
+    QString w;
+    const int n = 1 + int(rng.bounded(maxPieces));
+    for (int i = 0; i < n; ++i)
+        w += pieces.at(int(rng.bounded(int(pieces.size()))));
+    return w;
+}
+
+QString words(QRandomGenerator& rng, int count)
+{
+    static const QStringList blanks = {" ", " ", " ", "  ", ", ", ". ", "\t", "\u00A0"};
+    QString text;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) text += blanks.at(int(rng.bounded(int(blanks.size()))));
+        text += word(rng, 3);
+    }
+    return text;
+}
+
+void fillEntries(Database& db, int count, quint32 seed)
+{
+    QVERIFY(db.execScript(schema::createTables()));
+    QVERIFY(db.execScript(QStringLiteral("BEGIN")));
+    QRandomGenerator rng(seed);
+    auto chance = [&](int percent) { return int(rng.bounded(100)) < percent; };
+    for (int i = 0; i < count; ++i) {
+        const QString nome = words(rng, 1 + int(rng.bounded(2)));
+        QVariant slug = nome.toLower().simplified().replace(QLatin1Char(' '), QLatin1Char('-'));
+        if (chance(5)) slug = QVariant();
+        if (chance(5)) slug = QStringLiteral("igual"); // a group of equal slugs
+        const QVariant nomeValue = chance(3) ? QVariant() : QVariant(nome);
+        const QVariant significado = chance(3)   ? QVariant()
+                                     : chance(3) ? QVariant(QString(QLatin1String("")))
+                                                 : QVariant(words(rng, 1 + int(rng.bounded(12))));
+        QVERIFY(db.exec(schema::insertEntry(),
+                        {slug, nomeValue, significado, QString(), QString(),
+                         QStringLiteral("concreto"), QString(), QString::number(i)}));
+    }
+    QVERIFY(db.execScript(QStringLiteral("COMMIT")));
+}
+
+// (term holds the words, slug) of each row, then its entry number: the order
+// is compared by the first, the rows within a group of equal keys as a set.
+struct Rows
+{
+    QList<std::pair<bool, QByteArray>> keys;
+    QList<QSet<QString>> groups;
+    bool operator==(const Rows&) const = default;
+};
+
+Rows grouped(Statement& st)
+{
+    Rows rows;
+    while (st.step() == SQLITE_ROW) {
+        const std::pair<bool, QByteArray> key = {st.text(0) == QLatin1String("1"),
+                                                 st.isNull(1) ? QByteArray() : st.bytes(1) + '.'};
+        if (rows.keys.isEmpty() || rows.keys.last() != key) {
+            rows.keys.append(key);
+            rows.groups.append(QSet<QString>());
+        }
+        rows.groups.last().insert(st.text(2));
+    }
+    return rows;
+}
+
+// The same rule as plain conditions, one per typed word.
+Rows plainSql(Database& db, const QString& typed)
+{
+    const QStringList typedWords = textfold::foldedWords(typed);
+    QStringList inTerm, inDefinition;
+    QVariantList values;
+    for (const QString& w : typedWords) {
+        inTerm << QStringLiteral("ifnull(instr(obravix_fold_words(nome), ?), 0) > 0");
+        values << w;
+    }
+    for (const QString& w : typedWords) {
+        inDefinition << QStringLiteral("ifnull(instr(obravix_fold_words(significado), ?), 0) > 0");
+        values << w;
+    }
+    const QString term = inTerm.join(QStringLiteral(" AND "));
+    Statement st(
+        db.handle(),
+        QStringLiteral("SELECT t, slug, copyright FROM (SELECT (%1) AS t, (%2) AS d, slug, "
+                       "copyright FROM verbetes) WHERE t OR d ORDER BY t DESC, slug")
+            .arg(term, inDefinition.join(QStringLiteral(" AND "))));
+    if (!st.isValid() || !st.bind(values)) return {};
+    return grouped(st);
+}
+
+// The statement as the program writes it, run by SQLite.
+Rows statementInSqlite(Database& db, const lookup::Statement& s)
+{
+    Statement st(db.handle(),
+                 QStringLiteral("SELECT obravix_holds_words(nome, ?1), slug, copyright FROM (") +
+                     s.sql() + QLatin1Char(')'));
+    if (!st.isValid() || !st.bind(s.values)) return {};
+    return grouped(st);
+}
+
+// The index's answer, each row read back by its rowid.
+Rows fromIndex(Database& db, const lookup::Statement& s)
+{
+    SearchIndex::Rows rowids;
+    const SearchIndex* index = SearchIndex::of(db.handle());
+    if (!index || !index->run(db.handle(), s.query, s.values, &rowids)) return {};
+    Statement st(db.handle(), QStringLiteral("SELECT obravix_holds_words(nome, ?), slug, "
+                                             "copyright FROM verbetes WHERE rowid = ?"));
+    Rows rows;
+    for (const qint64 rowid : *rowids) {
+        st.reset();
+        st.bind({s.values.first(), rowid});
+        if (st.step() != SQLITE_ROW) return {};
+        const std::pair<bool, QByteArray> key = {st.text(0) == QLatin1String("1"),
+                                                 st.isNull(1) ? QByteArray() : st.bytes(1) + '.'};
+        if (rows.keys.isEmpty() || rows.keys.last() != key) {
+            rows.keys.append(key);
+            rows.groups.append(QSet<QString>());
+        }
+        rows.groups.last().insert(st.text(2));
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestDefinitionSearch : public QObject
+{
+    Q_OBJECT
+    Database db;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(db.openMemory());
+        fillEntries(db, 3000, 20251216);
+        QVERIFY(SearchIndex::prepareDefinitions(db.handle()));
+    }
+
+    void definitionsAsSqlite_data()
+    {
+        QTest::addColumn<QString>("typed");
+        // One letter or digit, pieces of words, several words in any order,
+        // accents, capitals, hyphens and apostrophes typed or not, wildcards
+        // (plain characters here), words found nowhere.
+        for (const char* t : {"a",          "V",
+                              "1",          "z",
+                              "ß",          "vi",
+                              "viga",       "VIGA",
+                              "víga",       "iga",
+                              "gaag",       "agua",
+                              "água",       "dagua",
+                              "d'água",     "d’agua",
+                              "d-agua",     "ção",
+                              "cao",        "e\u0301",
+                              "fi",         "ﬁ",
+                              "€",          "😀",
+                              "%",          "_",
+                              "a%",         "viga telha",
+                              "telha viga", "viga  telha",
+                              "viga,telha", "a b",
+                              "viga viga",  "vigatelhavigatelha",
+                              "xyz",        "ação d'água 1",
+                              " viga ",     "ª"})
+            QTest::newRow(t) << QString::fromUtf8(t);
+    }
+
+    // The index's rows and order are SQLite's, for the statement as written
+    // and for the rule stated as plain conditions.
+    void definitionsAsSqlite()
+    {
+        QFETCH(QString, typed);
+        const std::optional<lookup::Statement> s = lookup::definitionsStatement(typed);
+        QVERIFY(s);
+        const Rows plain = plainSql(db, typed);
+        QCOMPARE(statementInSqlite(db, *s), plain);
+        QCOMPARE(fromIndex(db, *s), plain);
+    }
+
+    void nothingToSearchForMakesNoStatement()
+    {
+        for (const char* t : {"", " ", "\t ", "-", "'", "’ - ‘"})
+            QVERIFY2(!lookup::definitionsStatement(QString::fromUtf8(t)), t);
+    }
+
+    void linkedTerms_data()
+    {
+        QTest::addColumn<QString>("definition");
+        QTest::addColumn<QString>("headword");
+        // Each link as "linked text>slug".
+        QTest::addColumn<QStringList>("links");
+        using L = QStringList;
+        QTest::newRow("the longest phrase wins")
+            << "A viga de concreto apoia a laje."
+            << "Pilar" << L{"viga de concreto>viga-de-concreto", "laje>laje"};
+        QTest::newRow("shorter phrases where the longer is not a term")
+            << "A viga de madeira e o concreto armado."
+            << "Pilar" << L{"viga>viga", "concreto armado>concreto-armado"};
+        QTest::newRow("whole words only") << "As vigas e a sobreviga; lajes."
+                                          << "Pilar" << L{};
+        QTest::newRow("never to itself") << "A viga sustenta a viga de concreto."
+                                         << "Viga" << L{"viga de concreto>viga-de-concreto"};
+        QTest::newRow("itself however written") << "VÍGA, víga e Viga."
+                                                << "Viga" << L{};
+        QTest::newRow("first occurrence only") << "Laje sobre laje, e outra Laje."
+                                               << "Pilar" << L{"Laje>laje"};
+        QTest::newRow("accents, case, hyphens and apostrophes ignored")
+            << "Ver CAIXA-DAGUA."
+            << "Pilar" << L{"CAIXA-DAGUA>caixa-dagua"};
+        QTest::newRow("blanks ignored, another apostrophe")
+            << "Ver caixa  d’agua."
+            << "Pilar" << L{"caixa  d’agua>caixa-dagua"};
+        QTest::newRow("punctuation between words counts")
+            << "Viga, de concreto."
+            << "Pilar" << L{"Viga>viga", "concreto>concreto"};
+        QTest::newRow("of equal terms the first in slug order") << "O pilar."
+                                                                << "Viga" << L{"pilar>pilar"};
+        QTest::newRow("positions in UTF-16 units") << "😀 ção laje"
+                                                   << "Pilar" << L{"laje>laje"};
+        QTest::newRow("nothing to link") << ""
+                                         << "Pilar" << L{};
+    }
+
+    void linkedTerms()
+    {
+        QFETCH(QString, definition);
+        QFETCH(QString, headword);
+        QFETCH(QStringList, links);
+        Database small;
+        QVERIFY(small.openMemory());
+        QVERIFY(small.execScript(schema::createTables()));
+        const QList<std::pair<const char*, const char*>> entries = {
+            {"viga", "Viga"},         {"viga-de-concreto", "Viga de concreto"},
+            {"concreto", "Concreto"}, {"concreto-armado", "Concreto armado"},
+            {"laje", "Laje"},         {"caixa-dagua", "Caixa d'água"},
+            {"pilar-2", "Pilar"},     {"pilar", "Pilar"},
+        };
+        for (const auto& [slug, nome] : entries)
+            QVERIFY(
+                small.exec(schema::insertEntry(),
+                           {QString::fromUtf8(slug), QString::fromUtf8(nome), QString(), QString(),
+                            QString(), QStringLiteral("concreto"), QString(), QString()}));
+        QStringList found;
+        for (const lookup::Link& l : SearchIndex::links(small.handle(), definition, headword)) {
+            found << definition.mid(l.start, l.length) + QLatin1Char('>') + l.slug;
+            Statement st(small.handle(),
+                         QStringLiteral("SELECT slug FROM verbetes WHERE rowid = ?"));
+            QVERIFY(st.bind({l.rowid}));
+            QCOMPARE(st.step(), SQLITE_ROW);
+            QCOMPARE(st.text(0), l.slug);
+        }
+        QCOMPARE(found, links);
+    }
+};
+
+QTEST_MAIN(TestDefinitionSearch)
+#include "test_definitionsearch.moc"
