@@ -172,7 +172,7 @@ void settle()
 
 void writeSettings(const QString& install)
 {
-    QFile::remove(SettingsStore::location());
+    SettingsStore::removeKey();
     settings::install(install);
 }
 
