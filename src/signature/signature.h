@@ -25,7 +25,9 @@ struct SignatureResult
 
 // Proves that an installer carries a valid code signature of publisher (the signer's
 // subject CN, compared exactly) before the program starts it. On Windows the system's
-// signature check decides and extraCaFile is ignored; elsewhere the system's trusted
-// roots plus the PEM certificates of extraCaFile are the trust anchors.
+// signature check (WinVerifyTrust) decides with the roots Windows trusts, and
+// extraCaFile is ignored; elsewhere the system's trusted roots plus the PEM
+// certificates of extraCaFile are the trust anchors. Either way the signer is
+// reported once the signature could be read, also when the file is refused.
 SignatureResult verifyInstallerSignature(const QString& file, const QString& publisher,
                                          const QString& extraCaFile = {});

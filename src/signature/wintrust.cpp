@@ -1,20 +1,47 @@
-// On Windows the system's own signature check decides, with its own trusted roots.
+// On Windows the system's own signature check decides, with its own trusted
+// roots. What it promises: the verdict is WinVerifyTrust's (Authenticode with
+// the roots Windows trusts, no extra authorities); the signer is the common
+// name of the first signer's certificate as Windows read it, reported
+// whenever Windows got that far (so a refused file still names who signed
+// it); a file the system accepts is still refused unless that name is the
+// publisher's, compared exactly.
+#include "signature/wintrust.h"
+
 #include "signature/messages.h"
-#include "signature/signature.h"
 
 #include <QDir>
+#include <QFile>
 #include <iterator>
 #include <string>
 
-// windows.h declares the types the other Windows headers use.
 // clang-format off
-#include <windows.h>
 #include <softpub.h>
 #include <wincrypt.h>
-#include <wintrust.h>
 // clang-format on
 
+namespace signature::wintrust {
+
 namespace {
+
+QString systemSignerName(HANDLE state)
+{
+    CRYPT_PROVIDER_DATA* data = WTHelperProvDataFromStateData(state);
+    CRYPT_PROVIDER_SGNR* signer =
+        data ? WTHelperGetProvSignerFromChain(data, 0, FALSE, 0) : nullptr;
+    CRYPT_PROVIDER_CERT* certificate = signer ? WTHelperGetProvCertFromChain(signer, 0) : nullptr;
+    if (certificate == nullptr || certificate->pCert == nullptr) return {};
+    wchar_t name[256];
+    const DWORD length = CertGetNameStringW(certificate->pCert, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0,
+                                            nullptr, name, DWORD(std::size(name)));
+    return length > 1 ? QString::fromWCharArray(name, int(length - 1)) : QString();
+}
+
+} // namespace
+
+System system()
+{
+    return {WinVerifyTrust, systemSignerName};
+}
 
 SignatureVerdict verdictOf(LONG status)
 {
@@ -45,25 +72,14 @@ SignatureVerdict verdictOf(LONG status)
     }
 }
 
-// The name Windows shows for the signer: its CN.
-QString signerName(HANDLE state)
+SignatureResult verify(const QString& file, const QString& publisher, const System& system)
 {
-    CRYPT_PROVIDER_DATA* data = WTHelperProvDataFromStateData(state);
-    CRYPT_PROVIDER_SGNR* signer =
-        data ? WTHelperGetProvSignerFromChain(data, 0, FALSE, 0) : nullptr;
-    CRYPT_PROVIDER_CERT* certificate = signer ? WTHelperGetProvCertFromChain(signer, 0) : nullptr;
-    if (certificate == nullptr) return {};
-    wchar_t name[256];
-    const DWORD length = CertGetNameStringW(certificate->pCert, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0,
-                                            nullptr, name, DWORD(std::size(name)));
-    return length > 1 ? QString::fromWCharArray(name, int(length - 1)) : QString();
-}
+    // A file that cannot be read is said so, not left to the system's codes.
+    QFile readable(file);
+    if (!readable.open(QIODevice::ReadOnly))
+        return signature::result(SignatureVerdict::Unreadable, {}, publisher);
+    readable.close();
 
-} // namespace
-
-SignatureResult verifyInstallerSignature(const QString& file, const QString& publisher,
-                                         const QString&)
-{
     const std::wstring path = QDir::toNativeSeparators(file).toStdWString();
     WINTRUST_FILE_INFO fileInfo = {};
     fileInfo.cbStruct = sizeof fileInfo;
@@ -78,13 +94,23 @@ SignatureResult verifyInstallerSignature(const QString& file, const QString& pub
     trust.dwStateAction = WTD_STATEACTION_VERIFY;
 
     GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
-    const LONG status = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &trust);
-    const QString signer = status == ERROR_SUCCESS ? signerName(trust.hWVTStateData) : QString();
+    const HWND noWindow = static_cast<HWND>(INVALID_HANDLE_VALUE);
+    const LONG status = system.verifyTrust(noWindow, &action, &trust);
+    // Read before the state is closed, whatever the status.
+    const QString signer = trust.hWVTStateData ? system.signerName(trust.hWVTStateData) : QString();
     trust.dwStateAction = WTD_STATEACTION_CLOSE;
-    WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &trust);
+    system.verifyTrust(noWindow, &action, &trust);
 
     SignatureVerdict verdict = verdictOf(status);
     if (verdict == SignatureVerdict::Valid && (publisher.isEmpty() || signer != publisher))
         verdict = SignatureVerdict::WrongPublisher;
     return signature::result(verdict, signer, publisher);
+}
+
+} // namespace signature::wintrust
+
+SignatureResult verifyInstallerSignature(const QString& file, const QString& publisher,
+                                         const QString&)
+{
+    return signature::wintrust::verify(file, publisher, signature::wintrust::system());
 }
