@@ -30,6 +30,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -38,6 +40,21 @@ void save(QWidget* w, const QDir& out, const QString& name)
     const QString file = out.filePath(name + QStringLiteral(".png"));
     w->grab().save(file, "PNG");
     std::printf("%s\n", qPrintable(file));
+}
+
+// Calls act with the next modal window once it is up and painted. Looked for
+// every tenth of a second, for up to a minute: where the program is slow to
+// get there (under wine) it comes late.
+void whenModal(std::function<void(QWidget*)> act, int triesLeft = 600)
+{
+    QTimer::singleShot(100, qApp, [act, triesLeft] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) {
+            if (triesLeft > 0) whenModal(act, triesLeft - 1);
+            return;
+        }
+        QTimer::singleShot(200, modal, [act, modal] { act(modal); });
+    });
 }
 
 void shootDialog(QDialog* dialog, const QDir& out, const QString& name)
@@ -61,8 +78,8 @@ void shootQuizWarning(TfrmQuiz* quiz, platform::Platform& scripted, const QDir& 
     quiz->activateWindow();
     QApplication::processEvents();
     quiz->findChild<QAbstractButton*>(QStringLiteral("SpeedButton2"))->click();
-    QTimer::singleShot(200, quiz, [quiz, &out] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    whenModal([quiz, &out](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
         if (!box) return;
         QPixmap shot = quiz->grab();
         QPainter painter(&shot);
@@ -101,9 +118,7 @@ void saveScreen(const QDir& out, const QString& name)
 // with it, then it is closed.
 void shootNextModal(const QDir& out, const QString& name)
 {
-    QTimer::singleShot(300, qApp, [&out, name] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) return;
+    whenModal([&out, name](QWidget* modal) {
         saveScreen(out, name);
         if (auto* box = qobject_cast<QMessageBox*>(modal))
             box->buttons().first()->click();
@@ -144,9 +159,15 @@ int main(int argc, char* argv[])
     const QDir out(QDir(QString::fromLocal8Bit(argv[2])).absolutePath());
     out.mkpath(QStringLiteral("."));
 
-    // Settings of our own, never the user's.
+    // Settings of our own, never the user's: a test-mode file, or on Windows
+    // a key of the tool's own, gone when it ends.
     QStandardPaths::setTestModeEnabled(true);
-    QFile::remove(SettingsStore::location());
+#ifdef Q_OS_WIN
+    if (qEnvironmentVariableIsEmpty("OBRAVIX_SETTINGS_KEY"))
+        qputenv("OBRAVIX_SETTINGS_KEY", "SOFTWARE\\Obravix screenshots");
+    std::atexit([] { SettingsStore::removeKey(); });
+#endif
+    SettingsStore::removeKey();
     settings::install(install);
     QDir::setCurrent(install);
 
