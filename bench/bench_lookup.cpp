@@ -17,9 +17,9 @@
 #include "app/startup.h"
 #include "data/database.h"
 #include "data/datasetmodel.h"
-#include "data/lookupsql.h"
-#include "data/searchindex.h"
 #include "data/undata.h"
+#include "lookup/lookupsql.h"
+#include "lookup/searchindex.h"
 #include "mainwindow/unprincipal.h"
 #include "platform/scriptedplatform.h"
 #include "quiz/unquiz.h"
@@ -357,7 +357,6 @@ private:
     static void beginKind(TfrmQuiz* quiz, const QuizKind& k, int questions)
     {
         quiz->findChild<QWidget*>(QLatin1String(k.panel))->raise();
-        quiz->ExclusionClause.clear();
         quiz->ExclusionValues.clear();
         quiz->QuestionCount = questions;
     }
@@ -455,7 +454,7 @@ private:
                     const Dataset* q = dm->SQLQuery1;
                     if (q->isEmpty())
                         record(group(QStringLiteral("suggestions keystroke")), t);
-                    else if (lookup::isFoldedSearch(q->sql()))
+                    else if (q->query() && lookup::isForgiving(*q->query()))
                         record(group(QStringLiteral("folded ") + contains +
                                      QStringLiteral(" keystroke")),
                                t);

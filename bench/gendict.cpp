@@ -4,8 +4,8 @@
 // data/dobravix.data, media/, docs/ and update/. The same seed gives the
 // same dictionaries.
 
-#include "data/lookupsql.h"
 #include "dictionarybuilder/dictionary.h"
+#include "lookup/lookupsql.h"
 
 #include <QCoreApplication>
 #include <QDir>

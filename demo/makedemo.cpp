@@ -1,6 +1,9 @@
 // Builds the demo installation from the sources in demo/: the dictionary
 // file, the entry pictures (extension-less files in media/), the manual as
-// PDF and an empty update folder, laid out as the installer would.
+// PDF and the update folder with the release notes of the data, laid out as
+// the installer would. The data version is 1 unless given: a package built
+// with a higher one is an upgrade of the data for those who installed an
+// older one.
 #include "dictionarybuilder/dictionary.h"
 
 #include <QDir>
@@ -12,6 +15,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QSvgRenderer>
 #include <QTextDocument>
 #include <QTextStream>
@@ -23,29 +27,6 @@ int fail(const QString& why)
 {
     std::fprintf(stderr, "makedemo: %s\n", qPrintable(why));
     return 1;
-}
-
-bool readEntries(const QString& file, QList<dictionary::Entry>* out, QString* error)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = file + QStringLiteral(": ") + f.errorString();
-        return false;
-    }
-    const QList<QByteArray> lines = f.readAll().split('\n');
-    for (int i = 1; i < lines.size(); ++i) {
-        QString line = QString::fromUtf8(lines[i]);
-        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-        if (line.isEmpty()) continue;
-        const QStringList c = line.split(QLatin1Char('\t'));
-        if (c.size() != 8) {
-            *error =
-                QStringLiteral("%1:%2: %3 campos em vez de 8").arg(file).arg(i + 1).arg(c.size());
-            return false;
-        }
-        out->append({c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]});
-    }
-    return true;
 }
 
 // The picture of an SVG at a size that keeps its proportions.
@@ -85,17 +66,27 @@ bool writePdf(const QString& html, const QString& pdf)
 int main(int argc, char* argv[])
 {
     QGuiApplication app(argc, argv);
-    if (argc != 3)
-        return fail(QStringLiteral("uso: makedemo PASTA-DAS-FONTES PASTA-DA-INSTALACAO"));
-    const QDir src(QString::fromLocal8Bit(argv[1]));
-    const QDir out(QString::fromLocal8Bit(argv[2]));
+    QStringList args = app.arguments().mid(1);
+    int dataVersion = 1;
+    if (args.size() == 4 && args[0] == QLatin1String("--data-version")) {
+        bool ok = false;
+        dataVersion = args[1].toInt(&ok);
+        if (!ok || dataVersion < 1)
+            return fail(QStringLiteral("versão de dados inválida: ") + args[1]);
+        args = args.mid(2);
+    }
+    if (args.size() != 2)
+        return fail(QStringLiteral(
+            "uso: makedemo [--data-version N] PASTA-DAS-FONTES PASTA-DA-INSTALACAO"));
+    const QDir src(args[0]);
+    const QDir out(args[1]);
     for (const char* face : {"Regular", "Bold", "Italic", "BoldItalic"})
         QFontDatabase::addApplicationFont(
             QStringLiteral(":/fonts/OpenSans-%1.ttf").arg(QLatin1String(face)));
 
     QList<dictionary::Entry> entries;
     QString error;
-    if (!readEntries(src.filePath(QStringLiteral("entries.tsv")), &entries, &error))
+    if (!dictionary::readEntries(src.filePath(QStringLiteral("entries.tsv")), &entries, &error))
         return fail(error);
 
     for (const char* sub : {"data", "media", "docs", "update"})
@@ -124,9 +115,23 @@ int main(int argc, char* argv[])
     if (!QFileInfo(out.filePath(QStringLiteral("media/sem-imagem"))).isFile())
         return fail(QStringLiteral("falta pictures/sem-imagem.svg"));
 
-    if (!dictionary::create(out.filePath(QStringLiteral("data/dobravix.data")), entries, 1, {},
-                            &error))
+    if (!dictionary::create(out.filePath(QStringLiteral("data/dobravix.data")), entries,
+                            dataVersion, {}, &error))
         return fail(QStringLiteral("banco de dados: ") + error);
+
+    // The release notes the what's-new dialog shows after an upgrade.
+    QFile notes(src.filePath(QStringLiteral("whatsnew.txt")));
+    if (!notes.open(QIODevice::ReadOnly))
+        return fail(notes.fileName() + QStringLiteral(": ") + notes.errorString());
+    QSaveFile whatsNew(out.filePath(QStringLiteral("update/whatsnew.txt")));
+    if (!whatsNew.open(QIODevice::WriteOnly) ||
+        whatsNew.write(QString::fromUtf8(notes.readAll())
+                           .arg(dataVersion)
+                           .arg(entries.size())
+                           .arg(written)
+                           .toUtf8()) < 0 ||
+        !whatsNew.commit())
+        return fail(QStringLiteral("não foi possível gravar update/whatsnew.txt"));
 
     QFile manual(src.filePath(QStringLiteral("manual/manual.html")));
     if (!manual.open(QIODevice::ReadOnly))
@@ -135,7 +140,7 @@ int main(int argc, char* argv[])
                   out.filePath(QStringLiteral("docs/manual.pdf"))))
         return fail(QStringLiteral("não foi possível gerar o manual em PDF"));
 
-    std::printf("Instalação de demonstração: %lld verbetes, %d imagens.\n",
-                static_cast<long long>(entries.size()), written);
+    std::printf("Instalação de demonstração: %lld verbetes, %d imagens, dados na versão %d.\n",
+                static_cast<long long>(entries.size()), written, dataVersion);
     return 0;
 }

@@ -2,7 +2,7 @@
 // characters: quotes, line breaks, NUL, U+FEFF, U+FFFD, any plane.
 #include "check.h"
 #include "data/favoritesbackup.h"
-#include "data/utf8text.h"
+#include "sqlite/utf8text.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 #include <numeric>

@@ -41,8 +41,8 @@ QByteArray signedPart(const QByteArray& bytes, const QByteArray& pe)
 
 bool hasSignedCode(const QByteArray& bytes)
 {
-    static const QList<QByteArray> signedFixtures = {fixture("good.exe"), fixture("good-sha1.exe"),
-                                                     fixture("good-pe32.exe")};
+    static const QList<QByteArray> signedFixtures = {
+        fixture("good.exe"), fixture("good-sha512.exe"), fixture("good-pe32.exe")};
     for (const QByteArray& good : signedFixtures) {
         if (signedPart(bytes, good) == signedPart(good, good)) return true;
     }
@@ -61,7 +61,7 @@ SignatureVerdict verdict(const QString& fileName)
 // The property means something only while the signed fixtures are valid.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    for (const char* name : {"good.exe", "good-sha1.exe", "good-pe32.exe"})
+    for (const char* name : {"good.exe", "good-sha512.exe", "good-pe32.exe"})
         FUZZ_CHECK(verdict(QStringLiteral(FIXTURES "/") + QLatin1String(name)) ==
                    SignatureVerdict::Valid);
     return 0;

@@ -1,7 +1,7 @@
 // The search index's LIKE rule against SQLite's own LIKE: for any pattern and
 // text bytes, valid UTF-8 or not, with or without NUL, both give the same answer.
 #include "check.h"
-#include "data/sqlitelike.h"
+#include "lookup/sqlitelike.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sqlite3.h>

@@ -2,8 +2,8 @@
 // button, the "Você sabia?" box and which panel is in front after each event.
 
 #include "app/startup.h"
-#include "data/lookupsql.h"
 #include "data/undata.h"
+#include "lookup/lookupsql.h"
 #include "mainwindow/unprincipal.h"
 #include "platform/scriptedplatform.h"
 #include "support/fixture.h"

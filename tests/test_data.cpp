@@ -4,6 +4,7 @@
 #include "data/favoritesbackup.h"
 #include "data/undata.h"
 #include "platform/scriptedplatform.h"
+#include "schema/schema.h"
 #include "settings/settingsstore.h"
 #include "support/fixture.h"
 
@@ -16,6 +17,7 @@
 #include <sqlite3.h>
 
 using favoritesbackup::Favorite;
+Q_DECLARE_METATYPE(Favorite)
 
 namespace {
 
@@ -233,7 +235,7 @@ private Q_SLOTS:
         Statement tables(db.handle(),
                          QStringLiteral("SELECT group_concat(sql || ';', '') FROM sqlite_master"));
         QCOMPARE(tables.step(), SQLITE_ROW);
-        QCOMPARE(tables.text(0).remove(QLatin1Char('\n')), QString::fromLatin1(dictionary::schema));
+        QCOMPARE(tables.text(0).remove(QLatin1Char('\n')), schema::createTables());
         Statement rows(db.handle(), QStringLiteral("SELECT * FROM verbetes ORDER BY rowid"));
         for (const dictionary::Entry& e : entries) {
             QCOMPARE(rows.step(), SQLITE_ROW);
@@ -271,6 +273,42 @@ private Q_SLOTS:
         const auto parsed = favoritesbackup::parse(file);
         QCOMPARE(parsed.skipped, 0);
         QCOMPARE(parsed.favorites, favs);
+    }
+
+    // Pinned to literal lines, not to the codec itself: the writer's exact
+    // bytes, and the same bytes written by hand read back exactly.
+    void backupLinesInTheirDocumentedForm_data()
+    {
+        QTest::addColumn<Favorite>("favorite");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("plain") << Favorite{"Viga", "viga", "Peça estrutural"}
+                               << QByteArray("INSERT OR IGNORE INTO favoritos VALUES (\"Viga\", "
+                                             "\"viga\", \"Peça estrutural\");\r\n");
+        QTest::newRow("quotes doubled")
+            << Favorite{"Caixa \"d'água\"", "caixa", "Diz-se \"caixa\"."}
+            << QByteArray("INSERT OR IGNORE INTO favoritos VALUES (\"Caixa \"\"d'água\"\"\", "
+                          "\"caixa\", \"Diz-se \"\"caixa\"\".\");\r\n");
+        QTest::newRow("backslash kept as it is")
+            << Favorite{"a\\b", "a-b", "\\\"fim"}
+            << QByteArray("INSERT OR IGNORE INTO favoritos VALUES (\"a\\b\", \"a-b\", "
+                          "\"\\\"\"fim\");\r\n");
+        QTest::newRow("empty definition")
+            << Favorite{"Telha", "telha", ""}
+            << QByteArray(
+                   "INSERT OR IGNORE INTO favoritos VALUES (\"Telha\", \"telha\", \"\");\r\n");
+        QTest::newRow("line break inside a value")
+            << Favorite{"Laje", "laje", "Placa.\r\nSegunda linha"}
+            << QByteArray("INSERT OR IGNORE INTO favoritos VALUES (\"Laje\", \"laje\", "
+                          "\"Placa.\r\nSegunda linha\");\r\n");
+    }
+    void backupLinesInTheirDocumentedForm()
+    {
+        QFETCH(Favorite, favorite);
+        QFETCH(QByteArray, line);
+        QCOMPARE(favoritesbackup::line(favorite), line);
+        const auto parsed = favoritesbackup::parse(line + line);
+        QCOMPARE(parsed.skipped, 0);
+        QCOMPARE(parsed.favorites, QList<Favorite>({favorite, favorite}));
     }
 
     void backupReaderSkipsEverythingElse_data()

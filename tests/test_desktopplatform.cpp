@@ -2,7 +2,10 @@
 // filter notation and its save dialog, driven the way a user drives them.
 
 #include "quiz/unquiz.h"
+#include "settings/settingsstore.h"
 #include "support/program.h"
+#include "support/readability.h"
+#include "webservice.h"
 #include "widgets/desktopplatform.h"
 
 #include <QApplication>
@@ -18,8 +21,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
-#include <cmath>
 #include <functional>
+#include <optional>
+
+#ifdef Q_OS_WIN
+#include <QDir>
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -36,20 +44,6 @@ QStringList buttonTexts(const QMessageBox* box)
         out.append(b->text());
     out.sort();
     return out;
-}
-
-// Contrast ratio of two colours as the readability guidelines (WCAG) define it.
-double contrast(const QColor& a, const QColor& b)
-{
-    const auto luminance = [](const QColor& c) {
-        const auto channel = [](int v) {
-            const double s = v / 255.0;
-            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // What a message box shows, read from its pixels.
@@ -79,7 +73,7 @@ BoxLook lookOf(QMessageBox* box)
             const QRgb p = look.image.pixel(x, y);
             if (p == ground) continue;
             lastInk = std::max(lastInk, x);
-            look.textContrast = std::max(look.textContrast, contrast(p, ground));
+            look.textContrast = std::max(look.textContrast, contrastRatio(p, ground));
         }
     look.rightGap = look.image.width() - 1 - lastInk;
     return look;
@@ -154,6 +148,63 @@ private Q_SLOTS:
         }
         QVERIFY(seen[0].look.image == seen[1].look.image);
         QCOMPARE(quiz->QuestionNumber, 1);
+    }
+
+    // The update notice of a start-up check that answered after the start: the
+    // real box stands over the main window, which is up behind it.
+    void updateNoticeStandsOverTheMainWindow()
+    {
+        WebService service;
+        service.setHandler([](const WebRequest& r) -> std::optional<WebReply> {
+            if (r.target != "/dararozuru/webservice/update.xml") return std::nullopt;
+            WebReply reply;
+            reply.body = "<CONFIG><TApplication><frmPrincipal versao=\"8\"/></TApplication>"
+                         "</CONFIG>";
+            reply.delayMs = TfrmPrincipal::startupCheckWaitMs + 300;
+            return reply;
+        });
+        QVERIFY(service.listen());
+        qputenv("no_proxy", "127.0.0.1");
+        ProgramFixture p;
+        QVERIFY(p.installation->createDatabase(sampleEntries(), 5));
+        p.installation->writeSettings({true, false});
+        {
+            SettingsStore store;
+            QVERIFY(store.openWrite());
+            store.writeText(settings::Key::WebServiceHost, service.host());
+        }
+        QVERIFY(p.launch()); // the splash's pauses scripted; the check still running
+        platform::install(&desktop);
+        const auto scriptedAgain = qScopeGuard([&p] { platform::install(&p.scripted); });
+
+        struct Seen
+        {
+            QString caption;
+            bool windowBehind = false;
+            bool transientForWindow = false;
+            QPoint centre;
+        };
+        std::optional<Seen> seen;
+        QTimer look;
+        look.setInterval(20);
+        connect(&look, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || seen) return;
+            seen = Seen{box->windowTitle(), p.window->isVisible(),
+                        box->windowHandle()->transientParent() == p.window->windowHandle(),
+                        box->geometry().center()};
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        look.start();
+        QTRY_VERIFY_WITH_TIMEOUT(seen.has_value(), 10000);
+        QCOMPARE(seen->caption, QStringLiteral("Atualização disponível"));
+        QVERIFY(seen->windowBehind);
+        QVERIFY(seen->transientForWindow);
+        QVERIFY((seen->centre - p.window->geometry().center()).manhattanLength() <= 2);
+        QCOMPARE(p.window->findChild<QLabel*>(QStringLiteral("Label15"))
+                     ->palette()
+                     .color(QPalette::WindowText),
+                 QColor(255, 0, 0));
     }
 
     void questionAnswers_data()
@@ -296,6 +347,43 @@ private Q_SLOTS:
         const platform::SaveChoice choice =
             desktop.saveFileName(nullptr, QStringLiteral("Arquivo de texto|*.txt"));
         QCOMPARE(choice.fileName, QString());
+    }
+
+    // The hold that keeps a proven installer from being replaced before it starts.
+    void heldFileCannotBeReplaced()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("update.exe"));
+        const QString other = dir.filePath(QStringLiteral("other.exe"));
+        for (const QString& name : {file, other}) {
+            QFile f(name);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(name.toUtf8()) > 0);
+        }
+        QVERIFY(!desktop.holdFile(dir.filePath(QStringLiteral("none.exe"))));
+        std::unique_ptr<platform::FileHold> hold = desktop.holdFile(file);
+#ifdef Q_OS_WIN
+        QVERIFY(hold);
+        QFile reader(file);
+        QVERIFY(reader.open(QIODevice::ReadOnly)); // the check and the start still read it
+        reader.close();
+        QFile writer(file);
+        QVERIFY(!writer.open(QIODevice::WriteOnly | QIODevice::Append));
+        QVERIFY(!QFile::remove(file));
+        QVERIFY(!QFile::rename(file, dir.filePath(QStringLiteral("moved.exe"))));
+        QVERIFY(
+            !MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(other).utf16()),
+                         reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(file).utf16()),
+                         MOVEFILE_REPLACE_EXISTING));
+        hold.reset();
+        QVERIFY(writer.open(QIODevice::WriteOnly | QIODevice::Append));
+        writer.close();
+        QVERIFY(QFile::remove(file));
+#else
+        // Nothing here stops a rename over the file, so no hold is pretended; the
+        // installer is never started on this system either.
+        QVERIFY(!hold);
+        QVERIFY(!desktop.canRunInstaller());
+#endif
     }
 };
 

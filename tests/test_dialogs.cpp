@@ -4,10 +4,13 @@
 #include "data/database.h"
 #include "dialogs/unabout.h"
 #include "dialogs/unconfig.h"
+#include "dialogs/unimage.h"
 #include "mainwindow/formlook.h"
+#include "quiz/unquiz.h"
 #include "settings/settingsstore.h"
 #include "support/fixture.h"
 #include "support/program.h"
+#include "support/readability.h"
 #include "widgets/controls.h"
 #include "widgets/desktopplatform.h"
 
@@ -15,11 +18,15 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QListView>
+#include <QRadioButton>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
+#include <tuple>
 
 using Kind = platform::ScriptedPlatform::Kind;
 
@@ -28,7 +35,8 @@ namespace {
 const QColor black(0, 0, 0);
 const QColor white(255, 255, 255);
 const QColor lineGrey(175, 175, 174);
-const QColor listGrey(60, 60, 60);
+// The layout's dark grey: the lists' dark text, where white would not read.
+const QColor listGrey(40, 41, 43);
 
 // The one colour all of them show, or an invalid colour when they differ.
 QColor uniform(const QList<QColor>& colors)
@@ -175,6 +183,67 @@ Look lookOf(const QColor& color1, const QColor& color2, bool light)
             light ? black : white,
             light ? lineGrey : white,
             light ? listGrey : white};
+}
+
+// Where a control shows its text (or, for a picture, itself), in its own
+// coordinates: a label's laid-out text, a radio button's caption beside its
+// circle, a tool button's caption (below its icon when it has one).
+QRect textPlace(const QWidget* w)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(w)) {
+        const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+        return label->fontMetrics().boundingRect(label->contentsRect(), flags, label->text());
+    }
+    if (const auto* rb = qobject_cast<const QRadioButton*>(w)) {
+        QStyleOptionButton option;
+        option.initFrom(rb);
+        option.text = rb->text();
+        return rb->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, rb);
+    }
+    if (const auto* b = qobject_cast<const QToolButton*>(w); b && !b->icon().isNull()) {
+        const int below = b->iconSize().height() + 8;
+        return QRect(0, below, b->width(), b->height() - below - 1);
+    }
+    return w->rect().adjusted(1, 1, -1, -1);
+}
+
+// Each control reads against the accent colour it stands on, measured on one
+// picture of its window: that colour is the ground around the text, and the
+// colour the text is drawn in reaches the guidelines' 4.5:1 on it. The
+// guidelines measure the text's colour, not the edges of its letters (a thin
+// "I" of 11 pixels has no pixel of full ink), so the pixels only confirm that
+// the letters are drawn in that colour; a picture is measured by its pixels.
+void checkReadsOn(QWidget* top, const QList<const QWidget*>& controls, const QColor& accent)
+{
+    QVERIFY(!controls.isEmpty());
+    const QImage shot = top->grab().toImage();
+    for (const QWidget* c : controls) {
+        const QRect place = textPlace(c);
+        const InkOnGround seen =
+            inkOnGround(shot, QRect(c->mapTo(top, place.topLeft()), place.size()));
+        const bool isText = c->property("text").isValid();
+        const QColor ink = isText ? c->palette().color(c->foregroundRole()) : seen.ink;
+        const double contrast = contrastRatio(ink, seen.ground);
+        const QString what = QStringLiteral("%1 \"%2\": %3 (drawn %4) on %5, %6:1")
+                                 .arg(c->objectName(), c->property("text").toString(), ink.name(),
+                                      seen.ink.name(), seen.ground.name())
+                                 .arg(contrast, 0, 'f', 2);
+        QVERIFY2(seen.ground == accent,
+                 qPrintable(what + QStringLiteral(", not on ") + accent.name()));
+        QVERIFY2(contrast >= 4.5, qPrintable(what));
+        const bool inkLighter = relativeLuminance(ink) > relativeLuminance(seen.ground);
+        const bool drawnLighter = relativeLuminance(seen.ink) > relativeLuminance(seen.ground);
+        QVERIFY2(seen.contrast >= 2 && inkLighter == drawnLighter, qPrintable(what));
+    }
+}
+
+// The visible controls among a window's children whose text is not empty.
+template <typename T> QList<const QWidget*> withText(const QWidget* in)
+{
+    QList<const QWidget*> out;
+    for (const T* c : in->findChildren<T*>())
+        if (c->isVisible() && !c->text().isEmpty()) out.append(c);
+    return out;
 }
 
 const Installation::Settings orange{false, false, QStringLiteral("$001050CA"),
@@ -325,6 +394,7 @@ private Q_SLOTS:
              {138, 183, 255},
              "$00FFB78A",
              true},
+            // White reads on it at only 3.2:1.
             {"SpeedButton6",
              2,
              76,
@@ -332,7 +402,7 @@ private Q_SLOTS:
              "$00297FCC",
              {227, 196, 161},
              "$00A1C4E3",
-             false},
+             true},
             {"SpeedButton7",
              2,
              128,
@@ -445,9 +515,17 @@ private Q_SLOTS:
         QTest::newRow("stored light blue, lower case") << "$00ffd5b9"
                                                        << "$00FFB78A"
                                                        << "" << black << lineGrey << listGrey;
+        // Decided by what reads, not by the stored text: a light colour stored
+        // by name gets dark headings, a dark one white.
         QTest::newRow("stored by name: clSilver") << "clSilver"
                                                   << "$00AEAFAF"
-                                                  << "" << white << white << white;
+                                                  << "" << black << lineGrey << listGrey;
+        QTest::newRow("stored by name: clNavy") << "clNavy"
+                                                << "$00AEAFAF"
+                                                << "" << white << white << white;
+        QTest::newRow("stored light orange") << "$00297FCC"
+                                             << "$00A1C4E3"
+                                             << "" << black << lineGrey << listGrey;
         QTest::newRow("stored orange") << "$001050CA"
                                        << "$0091A9E8"
                                        << "" << white << white << white;
@@ -484,6 +562,127 @@ private Q_SLOTS:
         QCOMPARE(look.headings, headings);
         QCOMPARE(look.lines, lines);
         QCOMPARE(look.lists, lists);
+    }
+
+    // Every text that stands on an accent colour, and the entry list's
+    // picture, reads on every swatch: the main window's headings, lists and
+    // speed buttons, the picture viewer's captions, the quiz's chooser,
+    // questions, options and results.
+    void textReadsOnEverySwatch_data()
+    {
+        QTest::addColumn<QString>("swatch");
+        QTest::addColumn<QColor>("color1");
+        QTest::addColumn<QColor>("color2");
+        const std::tuple<const char*, QColor, QColor> swatches[] = {
+            {"SpeedButton13", {206, 206, 206}, {175, 175, 174}},
+            {"SpeedButton1", {202, 80, 16}, {232, 169, 145}},
+            {"SpeedButton2", {0, 99, 177}, {145, 185, 216}},
+            {"SpeedButton4", {116, 77, 169}, {191, 176, 213}},
+            {"SpeedButton3", {16, 124, 16}, {151, 195, 151}},
+            {"SpeedButton5", {71, 72, 75}, {175, 175, 174}},
+            {"SpeedButton14", {185, 213, 255}, {138, 183, 255}},
+            {"SpeedButton6", {204, 127, 41}, {227, 196, 161}},
+            {"SpeedButton7", {0, 119, 217}, {145, 193, 231}},
+            {"SpeedButton8", {136, 23, 152}, {199, 154, 206}},
+            {"SpeedButton9", {1, 133, 116}, {145, 198, 191}},
+            {"SpeedButton10", {132, 117, 69}, {198, 192, 173}},
+        };
+        for (const auto& [swatch, color1, color2] : swatches)
+            QTest::newRow(swatch) << QString::fromLatin1(swatch) << color1 << color2;
+    }
+
+    void textReadsOnEverySwatch()
+    {
+        QFETCH(QString, swatch);
+        QFETCH(QColor, color1);
+        QFETCH(QColor, color2);
+        Program p;
+        const QList<dictionary::Favorite> favourites{{"Telha", "telha", "Peça."},
+                                                     {"Viga", "viga", "Peça."}};
+        QVERIFY(p.installation->createDatabase(sampleEntries(), 1, favourites));
+        p.installation->addPicture(QStringLiteral("andaime"));
+        p.installation->writeSettings();
+        QVERIFY(p.launch());
+        QVERIFY(p.inConfig([&](TfrmConfig* d) {
+            press(d, swatch);
+            press(d, QStringLiteral("SpeedButton11"));
+        }));
+
+        // The side columns: headings, the list picture and a row of each list
+        // that is not the selected one.
+        QList<const QWidget*> onColumns;
+        for (const char* name : {"Label1", "Label2", "Label8", "Label18", "Label6", "Image4"})
+            onColumns.append(p.child(QLatin1String(name)));
+        checkReadsOn(p.window, onColumns, color1);
+        if (QTest::currentTestFailed()) return;
+        for (const char* name : {"DBGrid1", "DBGrid2"}) {
+            auto* list = p.child<QListView>(name);
+            const QRect row = list->visualRect(list->model()->index(1, 0));
+            QVERIFY(row.isValid());
+            const QImage shot = p.window->grab().toImage();
+            const InkOnGround seen = inkOnGround(
+                shot, QRect(list->viewport()->mapTo(p.window, row.topLeft()), row.size()));
+            const QColor ink = list->palette().color(QPalette::Text);
+            QCOMPARE(seen.ground, color1);
+            QVERIFY2(contrastRatio(ink, seen.ground) >= 4.5,
+                     qPrintable(QStringLiteral("%1: %2 on %3")
+                                    .arg(QLatin1String(name), ink.name(), seen.ground.name())));
+            QVERIFY(seen.contrast >= 2);
+        }
+        // Speed buttons with a caption: those around the home panel, then
+        // those of the entry panel, which lies behind it until an entry shows.
+        QWidget* entryPanel = p.child("Panel2");
+        QList<const QWidget*> buttons;
+        for (const QWidget* b : withText<QToolButton>(p.window))
+            if (b->window() == p.window && !entryPanel->isAncestorOf(b)) buttons.append(b);
+        checkReadsOn(p.window, buttons, color2);
+        if (QTest::currentTestFailed()) return;
+        p.click("SpeedButton1"); // the letter A: Andaime on the entry panel
+        buttons.clear();
+        for (const QWidget* b : withText<QToolButton>(entryPanel))
+            buttons.append(b);
+        QVERIFY(buttons.size() >= 3); // the type size buttons
+        checkReadsOn(p.window, buttons, color2);
+        if (QTest::currentTestFailed()) return;
+
+        // The viewer's term and credit, on accent colour 2 as well.
+        bool viewed = false;
+        QTimer::singleShot(0, p.window, [&] {
+            auto* viewer = qobject_cast<TfrmImage*>(QApplication::activeModalWidget());
+            if (!viewer) return;
+            viewed = true;
+            checkReadsOn(viewer, withText<QLabel>(viewer), color2);
+            viewer->close();
+        });
+        QTest::mouseClick(p.child(QStringLiteral("Image1")), Qt::LeftButton);
+        QVERIFY(viewed);
+        if (QTest::currentTestFailed()) return;
+
+        // The quiz: its chooser, a question of each layout with texts, the results.
+        TfrmQuiz* quiz = p.showQuiz();
+        QVERIFY(quiz);
+        const auto onPanel = [quiz](const char* panel) {
+            QWidget* w = quiz->findChild<QWidget*>(QLatin1String(panel));
+            QList<const QWidget*> out = withText<QLabel>(w) + withText<QRadioButton>(w);
+            for (const QWidget* b : withText<QToolButton>(w))
+                out.append(b);
+            return out;
+        };
+        checkReadsOn(quiz, onPanel("Panel1"), color2);
+        for (const auto& [kind, panel] :
+             {std::pair{"SpeedButton2", "Panel3"}, std::pair{"SpeedButton6", "Panel7"}}) {
+            if (QTest::currentTestFailed()) return;
+            QTest::mouseClick(quiz->findChild<QToolButton*>(QLatin1String(kind)), Qt::LeftButton);
+            checkReadsOn(quiz, onPanel(panel), color2);
+        }
+        if (QTest::currentTestFailed()) return;
+        quiz->ShowResults();
+        QList<const QWidget*> results;
+        // The percentages and the bars' names stand on the chart, not on the accent.
+        for (const char* name : {"Label1", "Label2", "Label3"})
+            results.append(quiz->findChild<QLabel*>(QLatin1String(name)));
+        checkReadsOn(quiz, results, color2);
+        quiz->close();
     }
 
     void cancelRestoresTheStored_data()
@@ -651,8 +850,8 @@ private Q_SLOTS:
             closedByOk = !d->isVisible();
         }));
         QCOMPARE(title, QStringLiteral("Sobre o Dicionário Obravix"));
-        QCOMPARE(size, QSize(369, 350));
-        QCOMPARE(place, QPoint((1920 - 369) / 2, (1080 - 350) / 2));
+        QCOMPARE(size, QSize(369, 228));
+        QCOMPARE(place, QPoint((1920 - 369) / 2, (1080 - 228) / 2));
         QVERIFY(onTop);
         QCOMPARE(texts, (QStringList{"Dicionário Obravix", "Versão: 3.2.2", shown}));
         QVERIFY(closedByOk);
@@ -669,9 +868,9 @@ private Q_SLOTS:
             QRect place;
             int pixelSize;
         } controls[] = {
-            {"Image1", {24, 16, 120, 120}, 0},  {"Label1", {160, 16, -1, -1}, 24},
-            {"Label2", {160, 56, -1, -1}, 15},  {"Label3", {160, 81, -1, -1}, 15},
-            {"Label8", {160, 107, -1, -1}, 15}, {"SpeedButton11", {241, 288, 105, 38}, 0},
+            {"Image1", {24, 16, 96, 96}, 0},   {"Label1", {136, 16, -1, -1}, 24},
+            {"Label2", {136, 56, -1, -1}, 15}, {"Label3", {136, 81, -1, -1}, 15},
+            {"Label8", {24, 128, -1, -1}, 15}, {"SpeedButton11", {240, 166, 105, 38}, 0},
         };
         for (const auto& c : controls) {
             QWidget* w = d->findChild<QWidget*>(QLatin1String(c.control));
@@ -689,6 +888,16 @@ private Q_SLOTS:
         auto* notice = d->findChild<QLabel*>(QStringLiteral("Label8"));
         QVERIFY(!notice->text().isEmpty());
         QVERIFY(notice->heightForWidth(notice->width()) <= notice->height());
+        // The title keeps the logo's margin from the right edge; the notice is
+        // one line across the box; no empty band waits above "OK".
+        auto* title = d->findChild<QLabel*>(QStringLiteral("Label1"));
+        const int titleEnd = title->x() + title->fontMetrics().horizontalAdvance(title->text());
+        QVERIFY2(d->width() - titleEnd >= 24, qPrintable(QString::number(d->width() - titleEnd)));
+        QVERIFY(notice->heightForWidth(notice->width()) < 2 * notice->fontMetrics().lineSpacing());
+        const int ok = d->findChild<QWidget*>(QStringLiteral("SpeedButton11"))->y();
+        QVERIFY2(ok - notice->geometry().bottom() <= 24,
+                 qPrintable(QString::number(ok - notice->geometry().bottom())));
+        QVERIFY2(d->height() - ok - 38 <= 24, qPrintable(QString::number(d->height() - ok - 38)));
     }
 
     void helpOpensOrSaysWhy_data()

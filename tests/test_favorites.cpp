@@ -232,7 +232,8 @@ private Q_SLOTS:
     }
 
     // With no entry on the panel (a search that found nothing) there is
-    // nothing to add; the column still opens.
+    // nothing to add: the button is disabled and a click does nothing, not
+    // even open the column.
     void addingWithNoCurrentEntry()
     {
         ProgramFixture p;
@@ -241,8 +242,9 @@ private Q_SLOTS:
         auto* search = p.child<QLineEdit>("Edit1");
         p.typeText(search, QStringLiteral("zzz"));
         QCOMPARE(p.rowsShown("DBGrid1"), QStringList{});
+        QVERIFY(!p.child("SpeedButton34")->isEnabled());
         p.click("SpeedButton34");
-        QVERIFY(p.child("Panel7")->isVisible());
+        QVERIFY(!p.child("Panel7")->isVisible());
         QCOMPARE(p.storedFavorites(), QStringList{"Telha|telha"});
         QCOMPARE(p.shownFavorites(), QStringList{"Telha"});
         QCOMPARE(p.rowsShown("DBGrid1"), QStringList{});

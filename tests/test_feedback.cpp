@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -120,11 +121,22 @@ private slots:
 
     void anonymousSenderBody()
     {
-        // Without the settings key the report would go to the maker's own host,
-        // which a test never reaches; its body is checked through the builder.
-        QCOMPARE(TfrmFeedBack::reportBody(QStringLiteral("Anônimo"), QStringLiteral("a@b"),
-                                          QStringLiteral("laje"), QString()),
-                 QByteArray("nome=An%C3%B4nimo&email=a%40b&slug=laje&comment="));
+        // The settings key gone while the program runs: the report is anonymous
+        // and goes to the built-in host and address. That host is reached
+        // through the local service standing in as the proxy, so nothing leaves
+        // this machine.
+        launch();
+        show(QStringLiteral("laje"));
+        Installation::removeSettings();
+        qputenv("http_proxy", service->host().toLatin1());
+        const auto noProxy = qScopeGuard([] { qunsetenv("http_proxy"); });
+        send();
+        QCOMPARE(service->requests().size(), 1);
+        QCOMPARE(service->requests().first().target,
+                 QByteArray("http://www.obravix.com.br/dararozuru/addc.php?dump&html"));
+        QCOMPARE(postedBody(),
+                 QByteArray("nome=An%C3%B4nimo&email=contato%40obravix.com.br&slug=laje&comment="));
+        QCOMPARE(program->scripted.messageTexts().last(), TfrmFeedBack::sentText);
     }
 
     void userIsToldTheOutcome_data()

@@ -5,12 +5,12 @@
 
 #include "data/database.h"
 #include "data/dataset.h"
-#include "data/editdistance.h"
-#include "data/fold.h"
-#include "data/lookupsql.h"
-#include "data/searchindex.h"
-#include "dictionarybuilder/dictionary.h"
+#include "lookup/editdistance.h"
+#include "lookup/fold.h"
+#include "lookup/lookupsql.h"
+#include "lookup/searchindex.h"
 #include "platform/scriptedplatform.h"
+#include "schema/schema.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -77,7 +77,7 @@ QString word(QRandomGenerator& rng, int maxPieces)
 
 void fillEntries(Database& db, int count, quint32 seed)
 {
-    QVERIFY(db.execScript(QString::fromLatin1(dictionary::schema)));
+    QVERIFY(db.execScript(schema::createTables()));
     QVERIFY(db.execScript(QStringLiteral("BEGIN")));
     QRandomGenerator rng(seed);
     auto chance = [&](int percent) { return int(rng.bounded(100)) < percent; };
@@ -92,7 +92,7 @@ void fillEntries(Database& db, int count, quint32 seed)
         if (chance(30)) slug = text(3, 3);
         const QVariant sinonimos =
             chance(40) ? QVariant(word(rng, 3) + QStringLiteral(", ") + word(rng, 3)) : text(2, 10);
-        QVERIFY(db.exec(QStringLiteral("INSERT INTO verbetes VALUES (?,?,?,?,?,?,?,?)"),
+        QVERIFY(db.exec(schema::insertEntry(),
                         {slug, nome, QStringLiteral("Definição."), sinonimos, text(3, 10),
                          QStringLiteral("concreto"), QString(), QString::number(i)}));
     }
@@ -109,15 +109,15 @@ QString orderColumn(const QString& sql)
 // (sort key, entry number) of each row, in the order given.
 using Keyed = QList<std::pair<QByteArray, QString>>;
 
-Keyed rowsOfSqlite(Database& db, const lookup::FoldedStatement& s)
+Keyed rowsOfSqlite(Database& db, const lookup::Statement& s)
 {
     Keyed rows;
-    Statement st(db.handle(), s.sql);
+    Statement st(db.handle(), s.sql());
     if (!st.isValid() || !st.bind(s.values)) return {{"error", st.error()}};
     int id = -1, key = -1;
     for (int c = 0; c < st.columnCount(); ++c) {
         if (st.columnName(c) == QLatin1String("copyright")) id = c;
-        if (st.columnName(c) == orderColumn(s.sql)) key = c;
+        if (st.columnName(c) == orderColumn(s.sql())) key = c;
     }
     while (st.step() == SQLITE_ROW)
         rows.append({st.isNull(key) ? QByteArray() : st.bytes(key) + '.', st.text(id)});
@@ -125,15 +125,15 @@ Keyed rowsOfSqlite(Database& db, const lookup::FoldedStatement& s)
 }
 
 // The index's own answer, read back by rowid.
-Keyed rowsOfIndex(Database& db, const lookup::FoldedStatement& s)
+Keyed rowsOfIndex(Database& db, const lookup::Statement& s)
 {
-    std::vector<qint64> rowids;
+    SearchIndex::Rows rowids;
     const SearchIndex* index = SearchIndex::of(db.handle());
-    if (!index || !index->run(db.handle(), s.sql, s.values, &rowids)) return {{"declined", {}}};
+    if (!index || !index->run(db.handle(), s.query, s.values, &rowids)) return {{"declined", {}}};
     Keyed rows;
-    Statement st(db.handle(), QStringLiteral("SELECT ") + orderColumn(s.sql) +
+    Statement st(db.handle(), QStringLiteral("SELECT ") + orderColumn(s.sql()) +
                                   QStringLiteral(", copyright FROM verbetes WHERE rowid = ?"));
-    for (const qint64 rowid : rowids) {
+    for (const qint64 rowid : *rowids) {
         st.reset();
         st.bind({rowid});
         if (st.step() != SQLITE_ROW) return {{"no row", QString::number(rowid)}};
@@ -312,10 +312,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, typed);
         QFETCH(int, options);
-        const lookup::FoldedStatement s =
+        const std::optional<lookup::Statement> folded =
             lookup::foldedSearchStatement(typed, optionSets.at(options).second);
-        QVERIFY(lookup::isFoldedSearch(s.sql));
-        QVERIFY(SearchIndex::recognises(s.sql, s.values));
+        QVERIFY(folded);
+        const lookup::Statement& s = *folded;
+        QVERIFY(lookup::isForgiving(s.query));
+        QVERIFY(SearchIndex::answers(s.query, s.values));
         const Keyed sqlite = rowsOfSqlite(db, s);
         Keyed index = rowsOfIndex(db, s);
         // Same key at each position; rows of equal keys may come in any order.
@@ -357,7 +359,7 @@ private Q_SLOTS:
         QFETCH(QStringList, suggested);
         Database small;
         QVERIFY(small.openMemory());
-        QVERIFY(small.execScript(QString::fromLatin1(dictionary::schema)));
+        QVERIFY(small.execScript(schema::createTables()));
         const QList<QStringList> rows = {
             {"abano", "Abano", "", ""},
             {"banco", "Banco", "", "Bench"},
@@ -383,7 +385,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, typed);
         for (const auto& [name, options] : optionSets)
-            QCOMPARE(lookup::foldedSearchStatement(typed, options), lookup::FoldedStatement());
+            QVERIFY(!lookup::foldedSearchStatement(typed, options));
         QCOMPARE(SearchIndex::suggestions(db.handle(), typed, lookup::SuggestFrom::TermStarts),
                  QStringList());
     }

@@ -2,8 +2,8 @@
 // first and unchanged, then the folded search with its status line, then
 // "Nada encontrado" with suggestions to click.
 
-#include "data/lookupsql.h"
 #include "data/undata.h"
+#include "lookup/lookupsql.h"
 #include "support/fixture.h"
 #include "support/program.h"
 #include "support/searchprogram.h"
@@ -66,10 +66,12 @@ struct Program : SearchProgram
         return shown;
     }
 
-    // What the entries query ran, as text and values.
-    lookup::FoldedStatement statement() const
+    // What the entries query ran: its name and values.
+    lookup::Statement statement() const
     {
-        return {dm->SQLQuery1->sql(), dm->SQLQuery1->values()};
+        const std::optional<lookup::Query> query = dm->SQLQuery1->query();
+        if (!query) qFatal("the entries query ran no lookup statement");
+        return {*query, dm->SQLQuery1->values()};
     }
 };
 
@@ -162,18 +164,20 @@ private Q_SLOTS:
         auto* report = p.child<QToolButton>("SpeedButton51");
         switch (found) {
         case Found::Exact:
-            QCOMPARE(p.statement().sql, lookup::searchStatement(typed, options).sql());
-            QCOMPARE(p.statement().values, lookup::searchStatement(typed, options).values);
+            QCOMPARE(p.statement(), lookup::searchStatement(typed, options));
             QCOMPARE(p.statusLine(), QString());
             break;
-        case Found::Folded:
-            QCOMPARE(p.statement(), lookup::foldedSearchStatement(typed, options));
+        case Found::Folded: {
+            const std::optional<lookup::Statement> folded =
+                lookup::foldedSearchStatement(typed, options);
+            QVERIFY(folded);
+            QCOMPARE(p.statement(), *folded);
             QCOMPARE(p.statusLine(), approximate);
             break;
+        }
         case Found::Nothing:
             // The exact statement stays, as when nothing is forgiven.
-            QCOMPARE(p.statement().sql, lookup::searchStatement(typed, options).sql());
-            QCOMPARE(p.statement().values, lookup::searchStatement(typed, options).values);
+            QCOMPARE(p.statement(), lookup::searchStatement(typed, options));
             QCOMPARE(term->text(), nothing);
             QVERIFY(!report->isEnabled());
             QCOMPARE(p.child<QLabel>("Label5")->text(), QString());
@@ -197,7 +201,7 @@ private Q_SLOTS:
         p.click("SuggestionButton2");
         QCOMPARE(p.edit->text(), QStringLiteral("Vigota"));
         QCOMPARE(p.rowsShown("DBGrid1"), QStringList{"Vigota"});
-        QCOMPARE(p.statement().sql, lookup::searchStatement(QStringLiteral("Vigota"), {}).sql());
+        QCOMPARE(p.statement(), lookup::searchStatement(QStringLiteral("Vigota"), {}));
         QCOMPARE(p.child<QLabel>("DBText1")->text(), QStringLiteral("Vigota"));
         QCOMPARE(p.child<QLabel>("Label5")->text(), QStringLiteral("Viga pequena de laje."));
         QVERIFY(p.child<QToolButton>("SpeedButton51")->isEnabled());

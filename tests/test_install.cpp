@@ -1,10 +1,14 @@
 // The installation as cmake --install lays it out, started the way the
 // desktop's menu starts it: the installed launcher, a home of its own.
 #include "data/favoritesbackup.h"
+#include "dialogs/unfeedback.h"
 #include "launcher/userinstall.h"
+#include "schema/schema.h"
+#include "settings/settings.h"
 #include "support/program.h"
 
 #include <QCryptographicHash>
+#include <QDate>
 #include <QDirIterator>
 #include <QImage>
 #include <QProcess>
@@ -12,6 +16,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -68,6 +74,19 @@ QStringList favoriteSlugs(const QString& file)
     QStringList out;
     for (const dictionary::Favorite& f : dictionary::favorites(file))
         out.append(f.slug);
+    return out;
+}
+
+// The keys of a desktop entry's main group, as written.
+QMap<QString, QString> desktopEntry(const QString& fileName)
+{
+    QMap<QString, QString> out;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) return out;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals > 0) out.insert(line.left(equals), line.mid(equals + 1));
+    }
     return out;
 }
 
@@ -207,6 +226,14 @@ private Q_SLOTS:
         QTest::newRow("desktop entry") << "share/applications/" + appId + ".desktop" << false;
         QTest::newRow("metainfo") << "share/metainfo/" + appId + ".metainfo.xml" << false;
         QTest::newRow("icon") << "share/icons/hicolor/scalable/apps/" + appId + ".svg" << false;
+        QTest::newRow("manual page") << "share/man/man1/obravix.1.gz" << false;
+        QTest::newRow("release notes") << "share/obravix/update/whatsnew.txt" << false;
+        for (const char* doc : {"obravix", "obravix-data"}) {
+            QTest::addRow("%s copyright", doc)
+                << QStringLiteral("share/doc/%1/copyright").arg(QLatin1String(doc)) << false;
+            QTest::addRow("%s changelog", doc)
+                << QStringLiteral("share/doc/%1/changelog.gz").arg(QLatin1String(doc)) << false;
+        }
     }
 
     void layout()
@@ -249,6 +276,7 @@ private Q_SLOTS:
                                        << "share/applications/" + appId + ".desktop";
         QTest::newRow("metainfo") << "appstreamcli"
                                   << QStringList{QStringLiteral("validate"),
+                                                 QStringLiteral("--pedantic"),
                                                  QStringLiteral("--no-net")}
                                   << "share/metainfo/" + appId + ".metainfo.xml";
     }
@@ -260,18 +288,175 @@ private Q_SLOTS:
         QFETCH(QString, file);
         const Finished done = run(validator, args << installed.prefix() + QLatin1Char('/') + file);
         QVERIFY2(done.ended && done.exitCode == 0, qPrintable(done.output));
+        // Not even a hint or a pedantic note.
         if (validator == QLatin1String("desktop-file-validate"))
-            QVERIFY2(done.output.isEmpty(), qPrintable(done.output)); // not even a hint
+            QVERIFY2(done.output.isEmpty(), qPrintable(done.output));
+        else
+            QCOMPARE(done.output.trimmed(), QStringLiteral("✔ Validation was successful."));
     }
 
     void desktopEntryStartsTheLauncher()
     {
-        QSettings entry(installed.prefix() + "/share/applications/" + appId + ".desktop",
-                        QSettings::IniFormat);
-        entry.beginGroup(QStringLiteral("Desktop Entry"));
-        QCOMPARE(entry.value(QStringLiteral("Exec")).toString(), QStringLiteral("obravix"));
-        QCOMPARE(entry.value(QStringLiteral("Icon")).toString(), appId);
+        const QMap<QString, QString> entry =
+            desktopEntry(installed.prefix() + "/share/applications/" + appId + ".desktop");
+        QCOMPARE(entry.value(QStringLiteral("Exec")), QStringLiteral("obravix"));
+        QCOMPARE(entry.value(QStringLiteral("Icon")), appId);
         QVERIFY(QFileInfo(installed.prefix() + QStringLiteral("/bin/obravix")).isExecutable());
+        // Found by a search in Portuguese and by one in English.
+        for (const char* key : {"Name", "GenericName", "Comment", "Keywords"}) {
+            QVERIFY2(!entry.value(QString::fromLatin1(key)).isEmpty(), key);
+            QVERIFY2(!entry.value(QString::fromLatin1(key) + QStringLiteral("[en]")).isEmpty(),
+                     key);
+        }
+        const QStringList portuguese = entry.value(QStringLiteral("Keywords")).split(';');
+        const QStringList english = entry.value(QStringLiteral("Keywords[en]")).split(';');
+        QVERIFY(portuguese.contains(QStringLiteral("dicionário")));
+        QVERIFY(portuguese.contains(QStringLiteral("construção civil")));
+        QVERIFY(english.contains(QStringLiteral("dictionary")));
+        QVERIFY(english.contains(QStringLiteral("construction")));
+    }
+
+    // The metadata's release is this program's, its addresses those the
+    // program itself uses, and its screenshots are shipped beside it.
+    void metadataMatchesTheProgram()
+    {
+        QFile file(installed.prefix() + "/share/metainfo/" + appId + ".metainfo.xml");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        QMap<QString, QUrl> urls;
+        QStringList releases;
+        QList<QUrl> screenshots;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+            const auto attribute = [&xml](const char* name) {
+                return xml.attributes().value(QLatin1String(name)).toString();
+            };
+            const QString type = attribute("type");
+            if (xml.name() == QLatin1String("url"))
+                urls.insert(type, QUrl(xml.readElementText()));
+            else if (xml.name() == QLatin1String("release"))
+                releases.append(attribute("version") + QLatin1Char(' ') + attribute("date"));
+            else if (xml.name() == QLatin1String("image"))
+                screenshots.append(QUrl(xml.readElementText()));
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+
+        QCOMPARE(releases.size(), 1);
+        QVERIFY2(releases[0].startsWith(QStringLiteral(OBRAVIX_VERSION " ")),
+                 qPrintable(releases[0]));
+        QVERIFY(QDate::fromString(releases[0].section(' ', 1), Qt::ISODate).isValid());
+
+        const QString site = settings::defaultText(settings::Key::SiteHost);
+        QCOMPARE(urls.value(QStringLiteral("homepage")), QUrl("https://" + site + "/"));
+        QCOMPARE(urls.value(QStringLiteral("help")).host(), site);
+        const QUrl report = urls.value(QStringLiteral("bugtracker"));
+        QCOMPARE(report.host(), settings::defaultText(settings::Key::WebServiceHost));
+        QCOMPARE(report.path(), QUrl(TfrmFeedBack::reportPath).path());
+
+        QCOMPARE(screenshots.size(), 3);
+        for (const QUrl& url : screenshots) {
+            QCOMPARE(url.scheme(), QStringLiteral("https"));
+            QCOMPARE(url.host(), site);
+            const QImage shipped(installed.prefix() + "/share/doc/obravix-data/screenshots/" +
+                                 url.fileName());
+            QVERIFY2(!shipped.isNull(), qPrintable(url.fileName()));
+            // Software centres want a picture at least this wide.
+            QVERIFY2(shipped.width() >= 620, qPrintable(url.fileName()));
+        }
+    }
+
+    // What the launcher answers before it touches anything of the user's.
+    void launcherOptions_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("version") << "--version"
+                                 << QStringList{"Dicionário Obravix Desktop " OBRAVIX_VERSION,
+                                                "Versão dos dados instalados: %1"};
+        QTest::newRow("help") << "--help"
+                              << QStringList{"uso: obravix [OPÇÃO-DO-QT...]",
+                                             "     obravix --help | --version"};
+    }
+
+    void launcherOptions()
+    {
+        QFETCH(QString, option);
+        QFETCH(QStringList, lines);
+        User user;
+        const Finished done = run(installed.launcher(), {option}, user.environment(QString()));
+        QVERIFY2(done.ended && done.exitCode == 0, qPrintable(done.output));
+        const QString version = QString::number(
+            userinstall::dataVersion(installed.data() + QLatin1Char('/') + database));
+        for (const QString& line : lines)
+            QVERIFY2(done.output.split(QLatin1Char('\n'))
+                         .contains(QString(line).replace(QLatin1String("%1"), version)),
+                     qPrintable(done.output));
+        QVERIFY(!QFileInfo::exists(user.folder()));
+        QVERIFY(!QFileInfo::exists(user.settingsFile()));
+    }
+
+    // The manual page names the options the launcher has, no more, no fewer.
+    void manualPageNamesTheOptions()
+    {
+        const Finished page =
+            run(QStringLiteral("gzip"),
+                {QStringLiteral("-dc"),
+                 installed.prefix() + QStringLiteral("/share/man/man1/obravix.1.gz")});
+        QVERIFY2(page.ended && page.exitCode == 0, qPrintable(page.output));
+        QStringList documented;
+        static const QRegularExpression item(QStringLiteral(R"(^\.TP\n\.B (\\-\\-\S+)$)"),
+                                             QRegularExpression::MultilineOption);
+        for (auto it = item.globalMatch(page.output); it.hasNext();)
+            documented.append(it.next().captured(1).remove(QLatin1Char('\\')));
+        const Finished help = run(installed.launcher(), {QStringLiteral("--help")});
+        QStringList offered;
+        static const QRegularExpression option(QStringLiteral(R"(^  (--\S+))"),
+                                               QRegularExpression::MultilineOption);
+        for (auto it = option.globalMatch(help.output); it.hasNext();)
+            offered.append(it.next().captured(1));
+        QCOMPARE(documented, (QStringList{QStringLiteral("--help"), QStringLiteral("--version")}));
+        QCOMPARE(offered, documented);
+    }
+
+    // Started from the menu no one reads standard error: a failure is also
+    // shown in a box (written out in the unattended mode), and the program is
+    // not started.
+    void launcherFailureIsShownAndPrinted_data()
+    {
+        QTest::addColumn<QString>("blocked"); // a file where a folder must go
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("data folder") << "data"
+                                     << "Não foi possível criar a pasta %1/obravix/data.";
+        QTest::newRow("settings folder")
+            << "config"
+            << "Não foi possível gravar as configurações em %1/Obravix/Dararozuru Obravix.ini.";
+    }
+
+    void launcherFailureIsShownAndPrinted()
+    {
+        QFETCH(QString, blocked);
+        QFETCH(QString, reason);
+        User user;
+        const QString file = user.home.filePath(blocked);
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QProcessEnvironment env = user.environment(QString());
+        env.insert(blocked == QLatin1String("data") ? QStringLiteral("XDG_DATA_HOME")
+                                                    : QStringLiteral("XDG_CONFIG_HOME"),
+                   file);
+        reason = reason.arg(file);
+        const Finished done = run(installed.launcher(), {}, env);
+        QVERIFY2(done.ended, qPrintable(done.output));
+        QCOMPARE(done.exitCode, 1);
+        const QStringList lines = done.output.split(QLatin1Char('\n'));
+        QVERIFY2(lines.contains("obravix: " + reason), qPrintable(done.output));
+        QVERIFY2(done.output.contains("[mensagem] Erro\nO Dicionário Obravix Desktop não pôde ser "
+                                      "iniciado.\n\n" +
+                                      reason + "\n[/mensagem]\n"),
+                 qPrintable(done.output));
+        QVERIFY(!done.output.contains(QLatin1String("janela principal exibida")));
     }
 
     void firstStartMakesTheUserCopy_data()
@@ -470,33 +655,69 @@ private Q_SLOTS:
         QCOMPARE(saved, backupAfter);
     }
 
-    // A new package brings newer data: the user's copy is replaced and the
-    // favourites come back through the backup the program restores.
-    void newerInstalledDataKeepsTheFavourites()
+    // The data package upgraded, as dpkg replaces its files, to a tree the
+    // demo builder made with the next data version; then downgraded again.
+    // The user's favourites survive, the release notes show once, the
+    // installed files are never written, and older data never replaces the
+    // user's newer copy.
+    void upgradeAndDowngradeOfTheData()
     {
-        Installed upgraded;
-        QVERIFY(upgraded.install());
+        Installed older;
+        QVERIFY(older.install());
+        const QString shared = older.data() + QLatin1Char('/') + database;
+        const int version = userinstall::dataVersion(shared);
+        QVERIFY(version >= 1);
+        QTemporaryDir newer;
+        const Finished built = run(QStringLiteral(MAKEDEMO),
+                                   {QStringLiteral("--data-version"), QString::number(version + 1),
+                                    QStringLiteral(DEMO_SOURCES), newer.path()});
+        QVERIFY2(built.ended && built.exitCode == 0, qPrintable(built.output));
+        QCOMPARE(userinstall::dataVersion(newer.filePath(database)), version + 1);
+
+        const QString whatsNew = QStringLiteral("janela exibida: Atualização concluída");
         User user;
-        const Finished first = user.start(upgraded);
-        QVERIFY2(startedClean(first), qPrintable(first.output));
         const QString mine = user.folder() + QLatin1Char('/') + database;
+        const auto startAndCheck = [&](int shownNotes) {
+            const QMap<QString, QByteArray> before = snapshot(older.data());
+            const Finished done = user.start(older);
+            QVERIFY2(startedClean(done), qPrintable(done.output));
+            QCOMPARE(done.output.count(whatsNew), shownNotes);
+            QCOMPARE(snapshot(older.data()), before);
+        };
+        startAndCheck(0);
         {
             Database db;
             QVERIFY(db.open(mine));
-            QVERIFY(db.exec(QStringLiteral("INSERT INTO favoritos VALUES (?, ?, ?)"),
-                            {QStringLiteral("Andaime"), QStringLiteral("andaime"),
-                             QStringLiteral("Estrutura provisória.")}));
+            for (const char* slug : {"andaime", "laje"})
+                QVERIFY(db.exec(schema::insertFavorite(),
+                                {QString::fromLatin1(slug), QString::fromLatin1(slug),
+                                 QStringLiteral("Escolhido pelo usuário.")}));
         }
-        const QString shared = upgraded.data() + QLatin1Char('/') + database;
-        const int version = userinstall::dataVersion(shared);
-        QVERIFY(version >= 1);
-        QVERIFY(dictionary::create(shared, sampleEntries(), version + 1));
+        const QStringList favourites{QStringLiteral("andaime"), QStringLiteral("laje")};
 
-        const Finished done = user.start(upgraded);
-        QVERIFY2(startedClean(done), qPrintable(done.output));
+        // Upgrade: the newer files in place of the older ones.
+        QVERIFY(QDir(older.data()).removeRecursively());
+        const Finished copied = run(
+            QStringLiteral(CMAKE_COMMAND),
+            {QStringLiteral("-E"), QStringLiteral("copy_directory"), newer.path(), older.data()});
+        QVERIFY2(copied.ended && copied.exitCode == 0, qPrintable(copied.output));
+        startAndCheck(1);
         QCOMPARE(userinstall::dataVersion(mine), version + 1);
-        QCOMPARE(favoriteSlugs(mine), QStringList{QStringLiteral("andaime")});
+        QCOMPARE(favoriteSlugs(mine), favourites);
         QVERIFY(!QFileInfo::exists(user.folder() + QStringLiteral("/update/backup.sql")));
+        QFile notes(user.folder() + QStringLiteral("/update/whatsnew.txt"));
+        QVERIFY(notes.open(QIODevice::ReadOnly));
+        QVERIFY(notes.readAll().startsWith("Versão de dados: #" + QByteArray::number(version + 1)));
+        // Closed once, with its box left ticked: not shown again.
+        startAndCheck(0);
+        QCOMPARE(favoriteSlugs(mine), favourites);
+
+        // Downgrade: the user keeps the newer copy and their favourites.
+        QVERIFY(older.install());
+        QCOMPARE(userinstall::dataVersion(shared), version);
+        startAndCheck(0);
+        QCOMPARE(userinstall::dataVersion(mine), version + 1);
+        QCOMPARE(favoriteSlugs(mine), favourites);
         QCOMPARE(favoriteSlugs(shared), QStringList());
     }
 };

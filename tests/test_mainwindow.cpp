@@ -9,6 +9,8 @@
 #include "dialogs/unabout.h"
 #include "dialogs/unconfig.h"
 #include "dialogs/unfeedback.h"
+#include "dialogs/unimage.h"
+#include "dialogs/unupdate.h"
 #include "mainwindow/formlook.h"
 #include "mainwindow/selectedrowdelegate.h"
 #include "mainwindow/unprincipal.h"
@@ -22,11 +24,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QListView>
+#include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
+#include <QSvgRenderer>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <algorithm>
+#include <cstdlib>
 
 using Kind = platform::ScriptedPlatform::Kind;
 
@@ -565,8 +572,10 @@ private Q_SLOTS:
         const int otherInk = firstInk(0, QColor(shot.pixel(shot.width() - 1, 2)));
         QVERIFY2(selectedInk <= 1, qPrintable(QString::number(selectedInk)));
         QVERIFY2(otherInk > selectedInk, qPrintable(QString::number(otherInk)));
+        // The other rows are not filled: at most the edges of their dark
+        // letters may happen to blend into the selected row's colour.
         for (int other : {0, 2}) {
-            QCOMPARE(rowPixels(other, SelectedRowDelegate::selectedBackground()), 0);
+            QVERIFY(rowPixels(other, SelectedRowDelegate::selectedBackground()) < selected.width());
             QCOMPARE(rowPixels(other, SelectedRowDelegate::selectedText()), 0);
         }
     }
@@ -607,6 +616,44 @@ private Q_SLOTS:
         QVERIFY(!b->icon().isNull());
         // Crisp at twice the scale: the icon is drawn again, not enlarged.
         QCOMPARE(b->icon().pixmap(QSize(32, 32), 2.0).size(), QSize(64, 64));
+    }
+
+    // Task bars and title bars take a window's icon from its native window:
+    // every window of the program, and the boxes it shows, carry the logo.
+    void everyWindowShowsTheProgramIcon()
+    {
+        Program p;
+        QVERIFY(p.start());
+        QSvgRenderer logo(QStringLiteral(":/art/logo.svg"));
+        QImage expected(48, 48, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        {
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::Antialiasing);
+            logo.render(&painter);
+        }
+        QMessageBox box; // as the desktop platform shows its boxes
+        const Forms& f = p.startup->windows();
+        const QList<QWidget*> windows{f.frmPrincipal, f.frmConfig, f.frmFeedBack, f.frmAbout,
+                                      f.frmUpdate,    f.frmImage,  f.frmQuiz,     &box};
+        for (QWidget* w : windows) {
+            w->winId();
+            const QImage shown = w->windowHandle()->icon().pixmap(48, 48).toImage().convertToFormat(
+                QImage::Format_ARGB32_Premultiplied);
+            QCOMPARE(shown.size(), expected.size());
+            int worst = 0;
+            for (int y = 0; y < 48; ++y)
+                for (int x = 0; x < 48; ++x) {
+                    const QRgb a = shown.pixel(x, y);
+                    const QRgb b = expected.pixel(x, y);
+                    worst = std::max(
+                        {worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                         std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                }
+            QVERIFY2(worst <= 2, qPrintable(w->metaObject()->className()));
+        }
+        // Wayland compositors look the icon up through the desktop entry.
+        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("br.com.obravix.dicionario"));
     }
 
     void sideWindowsOpenModally_data()
@@ -673,10 +720,10 @@ private Q_SLOTS:
         QTest::newRow("design grey")
             << "$00CECECE"
             << "$00AEAFAF" << QColor(206, 206, 206) << QColor(175, 175, 174) << QColor(0, 0, 0)
-            << QColor(60, 60, 60);
+            << QColor(40, 41, 43);
         QTest::newRow("light blue") << "$00FFD5B9"
                                     << "$00FFB78A" << QColor(185, 213, 255) << QColor(138, 183, 255)
-                                    << QColor(0, 0, 0) << QColor(60, 60, 60);
+                                    << QColor(0, 0, 0) << QColor(40, 41, 43);
         QTest::newRow("orange") << "$001050CA"
                                 << "$0091A9E8" << QColor(202, 80, 16) << QColor(232, 169, 145)
                                 << QColor(255, 255, 255) << QColor(255, 255, 255);

@@ -11,8 +11,10 @@
 #include <QEnterEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <memory>
 
 using dictionary::Entry;
@@ -200,7 +202,13 @@ class TestQuiz : public QObject
     {
         return w<QRadioButton>(QStringLiteral("RadioButton%1").arg(number));
     }
-    QString text(const QString& name) const { return w<QLabel>(name)->text(); }
+    // The text a label stands for: where the label had to cut a long one to
+    // fit, its tooltip holds it whole.
+    QString text(const QString& name) const { return whole(w<QLabel>(name)); }
+    template <typename T> static QString whole(const T* c)
+    {
+        return c->toolTip().isEmpty() ? c->text() : c->toolTip();
+    }
 
     // The stacked panel seen: the last of the nine in the window's stacking order.
     QString frontPanel() const
@@ -247,8 +255,8 @@ class TestQuiz : public QObject
         QWidget* c = choiceControl(kind, choice);
         if (quiz::kind(kind).layout == quiz::Layout::Pictures)
             return shown(qobject_cast<ImageBox*>(c)).name();
-        if (auto* rb = qobject_cast<QRadioButton*>(c)) return rb->text();
-        return qobject_cast<QLabel*>(c)->text();
+        if (auto* rb = qobject_cast<QRadioButton*>(c)) return whole(rb);
+        return whole(qobject_cast<QLabel*>(c));
     }
 
     // What the four distractor options show, in the order they are filled.
@@ -338,6 +346,56 @@ class TestQuiz : public QObject
 
     void next(int kind) { QTest::mouseClick(w<QPushButton>(controls(kind).next), Qt::LeftButton); }
 
+    // Every text on the question panel of a kind lies whole inside its
+    // control and the panel above the bottom band, and no line of the panel
+    // runs through it.
+    void checkTextsClearOfLines(int kind) const
+    {
+        QWidget* panel = w(controls(kind).panel);
+        QList<QRect> lines;
+        for (auto* f : panel->findChildren<QFrame*>(Qt::FindDirectChildrenOnly))
+            if (f->frameShape() == QFrame::HLine || f->frameShape() == QFrame::VLine)
+                lines.append(f->geometry());
+        const QRect room(0, 0, panel->width(), panel->height() - 73);
+        int checked = 0;
+        for (QWidget* c : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!c->isVisible()) continue;
+            QString shown;
+            QRect inControl;
+            if (auto* rb = qobject_cast<QRadioButton*>(c)) {
+                shown = rb->text();
+                QStyleOptionButton option;
+                option.initFrom(rb);
+                option.text = shown;
+                const QRect contents =
+                    rb->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, rb);
+                inControl = rb->fontMetrics().boundingRect(
+                    contents, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, shown);
+            } else if (auto* label = qobject_cast<QLabel*>(c)) {
+                shown = label->text();
+                const int flags =
+                    int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+                inControl = label->fontMetrics().boundingRect(label->contentsRect(), flags, shown);
+            }
+            if (shown.isEmpty()) continue;
+            ++checked;
+            const QRect onPanel = inControl.translated(c->pos());
+            const QString where = QStringLiteral("%1 \"%2\" at %3,%4 %5x%6")
+                                      .arg(c->objectName(), shown)
+                                      .arg(onPanel.x())
+                                      .arg(onPanel.y())
+                                      .arg(onPanel.width())
+                                      .arg(onPanel.height());
+            QVERIFY2(c->rect().contains(inControl),
+                     qPrintable(QStringLiteral("clipped: ") + where));
+            QVERIFY2(room.contains(onPanel), qPrintable(QStringLiteral("off the panel: ") + where));
+            for (const QRect& line : lines)
+                QVERIFY2(!line.intersects(onPanel),
+                         qPrintable(QStringLiteral("crossed by a line: ") + where));
+        }
+        QVERIFY(checked > 0);
+    }
+
     static void addKinds()
     {
         QTest::addColumn<int>("kind");
@@ -378,9 +436,10 @@ private Q_SLOTS:
             items.append(combo->itemText(i));
         QCOMPARE(items, (QStringList{"10", "20", "30", "50", "100"}));
 
-        const QStringList captions{
-            "Imagem / Nome",  "Siginificado / Nome", "Inglês / Português", "Português / Inglês",
-            "Nome / Imagens", "Nome / Significado",  "Sinônimos / Nome"};
+        QCOMPARE(text("Label19"), QStringLiteral("Escolha um dos testes abaixo para iniciar."));
+        const QStringList captions{"Imagem / Nome",      "Significado / Nome", "Inglês / Português",
+                                   "Português / Inglês", "Nome / Imagens",     "Nome / Significado",
+                                   "Sinônimos / Nome"};
         const QPoint places[] = {{32, 65},  {216, 64},  {400, 65}, {584, 65},
                                  {32, 249}, {216, 249}, {400, 249}};
         for (int k = 1; k <= 7; ++k) {
@@ -513,6 +572,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("condition");
         QTest::addColumn<QString>("distractorSql");
+        // The statements SQLite would run for the window's picks.
         const QString pictures =
             R"(SELECT * FROM verbetes WHERE imagem <> "" AND nome <> ? ORDER BY RANDOM() LIMIT 5)";
         const QString names = "SELECT * FROM verbetes WHERE nome <> ? ORDER BY RANDOM() LIMIT 5";
@@ -523,11 +583,11 @@ private Q_SLOTS:
         QTest::newRow("kind 3")
             << 3 << R"(SELECT nome,ingles FROM verbetes WHERE ingles <> "" )"
             << "AND nome <> ? "
-            << R"(SELECT * FROM verbetes WHERE nome <> ? AND ingles <> "" ORDER BY RANDOM() LIMIT 5)";
+            << R"(SELECT * FROM verbetes WHERE ingles <> "" AND nome <> ? ORDER BY RANDOM() LIMIT 5)";
         QTest::newRow("kind 4")
             << 4 << R"(SELECT nome,ingles FROM verbetes WHERE ingles <> "" )"
             << "AND ingles <> ? "
-            << R"(SELECT * FROM verbetes WHERE ingles <> ? AND ingles <> "" ORDER BY RANDOM() LIMIT 5)";
+            << R"(SELECT * FROM verbetes WHERE ingles <> "" AND ingles <> ? ORDER BY RANDOM() LIMIT 5)";
         QTest::newRow("kind 5") << 5 << R"(SELECT nome,imagem FROM verbetes WHERE imagem <> "" )"
                                 << "AND nome <> ? " << pictures;
         QTest::newRow("kind 6") << 6 << R"(SELECT nome,significado FROM verbetes WHERE nome <> "" )"
@@ -535,7 +595,7 @@ private Q_SLOTS:
         QTest::newRow("kind 7")
             << 7 << R"(SELECT nome,sinonimos FROM verbetes WHERE sinonimos <> "" )"
             << "AND nome <> ? "
-            << R"(SELECT * FROM verbetes WHERE nome <> ? AND sinonimos <> "" ORDER BY RANDOM() LIMIT 5)";
+            << R"(SELECT * FROM verbetes WHERE sinonimos <> "" AND nome <> ? ORDER BY RANDOM() LIMIT 5)";
     }
 
     void wholeRun()
@@ -546,24 +606,23 @@ private Q_SLOTS:
         QFETCH(QString, distractorSql);
         open(quizEntries());
         choose(kind, QStringLiteral("10"));
-        QVariantList asked;
+        QStringList asked;
         for (int n = 1; n <= 10; ++n) {
             QString term;
             checkQuestion(kind, &term);
             if (QTest::currentTestFailed()) return;
-            const QVariant excluded = field(askedEntry(kind), quiz::kind(kind).excluded);
+            const QString excluded = field(askedEntry(kind), quiz::kind(kind).excluded);
             QVERIFY2(!asked.contains(excluded), qPrintable(term));
 
             QCOMPARE(opened.size(), 2 * n);
             const Opened correct = opened[2 * n - 2];
             QCOMPARE(correct.sql, start + condition.repeated(n - 1) +
                                       QStringLiteral("ORDER BY RANDOM() LIMIT 1"));
-            QCOMPARE(correct.values, asked);
+            QCOMPARE(correct.values, QVariantList(asked.cbegin(), asked.cend()));
             const Opened others = opened[2 * n - 1];
             QCOMPARE(others.sql, distractorSql);
             QCOMPARE(others.values, QVariantList{excluded});
             asked.append(excluded);
-            QCOMPARE(quiz->ExclusionClause, condition.repeated(n));
             QCOMPARE(quiz->ExclusionValues, asked);
             QCOMPARE(text("Label9"), QStringLiteral("Questão %1/10").arg(n));
             QCOMPARE(quiz->windowTitle(), QStringLiteral("%1/10").arg(n));
@@ -621,7 +680,7 @@ private Q_SLOTS:
         QCOMPARE(quiz->QuestionNumber, 3);
         QCOMPARE(quiz->CorrectAnswer, QString());
         QCOMPARE(quiz->ExclusionValues.size(), 3);
-        QCOMPARE(quiz->ExclusionValues.last().toString(), QString());
+        QCOMPARE(quiz->ExclusionValues.last(), QString());
         QCOMPARE(text("Label9"), QStringLiteral("Questão 3/10"));
         const quiz::Kind& k = quiz::kind(kind);
         const char* question = controls(kind).question;
@@ -681,19 +740,19 @@ private Q_SLOTS:
     void cutsOnOptions()
     {
         // 36 bytes (accent inside) and 37 bytes (the 33-byte cut falls inside ç).
-        const QString whole = QStringLiteral("Argamassa de assentamento reforçada");
+        const QString full = QStringLiteral("Argamassa de assentamento reforçada");
         const QString longer = QStringLiteral("Argamassas de assentamento reforçada");
-        open({Entry{"a", whole, "", "", "Mortar A", "", "", ""},
+        open({Entry{"a", full, "", "", "Mortar A", "", "", ""},
               Entry{"b", longer, "", "", "Mortar B", "", "", ""}});
         choose(3);
-        const QString shownWhole = whole;
+        const QString shownWhole = full;
         const QString shownCut = QStringLiteral("Argamassas de assentamento refor...");
         const QStringList d = distractors(3);
-        if (quiz->CorrectAnswer == whole) {
-            QCOMPARE(radio(11)->text(), shownWhole);
+        if (quiz->CorrectAnswer == full) {
+            QCOMPARE(whole(radio(11)), shownWhole);
             QCOMPARE(d.first(), shownCut);
         } else {
-            QCOMPARE(radio(11)->text(), shownCut);
+            QCOMPARE(whole(radio(11)), shownCut);
             QCOMPARE(d.first(), shownWhole);
         }
     }
@@ -708,9 +767,9 @@ private Q_SLOTS:
         for (int i = 0; i < 8; ++i) {
             if (i > 0) QTest::mouseClick(w("Button2"), Qt::LeftButton);
             if (quiz->CorrectAnswer == name)
-                QCOMPARE(radio(1)->text(), QStringLiteral("Bloco de concreto estrutural ..."));
+                QCOMPARE(whole(radio(1)), QStringLiteral("Bloco de concreto estrutural ..."));
             else
-                QCOMPARE(radio(2)->text(), name);
+                QCOMPARE(whole(radio(2)), name);
         }
     }
 
@@ -749,6 +808,44 @@ private Q_SLOTS:
                  QStringLiteral("_________: mistura; a _________ une tijolos. _________!"));
     }
 
+    // The longest answers of the demo data, as each kind shows them, are
+    // neither clipped nor crossed by the lines between them; a text too long
+    // for its place is cut with "…" and keeps the whole as its tooltip.
+    void answersClearOfLines_data() { addKinds(); }
+    void answersClearOfLines()
+    {
+        QFETCH(int, kind);
+        const quiz::Kind& k = quiz::kind(kind);
+        QList<Entry> demo;
+        QString error;
+        QVERIFY2(dictionary::readEntries(QStringLiteral(DEMO_ENTRIES), &demo, &error),
+                 qPrintable(error));
+        QList<Entry> longest;
+        for (const Entry& e : demo)
+            if (eligible(kind, e)) longest.append(e);
+        std::sort(longest.begin(), longest.end(), [&](const Entry& a, const Entry& b) {
+            return field(a, k.choice).toUtf8().size() > field(b, k.choice).toUtf8().size();
+        });
+        longest = longest.mid(0, 6);
+        open(longest);
+        choose(kind, QStringLiteral("10"));
+        for (int question = 1; question <= 5; ++question) {
+            checkTextsClearOfLines(kind);
+            if (QTest::currentTestFailed()) return;
+            // What was cut shows its beginning, and its whole as the tooltip.
+            for (int choice = 0; choice < 5; ++choice) {
+                const auto* c = choiceControl(kind, choice);
+                const QString shown = c->property("text").toString();
+                const QString tip = c->toolTip();
+                if (tip.isEmpty()) continue;
+                QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+                QVERIFY2(tip.startsWith(shown.chopped(1)), qPrintable(tip));
+            }
+            pick(kind, true);
+            next(kind);
+        }
+    }
+
     // The correct option lands in each slot about equally often; the
     // arrangement of every question is a permutation of the five slots.
     void slotsAreUniform_data() { addKinds(); }
@@ -763,7 +860,6 @@ private Q_SLOTS:
         int counts[5] = {};
         const int draws = 250;
         for (int q = 0; q < draws; ++q) {
-            quiz->ExclusionClause.clear();
             quiz->ExclusionValues.clear();
             quiz->QuestionNumber = 0;
             (quiz->*controls(kind).generator)(1);
@@ -998,7 +1094,6 @@ private Q_SLOTS:
         QCOMPARE(quiz->RightCount, 0);
         QCOMPARE(quiz->RightAnswers, QString());
         QCOMPARE(quiz->WrongAnswers, QString());
-        QCOMPARE(quiz->ExclusionClause, QStringLiteral("AND nome <> ? "));
         QCOMPARE(quiz->ExclusionValues.size(), 1);
         QCOMPARE(opened[opened.size() - 2].values, QVariantList{});
         QCOMPARE(frontPanel(), QStringLiteral("Panel9"));

@@ -1,16 +1,15 @@
 // The quiz's random picks answered from memory must only ever give rows that
-// SQLite would find eligible for the same statement: the right number of
-// them, never one twice, and every eligible row now and then.
+// SQLite would find eligible for the same request: the right number of them,
+// never one twice, and every eligible row now and then.
 
 #include "data/database.h"
 #include "data/dataset.h"
-#include "data/searchindex.h"
-#include "dictionarybuilder/dictionary.h"
+#include "lookup/searchindex.h"
 #include "platform/scriptedplatform.h"
 #include "quizlogic/quizlogic.h"
+#include "schema/schema.h"
 
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <algorithm>
@@ -19,11 +18,7 @@
 
 namespace {
 
-struct Pick
-{
-    QString sql;
-    QVariantList values;
-};
+using lookup::Pick;
 
 // The column a kind's exclusions name.
 QString excludedColumn(int kind)
@@ -31,30 +26,45 @@ QString excludedColumn(int kind)
     return quiz::columnName(quiz::kind(kind).excluded);
 }
 
-Pick correctAnswer(int kind, const QVariantList& excluded)
+Pick correctAnswer(int kind, const QStringList& excluded)
 {
-    QString clause;
-    for (qsizetype i = 0; i < excluded.size(); ++i)
-        clause += quiz::exclusionCondition(kind);
-    return {quiz::correctAnswerSql(kind, clause), excluded};
+    return quiz::correctAnswerPick(kind, excluded);
 }
 
-int limitOf(const QString& sql)
-{
-    return sql.endsWith(QLatin1String("LIMIT 5")) ? 5 : 1;
-}
-
-// The same statement without its random order and limit, reading rowids:
-// every row that the pick may return.
+// Every row that the pick may return, by a statement of this test's own:
+// the needed columns neither NULL nor empty, the excluded column holding a
+// text that is none of the excluded values.
 QSet<qint64> eligible(Database& db, const Pick& p)
 {
-    QString sql = p.sql;
-    sql.replace(QRegularExpression(QStringLiteral(R"(^SELECT \S+ )")),
-                QStringLiteral("SELECT rowid "));
-    sql.remove(QRegularExpression(QStringLiteral(R"( ORDER BY RANDOM\(\) LIMIT \d+$)")));
+    QStringList conditions;
+    for (const schema::EntryColumn c : p.needed)
+        conditions.append(QStringLiteral("coalesce(%1, '') <> ''").arg(schema::nameOf(c)));
+    QVariantList values;
+    if (!p.excluded.isEmpty()) {
+        const QString column = schema::nameOf(p.excludedColumn);
+        conditions.append(column + QStringLiteral(" IS NOT NULL"));
+        for (const QString& v : p.excluded) {
+            conditions.append(column + QStringLiteral(" <> ?"));
+            values.append(v);
+        }
+    }
+    QString sql = QStringLiteral("SELECT rowid FROM verbetes");
+    if (!conditions.isEmpty()) sql += QStringLiteral(" WHERE ") + conditions.join(" AND ");
     Statement st(db.handle(), sql);
     QSet<qint64> rows;
-    if (!st.isValid() || !st.bind(p.values)) qFatal("bad statement %s", qPrintable(sql));
+    if (!st.isValid() || !st.bind(values)) qFatal("bad statement %s", qPrintable(sql));
+    while (st.step() == SQLITE_ROW)
+        rows.insert(st.integer(0));
+    return rows;
+}
+
+// The rows SQLite finds for the pick's own statement when it may list them all.
+QSet<qint64> foundBySqlite(Database& db, Pick p)
+{
+    p.count = 1000000;
+    Statement st(db.handle(), lookup::pickRowidSql(p));
+    QSet<qint64> rows;
+    if (!st.isValid() || !st.bind(lookup::pickValues(p))) return {-1};
     while (st.step() == SQLITE_ROW)
         rows.insert(st.integer(0));
     return rows;
@@ -65,7 +75,7 @@ QSet<qint64> eligible(Database& db, const Pick& p)
 // entries have pictures, some a blank or NULL picture name.
 void fillEntries(Database& db, int count, quint32 seed)
 {
-    QVERIFY(db.execScript(QString::fromLatin1(dictionary::schema)));
+    QVERIFY(db.execScript(schema::createTables()));
     const QStringList terms = {"Viga",   "viga",  "VIGA",  "Argamassa", "argamassa", "Laje",
                                "d'água", "Telha", "Bloco", "Ç",         "Concreto",  "Tijolo",
                                "Viga ",  "Pilar", "Rufo",  "Calha",     "Sapata",    "Estaca"};
@@ -94,7 +104,7 @@ void fillEntries(Database& db, int count, quint32 seed)
             imagem = QVariant();
         else if (chance(4))
             imagem = QStringLiteral(" ");
-        QVERIFY(db.exec(QStringLiteral("INSERT INTO verbetes VALUES (?,?,?,?,?,?,?,?)"),
+        QVERIFY(db.exec(schema::insertEntry(),
                         {QStringLiteral("e%1").arg(i), nome,
                          QStringLiteral("Definição número %1.").arg(i), sinonimos, ingles,
                          QStringLiteral("concreto"), imagem, QString::number(i)}));
@@ -114,15 +124,9 @@ QStringList valuesOf(Database& db, const QString& column)
     return values;
 }
 
-QVariantList asValues(const QStringList& texts)
-{
-    QVariantList values;
-    for (const QString& t : texts)
-        values.append(t);
-    return values;
-}
-
 } // namespace
+
+Q_DECLARE_METATYPE(lookup::Pick)
 
 class TestQuizEquivalence : public QObject
 {
@@ -141,17 +145,18 @@ class TestQuizEquivalence : public QObject
     // answer of SQLite, and over all draws every eligible row must turn up.
     void drawAndCompare(const Pick& p)
     {
-        QVERIFY(SearchIndex::recognises(p.sql, p.values));
+        QVERIFY(SearchIndex::answers(p));
         const QSet<qint64> allowed = eligible(db, p);
-        const int limit = limitOf(p.sql);
+        // SQLite reads the pick's statement the same way.
+        QCOMPARE(foundBySqlite(db, p), allowed);
+        const int limit = p.count;
         const qsizetype expected = std::min<qsizetype>(limit, allowed.size());
         // About twelve sightings per row: a row never seen means it was never drawn.
         const qsizetype draws = std::max<qsizetype>(20, allowed.size() * 12 / limit);
         QSet<qint64> seen;
         for (qsizetype d = 0; d < draws; ++d) {
             std::vector<qint64> rows;
-            QVERIFY2(index()->run(db.handle(), p.sql, p.values, &rows),
-                     "the index must answer the statement itself");
+            QVERIFY2(index()->run(db.handle(), p, &rows), "the index must answer the pick itself");
             QCOMPARE(qsizetype(rows.size()), expected);
             QSet<qint64> once;
             for (qint64 r : rows) {
@@ -168,8 +173,7 @@ class TestQuizEquivalence : public QObject
     void addPicks(bool distractors)
     {
         QTest::addColumn<int>("kind");
-        QTest::addColumn<QString>("sql");
-        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<Pick>("pick");
         for (int kind = 1; kind <= 7; ++kind) {
             const QStringList present = valuesOf(db, excludedColumn(kind));
             const QString common = present.first(); // held by several rows
@@ -177,7 +181,7 @@ class TestQuizEquivalence : public QObject
             if (distractors) {
                 for (const QString& v : {common, QString(QLatin1String("")), absent}) {
                     QTest::addRow("kind %d, not \"%s\"", kind, qPrintable(v))
-                        << kind << quiz::distractorSql(kind) << QVariantList{v};
+                        << kind << quiz::distractorPick(kind, v);
                 }
                 continue;
             }
@@ -187,10 +191,9 @@ class TestQuizEquivalence : public QObject
                 {"many", present.mid(0, present.size() / 2) + QStringList{"", absent}},
                 {"every value", present + QStringList{""}},
             };
-            for (const auto& [name, excluded] : exclusions) {
-                const Pick p = correctAnswer(kind, asValues(excluded));
-                QTest::addRow("kind %d, exclusions: %s", kind, name) << kind << p.sql << p.values;
-            }
+            for (const auto& [name, excluded] : exclusions)
+                QTest::addRow("kind %d, exclusions: %s", kind, name)
+                    << kind << correctAnswer(kind, excluded);
         }
     }
 
@@ -203,78 +206,50 @@ private Q_SLOTS:
         QVERIFY(index());
     }
 
-    // The texts the quiz builds are the ones the index takes; others go to SQLite.
-    void recognisedStatements_data()
+    // Requests whose conditions the index keeps nothing for are SQLite's to
+    // run; the query still gives eligible rows.
+    void requestsLeftToSqlite_data()
     {
-        QTest::addColumn<QString>("sql");
-        QTest::addColumn<QVariantList>("values");
-        QTest::addColumn<bool>("recognised");
-        for (int kind = 1; kind <= 7; ++kind) {
-            const QVariantList three = {QStringLiteral("a"), QStringLiteral("b'c"), QString()};
-            const Pick p = correctAnswer(kind, three);
-            QTest::addRow("kind %d, correct answer", kind) << p.sql << p.values << true;
-            QTest::addRow("kind %d, distractors", kind)
-                << quiz::distractorSql(kind) << QVariantList{QStringLiteral("a")} << true;
-        }
-        const QString start =
-            QStringLiteral(R"(SELECT nome,imagem FROM verbetes WHERE imagem <> "" )");
-        QTest::newRow("value missing")
-            << start + QStringLiteral("AND nome <> ? ORDER BY RANDOM() LIMIT 1") << QVariantList{}
-            << false;
-        QTest::newRow("value too many") << start + QStringLiteral("ORDER BY RANDOM() LIMIT 1")
-                                        << QVariantList{QStringLiteral("a")} << false;
-        QTest::newRow("number bound")
-            << start + QStringLiteral("AND nome <> ? ORDER BY RANDOM() LIMIT 1") << QVariantList{7}
-            << false;
-        QTest::newRow("NULL bound")
-            << start + QStringLiteral("AND nome <> ? ORDER BY RANDOM() LIMIT 1")
-            << QVariantList{QVariant()} << false;
-        QTest::newRow("two blanks")
-            << start + QStringLiteral(" ORDER BY RANDOM() LIMIT 1") << QVariantList{} << false;
-        QTest::newRow("small letters")
-            << QStringLiteral(
-                   R"(select nome,imagem from verbetes where imagem <> "" order by random() limit 1)")
-            << QVariantList{} << false;
-        QTest::newRow("OR") << start + QStringLiteral("OR nome <> ? ORDER BY RANDOM() LIMIT 1")
-                            << QVariantList{QStringLiteral("a")} << false;
-        QTest::newRow("other column bound")
-            << start + QStringLiteral("AND tema <> ? ORDER BY RANDOM() LIMIT 1")
-            << QVariantList{QStringLiteral("a")} << false;
-        QTest::newRow("single quotes")
-            << QStringLiteral(
-                   "SELECT nome,imagem FROM verbetes WHERE imagem <> '' ORDER BY RANDOM() LIMIT 1")
-            << QVariantList{} << false;
-        QTest::newRow("expression selected")
-            << QStringLiteral(
-                   R"(SELECT upper(nome) FROM verbetes WHERE imagem <> "" ORDER BY RANDOM() LIMIT 1)")
-            << QVariantList{} << false;
-        QTest::newRow("no limit")
-            << QStringLiteral(R"(SELECT * FROM verbetes WHERE imagem <> "" ORDER BY RANDOM())")
-            << QVariantList{} << false;
+        using C = schema::EntryColumn;
+        QTest::addColumn<Pick>("pick");
+        Pick definitions = correctAnswer(2, {QStringLiteral("Viga")});
+        definitions.needed = {C::Significado};
+        QTest::newRow("definition needed") << definitions;
+        Pick byTheme = quiz::distractorPick(1, QStringLiteral("telhado"));
+        byTheme.excludedColumn = C::Tema;
+        QTest::newRow("theme excluded") << byTheme;
+        Pick many = quiz::distractorPick(3, QStringLiteral("beam"));
+        many.count = 10000;
+        QTest::newRow("more than the quiz asks") << many;
     }
 
-    void recognisedStatements()
+    void requestsLeftToSqlite()
     {
-        QFETCH(QString, sql);
-        QFETCH(QVariantList, values);
-        QFETCH(bool, recognised);
-        QCOMPARE(SearchIndex::recognises(sql, values), recognised);
+        QFETCH(Pick, pick);
+        QVERIFY(!SearchIndex::answers(pick));
+        const QSet<qint64> allowed = eligible(db, pick);
+        QVERIFY(!allowed.isEmpty());
+        Dataset q(db, QStringLiteral("SQLQuery5"));
+        q.setPick(pick);
+        QVERIFY(q.open());
+        QVERIFY(!q.answeredByIndex());
+        QCOMPARE(q.recordCount(), std::min<int>(pick.count, int(allowed.size())));
+        const QSet<qint64> found = foundBySqlite(db, pick);
+        QCOMPARE(found, allowed);
     }
 
     void correctAnswers_data() { addPicks(false); }
     void correctAnswers()
     {
-        QFETCH(QString, sql);
-        QFETCH(QVariantList, values);
-        drawAndCompare({sql, values});
+        QFETCH(Pick, pick);
+        drawAndCompare(pick);
     }
 
     void distractors_data() { addPicks(true); }
     void distractors()
     {
-        QFETCH(QString, sql);
-        QFETCH(QVariantList, values);
-        drawAndCompare({sql, values});
+        QFETCH(Pick, pick);
+        drawAndCompare(pick);
     }
 
     // A question's query reads like SQLite's: the statement's own columns,
@@ -283,29 +258,29 @@ private Q_SLOTS:
     void datasetReadsTheRows()
     {
         QFETCH(int, kind);
-        QFETCH(QString, sql);
-        QFETCH(QVariantList, values);
-        Statement bare(db.handle(), sql);
-        QVERIFY(bare.bind(values));
-        QStringList columns;
+        QFETCH(Pick, pick);
+        const QStringList columns = {QStringLiteral("nome"), quiz::promptColumn(kind)};
+        Statement bare(db.handle(), lookup::pickSql(pick));
+        QVERIFY(bare.bind(lookup::pickValues(pick)));
+        QStringList named;
         for (int c = 0; c < bare.columnCount(); ++c)
-            columns.append(bare.columnName(c));
-        QCOMPARE(columns, (QStringList{QStringLiteral("nome"), quiz::promptColumn(kind)}));
+            named.append(bare.columnName(c));
+        QCOMPARE(named, columns);
 
         // Every (nome, second column) pair SQLite may give.
-        Pick all{sql, values};
-        all.sql.replace(QRegularExpression(QStringLiteral(R"(^SELECT \S+ )")),
-                        QStringLiteral("SELECT nome, %1 ").arg(quiz::promptColumn(kind)));
-        all.sql.remove(QStringLiteral(" ORDER BY RANDOM() LIMIT 1"));
-        Statement st(db.handle(), all.sql);
-        QVERIFY(st.bind(all.values));
+        Statement row(db.handle(), QStringLiteral("SELECT nome, %1 FROM verbetes WHERE rowid = ?")
+                                       .arg(quiz::promptColumn(kind)));
         QSet<QStringList> pairs;
-        while (st.step() == SQLITE_ROW)
-            pairs.insert({st.text(0), st.text(1)});
+        for (const qint64 r : eligible(db, pick)) {
+            row.reset();
+            QVERIFY(row.bind({r}));
+            QCOMPARE(row.step(), SQLITE_ROW);
+            pairs.insert({row.text(0), row.text(1)});
+        }
 
         for (int d = 0; d < 20; ++d) {
             Dataset q(db, QStringLiteral("SQLQuery5"));
-            q.setSql(sql, values);
+            q.setPick(pick);
             QVERIFY(q.open());
             QCOMPARE(q.fieldNames(), columns);
             QCOMPARE(q.recordCount(), pairs.isEmpty() ? 0 : 1);
@@ -325,9 +300,8 @@ private Q_SLOTS:
     void datasetReadsWholeRows()
     {
         for (int kind = 1; kind <= 7; ++kind) {
-            const QVariantList values = {valuesOf(db, excludedColumn(kind)).first()};
             Dataset q(db, QStringLiteral("SQLQuery5"));
-            q.setSql(quiz::distractorSql(kind), values);
+            q.setPick(quiz::distractorPick(kind, valuesOf(db, excludedColumn(kind)).first()));
             QVERIFY(q.open());
             QCOMPARE(q.recordCount(), 5);
             for (int r = 0; r < 5; ++r) {
@@ -377,14 +351,10 @@ private Q_SLOTS:
         QFETCH(int, eligibleRows);
         Database small;
         QVERIFY(small.openMemory());
-        QVERIFY(small.execScript(
-            QStringLiteral(
-                "CREATE TABLE verbetes (slug TEXT, nome TEXT, significado TEXT, sinonimos TEXT,"
-                " ingles TEXT, tema TEXT, imagem TEXT, copyright TEXT);") +
-            script));
+        QVERIFY(small.execScript(schema::createTables() + script));
         const SearchIndex* idx = SearchIndex::of(small.handle());
         QVERIFY(idx);
-        const Pick p = five ? Pick{quiz::distractorSql(1), {QStringLiteral("T4")}}
+        const Pick p = five ? quiz::distractorPick(1, QStringLiteral("T4"))
                             : correctAnswer(1, {QStringLiteral("T4")});
         const QSet<qint64> allowed = eligible(small, p);
         QCOMPARE(allowed.size(), eligibleRows);
@@ -393,7 +363,7 @@ private Q_SLOTS:
         const int draws = 500 * eligibleRows;
         for (int d = 0; d < draws; ++d) {
             std::vector<qint64> rows;
-            QVERIFY(idx->run(small.handle(), p.sql, p.values, &rows));
+            QVERIFY(idx->run(small.handle(), p, &rows));
             QCOMPARE(int(rows.size()), taken);
             QVERIFY(allowed.contains(rows[0]));
             ++leading[rows[0]];
@@ -424,10 +394,9 @@ private Q_SLOTS:
         for (int kind = 1; kind <= 7; ++kind) {
             const Pick p = correctAnswer(kind, {});
             std::vector<qint64> rows;
-            QVERIFY(
-                !SearchIndex::of(strict.handle())->run(strict.handle(), p.sql, p.values, &rows));
+            QVERIFY(!SearchIndex::of(strict.handle())->run(strict.handle(), p, &rows));
             Dataset q(strict, QStringLiteral("SQLQuery5"));
-            q.setSql(p.sql, p.values);
+            q.setPick(p);
             QVERIFY(!q.open());
             QVERIFY(!q.error().isEmpty());
         }
@@ -467,9 +436,11 @@ private Q_SLOTS:
         QVERIFY(idx); // the lookup is still answered from memory
         const Pick p = correctAnswer(1, {QStringLiteral("A"), QStringLiteral("10")});
         std::vector<qint64> rows;
-        QVERIFY(!idx->run(other.handle(), p.sql, p.values, &rows));
+        QVERIFY(!idx->run(other.handle(), p, &rows));
+        // SQLite's reading of the pick's own statement is the reference here
+        // (where a column is named "", `""` names it).
         QStringList allowed;
-        for (qint64 r : eligible(other, p)) {
+        for (qint64 r : foundBySqlite(other, p)) {
             Statement st(other.handle(),
                          QStringLiteral("SELECT nome FROM verbetes WHERE rowid = ?"));
             QVERIFY(st.bind({r}));
@@ -477,7 +448,7 @@ private Q_SLOTS:
             allowed.append(st.text(0));
         }
         Dataset q(other, QStringLiteral("SQLQuery5"));
-        q.setSql(p.sql, p.values);
+        q.setPick(p);
         QVERIFY(q.open());
         QCOMPARE(q.recordCount(), std::min<int>(1, int(allowed.size())));
         if (!allowed.isEmpty()) QVERIFY(allowed.contains(q.fieldByName(QStringLiteral("nome"))));

@@ -116,7 +116,8 @@ private Q_SLOTS:
         QCOMPARE(quiz::mediaPath(imagem), QDir::toNativeSeparators(expected));
     }
 
-    void statements_data()
+    // The picks of each kind, as the statements SQLite runs for them.
+    void picks_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("correctStart");
@@ -134,12 +135,12 @@ private Q_SLOTS:
         QTest::newRow("3")
             << 3 << R"(SELECT nome,ingles FROM verbetes WHERE ingles <> "" )"
             << "AND nome <> ? "
-            << R"(SELECT * FROM verbetes WHERE nome <> ? AND ingles <> "" ORDER BY RANDOM() LIMIT 5)"
+            << R"(SELECT * FROM verbetes WHERE ingles <> "" AND nome <> ? ORDER BY RANDOM() LIMIT 5)"
             << "ingles";
         QTest::newRow("4")
             << 4 << R"(SELECT nome,ingles FROM verbetes WHERE ingles <> "" )"
             << "AND ingles <> ? "
-            << R"(SELECT * FROM verbetes WHERE ingles <> ? AND ingles <> "" ORDER BY RANDOM() LIMIT 5)"
+            << R"(SELECT * FROM verbetes WHERE ingles <> "" AND ingles <> ? ORDER BY RANDOM() LIMIT 5)"
             << "ingles";
         QTest::newRow("5") << 5 << R"(SELECT nome,imagem FROM verbetes WHERE imagem <> "" )"
                            << "AND nome <> ? " << pictures << "imagem";
@@ -148,24 +149,29 @@ private Q_SLOTS:
         QTest::newRow("7")
             << 7 << R"(SELECT nome,sinonimos FROM verbetes WHERE sinonimos <> "" )"
             << "AND nome <> ? "
-            << R"(SELECT * FROM verbetes WHERE nome <> ? AND sinonimos <> "" ORDER BY RANDOM() LIMIT 5)"
+            << R"(SELECT * FROM verbetes WHERE sinonimos <> "" AND nome <> ? ORDER BY RANDOM() LIMIT 5)"
             << "sinonimos";
     }
 
-    void statements()
+    void picks()
     {
         QFETCH(int, kind);
         QFETCH(QString, correctStart);
         QFETCH(QString, condition);
         QFETCH(QString, distractors);
         QFETCH(QString, prompt);
-        QCOMPARE(quiz::correctAnswerSql(kind, QString()),
-                 correctStart + "ORDER BY RANDOM() LIMIT 1");
-        QCOMPARE(quiz::exclusionCondition(kind), condition);
-        const QString clause = condition + condition + condition;
-        QCOMPARE(quiz::correctAnswerSql(kind, clause),
-                 correctStart + clause + "ORDER BY RANDOM() LIMIT 1");
-        QCOMPARE(quiz::distractorSql(kind), distractors);
+        const lookup::Pick first = quiz::correctAnswerPick(kind, {});
+        QCOMPARE(lookup::pickSql(first), correctStart + "ORDER BY RANDOM() LIMIT 1");
+        QCOMPARE(lookup::pickValues(first), QVariantList());
+        // Each earlier question's value adds a condition, bound in order.
+        const QStringList three = {"a", "b'c", ""};
+        const lookup::Pick later = quiz::correctAnswerPick(kind, three);
+        QCOMPARE(lookup::pickSql(later),
+                 correctStart + condition.repeated(3) + "ORDER BY RANDOM() LIMIT 1");
+        QCOMPARE(lookup::pickValues(later), (QVariantList{"a", "b'c", ""}));
+        const lookup::Pick others = quiz::distractorPick(kind, "x");
+        QCOMPARE(lookup::pickSql(others), distractors);
+        QCOMPARE(lookup::pickValues(others), QVariantList{"x"});
         QCOMPARE(quiz::promptColumn(kind), prompt);
     }
 

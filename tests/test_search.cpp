@@ -4,8 +4,8 @@
 
 #include "app/startup.h"
 #include "data/datasetmodel.h"
-#include "data/lookupsql.h"
 #include "data/undata.h"
+#include "lookup/lookupsql.h"
 #include "mainwindow/unprincipal.h"
 #include "platform/scriptedplatform.h"
 #include "support/fixture.h"
@@ -249,10 +249,26 @@ private Q_SLOTS:
         QVERIFY(p.start());
         auto* term = p.child<QLabel>("DBText1");
         auto* report = p.child<QToolButton>("SpeedButton51");
-        p.typeText(p.edit, QStringLiteral("vigx"));
+        // Add to the favourites, copy, share and the networks of the share panel.
+        const QList<QToolButton*> entryButtons{
+            p.child<QToolButton>("SpeedButton34"), p.child<QToolButton>("SpeedButton39"),
+            p.child<QToolButton>("SpeedButton40"), p.child<QToolButton>("SpeedButton41"),
+            p.child<QToolButton>("SpeedButton42"), p.child<QToolButton>("SpeedButton43")};
+        const auto enabledButtons = [&] {
+            QList<bool> out;
+            for (const QToolButton* b : entryButtons)
+                out.append(b->isEnabled());
+            return out;
+        };
+        const QList<bool> allOn(entryButtons.size(), true), allOff(entryButtons.size(), false);
+        p.typeText(p.edit, QStringLiteral("vig"));
+        QCOMPARE(enabledButtons(), allOn);
+        p.typeText(p.edit, QStringLiteral("x"));
         QCOMPARE(p.listed(), QStringList());
         QCOMPARE(term->text(), QStringLiteral("Nada encontrado"));
         QVERIFY(!report->isEnabled());
+        // Nothing shown, nothing to keep, copy or share.
+        QCOMPARE(enabledButtons(), allOff);
         QCOMPARE(p.panelInFront(), QStringLiteral("Panel2"));
         QCOMPARE(p.child<QLabel>("Label5")->text(), QString());
         // Still nothing: the button stays off.
@@ -264,6 +280,7 @@ private Q_SLOTS:
         QCOMPARE(p.edit->text(), QStringLiteral("vig"));
         QVERIFY(report->isEnabled());
         QCOMPARE(term->text(), QStringLiteral("Viga"));
+        QCOMPARE(enabledButtons(), allOn);
     }
 
     // The English option clears the other two and the other two clear it;

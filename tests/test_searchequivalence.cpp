@@ -4,10 +4,10 @@
 
 #include "data/database.h"
 #include "data/dataset.h"
-#include "data/lookupsql.h"
-#include "data/searchindex.h"
-#include "dictionarybuilder/dictionary.h"
+#include "lookup/lookupsql.h"
+#include "lookup/searchindex.h"
 #include "platform/scriptedplatform.h"
+#include "schema/schema.h"
 
 #include <QMap>
 #include <QRandomGenerator>
@@ -93,7 +93,7 @@ const QStringList themeSlugs = [] {
 // two sorts apart; value() picks NULL or a text for each column.
 void fillEntries(Database& db, int count, quint32 seed)
 {
-    QVERIFY(db.execScript(QString::fromLatin1(dictionary::schema)));
+    QVERIFY(db.execScript(schema::createTables()));
     QVERIFY(db.execScript(QStringLiteral("BEGIN")));
     QRandomGenerator rng(seed);
     auto chance = [&](int percent) { return int(rng.bounded(100)) < percent; };
@@ -134,12 +134,12 @@ void fillEntries(Database& db, int count, quint32 seed)
             imagem = QVariant();
         else if (chance(3))
             imagem = QStringLiteral(" ");
-        QVERIFY(db.exec(QStringLiteral("INSERT INTO verbetes VALUES (?,?,?,?,?,?,?,?)"),
+        QVERIFY(db.exec(schema::insertEntry(),
                         {slug, nomeValue, QStringLiteral("Definição de %1.").arg(nome), sinonimos,
                          ingles, tema, imagem, QString::number(i)}));
         // Equal slugs and equal synonyms make groups of rows with one sort key.
         if (chance(5))
-            QVERIFY(db.exec(QStringLiteral("INSERT INTO verbetes VALUES (?,?,?,?,?,?,?,?)"),
+            QVERIFY(db.exec(schema::insertEntry(),
                             {slug, word(rng, 2), QStringLiteral("Outra definição."), sinonimos,
                              ingles, tema, imagem, QStringLiteral("%1b").arg(i)}));
     }
@@ -227,20 +227,29 @@ private Q_SLOTS:
         QVERIFY(SearchIndex::of(db.handle()));
     }
 
-    // Every lookup statement the program can make reaches the index by its
-    // name; a query no builder makes, or one the index leaves to SQLite,
-    // fails here.
-    void everyLookupGoesThroughTheIndex()
+    // Every lookup statement the program can make, with a few values.
+    static QList<lookup::Statement> madeStatements()
     {
         QList<lookup::Statement> made;
-        for (const auto& [name, options] : optionSets)
+        for (const auto& [name, options] : optionSets) {
             made.append(lookup::searchStatement(QStringLiteral("vi"), options));
+            made.append(*lookup::foldedSearchStatement(QStringLiteral("vi"), options));
+        }
         made.append(lookup::letterStatement(QStringLiteral("V")));
         for (const QString& item : lookup::themeItems())
             made.append(lookup::themeStatement(item));
         for (lookup::Query q : {lookup::Query::WholeList, lookup::Query::WholeListPlain,
                                 lookup::Query::RandomPicture, lookup::Query::RandomPictureDesign})
             made.append({q, {}});
+        return made;
+    }
+
+    // Every lookup statement the program can make reaches the index by its
+    // name; a query no builder makes, or one the index leaves to SQLite,
+    // fails here.
+    void everyLookupGoesThroughTheIndex()
+    {
+        const QList<lookup::Statement> made = madeStatements();
         QSet<lookup::Query> reached;
         for (const lookup::Statement& s : made) {
             Dataset q(db, QStringLiteral("q"));
@@ -257,6 +266,45 @@ private Q_SLOTS:
         plain.setSql(lookup::sqlOf(lookup::Query::WholeList));
         QVERIFY(plain.open());
         QVERIFY(!plain.answeredByIndex());
+    }
+
+    // Where SQLite runs a lookup statement, its rowid form lists the rows of
+    // the statement itself, in the same order (one row of a random pick).
+    void rowidFormsListTheSameRows()
+    {
+        auto ids = [&](const QString& sql, const lookup::Statement& s, bool byRowid) {
+            Statement st(db.handle(), sql);
+            Statement entry(db.handle(),
+                            QStringLiteral("SELECT copyright FROM verbetes WHERE rowid = ?"));
+            QStringList read;
+            if (!st.isValid() || !st.bind(s.values)) return QStringList{st.error()};
+            const int id = byRowid ? 0 : 7;
+            while (st.step() == SQLITE_ROW) {
+                if (!byRowid) {
+                    read.append(st.text(id));
+                    continue;
+                }
+                entry.reset();
+                entry.bind({st.integer(0)});
+                entry.step();
+                read.append(entry.text(0));
+            }
+            return read;
+        };
+        qsizetype listed = 0;
+        for (const lookup::Statement& s : madeStatements()) {
+            const QStringList whole = ids(lookup::sqlOf(s.query), s, false);
+            const QStringList byRowid = ids(lookup::rowidSqlOf(s.query), s, true);
+            if (s.query == lookup::Query::RandomPicture ||
+                s.query == lookup::Query::RandomPictureDesign) {
+                QCOMPARE(byRowid.size(), 1);
+                QCOMPARE(whole.size(), 1);
+            } else {
+                QCOMPARE(byRowid, whole);
+            }
+            listed += whole.size();
+        }
+        QVERIFY(listed > 10000);
     }
 
     // Locating a slug gives the first row holding it, whichever way the list
@@ -414,9 +462,9 @@ private Q_SLOTS:
         QVERIFY(picked.size() > 20); // a new pick each time
     }
 
-    // Other statements over the entries keep only rowids too; they run in
-    // SQLite and must read exactly as a result read whole.
-    void otherStatementsReadByRowid_data()
+    // Other statements over the entries run in SQLite and read exactly as
+    // SQLite gives their rows.
+    void otherStatementsReadAsSqlite_data()
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QVariantList>("values");
@@ -431,11 +479,10 @@ private Q_SLOTS:
             << QVariantList{QStringLiteral("%k%")};
     }
 
-    void otherStatementsReadByRowid()
+    void otherStatementsReadAsSqlite()
     {
         QFETCH(QString, sql);
         QFETCH(QVariantList, values);
-        QVERIFY(!SearchIndex::recognises(sql, values));
         Statement st(db.handle(), sql);
         QVERIFY(st.bind(values));
         QList<QStringList> bare;
@@ -448,10 +495,40 @@ private Q_SLOTS:
         Dataset q(db, QStringLiteral("q"));
         q.setSql(sql, values);
         QVERIFY(q.open());
+        QVERIFY(!q.answeredByIndex());
         QCOMPARE(q.recordCount(), int(bare.size()));
         for (int r = 0; r < q.recordCount(); ++r)
             for (int c = 0; c < q.fieldNames().size(); ++c)
                 QCOMPARE(q.value(r, c), bare.at(r).at(c));
+    }
+
+    // A column of the file beyond the entries table's own is located by
+    // reading the rows, the others in SQLite: the first row holding the
+    // value either way, NULL reading as empty.
+    void locateInEveryColumnOfTheFile()
+    {
+        Database other;
+        QVERIFY(other.openMemory());
+        QVERIFY(other.execScript(
+            schema::createTables() +
+            QStringLiteral("ALTER TABLE verbetes ADD COLUMN extra TEXT;"
+                           "INSERT INTO verbetes VALUES ('a', 'A', '', '', '', '', '', '1', 'x'),"
+                           " ('b', 'B', '', '', '', '', '', '2', 'y'),"
+                           " ('c', 'C', '', '', '', '', '', '3', 'y'),"
+                           " ('d', 'B', '', '', '', '', '', '4', NULL);")));
+        Dataset q(other, QStringLiteral("q"));
+        q.setStatement({lookup::Query::WholeListPlain, {}});
+        QVERIFY(q.open());
+        QVERIFY(q.answeredByIndex());
+        const QList<std::tuple<const char*, const char*, int>> cases = {
+            {"extra", "y", 1}, {"extra", "", 3},      {"extra", "z", -1},
+            {"nome", "B", 1},  {"copyright", "3", 2}, {"nome", "b", -1},
+        };
+        for (const auto& [column, value, row] : cases) {
+            q.moveTo(0);
+            QCOMPARE(q.locate(QString::fromLatin1(column), QString::fromLatin1(value)), row >= 0);
+            QCOMPARE(q.currentRow(), row >= 0 ? row : 0);
+        }
     }
 
     // Locating a slug in a long list finds the first row holding it, exactly.
@@ -478,7 +555,7 @@ private Q_SLOTS:
     {
         Database other;
         QVERIFY(other.openMemory());
-        QVERIFY(other.execScript(QString::fromLatin1(dictionary::schema)));
+        QVERIFY(other.execScript(schema::createTables()));
         const QString stem = QStringLiteral("concreto-armado-protendido-");
         QRandomGenerator rng(99);
         Statement insert(other.handle(),
@@ -579,6 +656,10 @@ private Q_SLOTS:
         QVERIFY(!SearchIndex::of(other.handle()));
         for (const QString& t : {QString(), QStringLiteral("a"), QStringLiteral("B")})
             compareWithSqlite(other, lookup::searchStatement(t, {}), false);
+        // The forgiving search too, with the fold function on the connection.
+        for (const auto& [name, options] : optionSets)
+            compareWithSqlite(other, *lookup::foldedSearchStatement(QStringLiteral("b"), options),
+                              false);
         compareWithSqlite(other, lookup::themeStatement(QStringLiteral("Concreto")), false);
     }
 };

@@ -3,7 +3,7 @@
 // and NUL, where both stop reading.
 
 #include "data/database.h"
-#include "data/sqlitelike.h"
+#include "lookup/sqlitelike.h"
 
 #include <QRandomGenerator>
 #include <QTest>

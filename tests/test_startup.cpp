@@ -359,6 +359,35 @@ private Q_SLOTS:
         QCOMPARE(path(), QDir::toNativeSeparators(inst.path()));
     }
 
+    // A backup as earlier versions wrote it, typed out here rather than made
+    // by the writer, so that a change of the format cannot pass unseen.
+    void handWrittenBackupRestoresExactly()
+    {
+        platform::ScriptedPlatform scripted;
+        Installation inst;
+        QVERIFY(inst.createDatabase(sampleEntries(), 4));
+        inst.writeSettings({false, true});
+        inst.writeFile(QStringLiteral("update/backup.sql"),
+                       "INSERT OR IGNORE INTO favoritos VALUES (\"Caixa \"\"d'água\"\"\", "
+                       "\"caixa-dagua\", \"Reservatório; diz-se \"\"caixa\"\".\");\r\n"
+                       "INSERT OR IGNORE INTO favoritos VALUES (\"Laje\", \"laje\", "
+                       "\"Placa.\r\nSegunda linha\");\r\n"
+                       "INSERT OR IGNORE INTO favoritos VALUES (\"Viga\\\", \"viga\", \"\");\r\n");
+        Startup startup;
+        QVERIFY(startup.prepare());
+        QStringList stored;
+        for (const auto& f : dictionary::favorites(inst.databaseFile()))
+            stored.append(f.nome + u'|' + f.slug + u'|' + f.significado);
+        QCOMPARE(stored, (QStringList{
+                             QStringLiteral("Caixa \"d'água\"|caixa-dagua|Reservatório; diz-se "
+                                            "\"caixa\"."),
+                             QStringLiteral("Laje|laje|Placa.\r\nSegunda linha"),
+                             QStringLiteral("Viga\\|viga|"),
+                         }));
+        QVERIFY(scripted.messageTexts().isEmpty());
+        QVERIFY(!QFile::exists(inst.file(QStringLiteral("update/backup.sql"))));
+    }
+
     void backupThatCannotBeRemovedIsRestoredOnce()
     {
         platform::ScriptedPlatform scripted;

@@ -8,8 +8,10 @@
 #include "settings/settingsstore.h"
 #include "support/fixture.h"
 #include "support/program.h"
+#include "support/readability.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -49,6 +51,43 @@ class TestWhatsNew : public QObject
 private slots:
     void initTestCase() { useTestSettingsLocation(); }
     void cleanup() { program.reset(); }
+
+    // The title and "Desktop" stand inside the header with margins, on a
+    // calm part of its picture (nothing of it stands out behind the letters),
+    // and read on it.
+    void headerTextsOnCalmSky()
+    {
+        const QByteArray notes("Novidades");
+        launch(true, &notes);
+        QWidget* header = dialog()->findChild<QWidget*>(QStringLiteral("Panel1"));
+        const QImage sky =
+            dialog()->findChild<QWidget*>(QStringLiteral("Image2"))->grab().toImage();
+        QCOMPARE(sky.size(), header->size());
+        for (const char* name : {"Label1", "Label2"}) {
+            auto* label = dialog()->findChild<QLabel*>(QLatin1String(name));
+            const QRect laid = label->fontMetrics().boundingRect(
+                label->contentsRect(), int(label->alignment()), label->text());
+            const QRect text(label->mapTo(header, laid.topLeft()), laid.size());
+            const QString where = QStringLiteral("%1 at %2,%3 %4x%5")
+                                      .arg(label->text())
+                                      .arg(text.x())
+                                      .arg(text.y())
+                                      .arg(text.width())
+                                      .arg(text.height());
+            QVERIFY2(header->rect().adjusted(12, 4, -12, -4).contains(text), qPrintable(where));
+            const QRect behind = text.adjusted(-2, -2, 2, 2);
+            const QColor ink = label->palette().color(QPalette::WindowText);
+            const QColor first = sky.pixelColor(behind.topLeft());
+            double spread = 1, weakest = 21;
+            for (int y = behind.top(); y <= behind.bottom(); ++y)
+                for (int x = behind.left(); x <= behind.right(); ++x) {
+                    spread = std::max(spread, contrastRatio(sky.pixelColor(x, y), first));
+                    weakest = std::min(weakest, contrastRatio(sky.pixelColor(x, y), ink));
+                }
+            QVERIFY2(spread <= 1.35, qPrintable(where + QStringLiteral(": %1").arg(spread)));
+            QVERIFY2(weakest >= 4.5, qPrintable(where + QStringLiteral(": %1").arg(weakest)));
+        }
+    }
 
     void notShownWithoutAnUpdate()
     {

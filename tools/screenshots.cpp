@@ -1,6 +1,9 @@
 // Renders every window of the program on an installation to PNG files,
-// offscreen, so anyone can look at them without clicking through.
+// offscreen, so anyone can look at them without clicking through, and checks
+// what a picture alone would not tell for sure (margins, calm backgrounds).
 // Usage: obravix-screenshots INSTALL-FOLDER OUTPUT-FOLDER
+// Exit status: 0 all saved and checked, 1 a check failed or a box nobody
+// expected came up, 2 usage, 3 the run took longer than its bound.
 #include "app/forms.h"
 #include "app/startup.h"
 #include "app/unsplash.h"
@@ -11,89 +14,72 @@
 #include "dialogs/unimage.h"
 #include "dialogs/unupdate.h"
 #include "export/favoritesexport.h"
+#include "launcher/userinstall.h"
 #include "mainwindow/unprincipal.h"
 #include "platform/scriptedplatform.h"
 #include "quiz/unquiz.h"
 #include "settings/settingsstore.h"
+#include "settings/textcolor.h"
 #include "widgets/desktopplatform.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 namespace {
 
-void save(QWidget* w, const QDir& out, const QString& name)
+// The screen the pictures are drawn on: the largest the main window takes.
+// The offscreen platform's own is smaller than the program's minimum, and the
+// start-up would refuse it with a box.
+constexpr int screenWidth = 1920;
+constexpr int screenHeight = 1080;
+
+// Longer than any run takes on a loaded machine; past it the run has hung.
+constexpr int boundSeconds = 180;
+
+QStringList saved;
+QStringList failures;
+
+void fault(const QString& what)
+{
+    failures.append(what);
+    std::fprintf(stderr, "verificação falhou: %s\n", qPrintable(what));
+}
+
+void save(const QPixmap& picture, const QDir& out, const QString& name)
 {
     const QString file = out.filePath(name + QStringLiteral(".png"));
-    w->grab().save(file, "PNG");
+    if (!picture.save(file, "PNG")) {
+        fault(QStringLiteral("não foi possível gravar ") + file);
+        return;
+    }
+    saved.append(name);
     std::printf("%s\n", qPrintable(file));
+    std::fflush(stdout);
 }
 
-// Calls act with the next modal window once it is up and painted. Looked for
-// every tenth of a second, for up to a minute: where the program is slow to
-// get there (under wine) it comes late.
-void whenModal(std::function<void(QWidget*)> act, int triesLeft = 600)
+void save(QWidget* w, const QDir& out, const QString& name)
 {
-    QTimer::singleShot(100, qApp, [act, triesLeft] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) {
-            if (triesLeft > 0) whenModal(act, triesLeft - 1);
-            return;
-        }
-        QTimer::singleShot(200, modal, [act, modal] { act(modal); });
-    });
-}
-
-void shootDialog(QDialog* dialog, const QDir& out, const QString& name)
-{
-    if (!dialog) return;
-    // A modal dialog is shown, grabbed and closed from inside its own loop.
-    QTimer::singleShot(200, dialog, [dialog, &out, name] {
-        save(dialog, out, name);
-        dialog->reject();
-    });
-    dialog->exec();
-}
-
-// The quiz's warning as the desktop shows it: the real box, grabbed from
-// inside its loop and laid over the quiz where it stands.
-void shootQuizWarning(TfrmQuiz* quiz, platform::Platform& scripted, const QDir& out)
-{
-    platform::DesktopPlatform desktop;
-    platform::install(&desktop);
-    quiz->show();
-    quiz->activateWindow();
-    QApplication::processEvents();
-    quiz->findChild<QAbstractButton*>(QStringLiteral("SpeedButton2"))->click();
-    whenModal([quiz, &out](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        if (!box) return;
-        QPixmap shot = quiz->grab();
-        QPainter painter(&shot);
-        painter.drawPixmap(box->frameGeometry().topLeft() - quiz->frameGeometry().topLeft(),
-                           box->grab());
-        painter.end();
-        const QString file = out.filePath(QStringLiteral("quiz-aviso.png"));
-        shot.save(file, "PNG");
-        std::printf("%s\n", qPrintable(file));
-        box->buttons().first()->click();
-    });
-    quiz->findChild<QAbstractButton*>(QStringLiteral("Button4"))->click();
-    quiz->hide();
-    platform::install(&scripted);
+    save(w->grab(), out, name);
 }
 
 // The whole screen with every visible window where it stands, the modal box
@@ -109,27 +95,166 @@ void saveScreen(const QDir& out, const QString& name)
             painter.drawPixmap(w->frameGeometry().topLeft(), w->grab());
     if (modal) painter.drawPixmap(modal->frameGeometry().topLeft(), modal->grab());
     painter.end();
-    const QString file = out.filePath(name + QStringLiteral(".png"));
-    screen.save(file, "PNG");
-    std::printf("%s\n", qPrintable(file));
+    save(screen, out, name);
 }
 
-// Answers the next modal box or dialog once it is up: the screen is saved
-// with it, then it is closed.
-void shootNextModal(const QDir& out, const QString& name)
+// Closes a modal window the way its user would: a box by its first button,
+// a dialog by Cancel.
+void answer(QWidget* modal)
 {
-    whenModal([&out, name](QWidget* modal) {
-        saveScreen(out, name);
-        if (auto* box = qobject_cast<QMessageBox*>(modal))
-            box->buttons().first()->click();
-        else if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->reject();
+    if (auto* box = qobject_cast<QMessageBox*>(modal); box && !box->buttons().isEmpty())
+        box->buttons().first()->click();
+    else if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+    else
+        modal->close();
+}
+
+// Every modal window that comes up is dealt with: the one a step expects by
+// that step's action, any other saved as "inesperado-N", answered and counted
+// as a fault. Nothing waits on a window nobody closes, whenever it opens.
+class ModalWatch : public QObject
+{
+public:
+    explicit ModalWatch(const QDir& out) : out(out)
+    {
+        // Runs inside every modal loop as well as the main one.
+        timer.setInterval(50);
+        connect(&timer, &QTimer::timeout, this, &ModalWatch::look);
+        timer.start();
+    }
+
+    // The next modal window is this step's; it runs once the window has been
+    // up for a moment, long enough to be painted.
+    void expect(std::function<void(QWidget*)> action) { expected = std::move(action); }
+    bool pending() const { return bool(expected); }
+
+private:
+    void look()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        if (modal != current) {
+            current = modal;
+            since.start();
+        }
+        if (since.elapsed() < 150) return;
+        if (expected) {
+            auto action = std::move(expected);
+            expected = nullptr;
+            action(modal);
+            return;
+        }
+        ++unexpected;
+        fault(QStringLiteral("uma janela inesperada apareceu: \"%1\"").arg(modal->windowTitle()));
+        saveScreen(out, QStringLiteral("inesperado-%1").arg(unexpected));
+        answer(modal);
+    }
+
+    QDir out;
+    QTimer timer;
+    std::function<void(QWidget*)> expected;
+    QPointer<QWidget> current;
+    QElapsedTimer since;
+    int unexpected = 0;
+};
+
+// Ends the process if the run outlives its bound, whatever the program's
+// thread is doing (a blocking wait, a loop of its own).
+class Watchdog
+{
+public:
+    explicit Watchdog(int seconds)
+        : thread([this, seconds] {
+              std::unique_lock lock(mutex);
+              if (!done.wait_for(lock, std::chrono::seconds(seconds), [this] { return over; })) {
+                  std::fprintf(stderr, "obravix-screenshots: sem terminar após %d s\n", seconds);
+                  std::_Exit(3);
+              }
+          })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard lock(mutex);
+            over = true;
+        }
+        done.notify_one();
+        thread.join();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable done;
+    bool over = false;
+    std::thread thread;
+};
+
+// The offscreen platform with a screen of the size above, unless the caller
+// chose a platform or a screen of their own.
+void chooseScreen(QTemporaryDir& folder)
+{
+    const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
+    if (!chosen.isEmpty() && chosen != "offscreen") return;
+    const QString config = folder.filePath(QStringLiteral("screen.json"));
+    QFile f(config);
+    if (!f.open(QIODevice::WriteOnly)) return;
+    f.write(QStringLiteral("{\"screens\":[{\"name\":\"s\",\"x\":0,\"y\":0,\"width\":%1,"
+                           "\"height\":%2,\"logicalDpi\":96,\"logicalBaseDpi\":96,\"dpr\":1.0}]}")
+                .arg(screenWidth)
+                .arg(screenHeight)
+                .toUtf8());
+    f.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+}
+
+void shootDialog(ModalWatch& watch, QDialog* dialog, const QDir& out, const QString& name,
+                 const std::function<void(QDialog*)>& check = {})
+{
+    if (!dialog) return;
+    watch.expect([dialog, &out, name, check](QWidget* modal) {
+        if (modal != dialog) {
+            fault(QStringLiteral("em vez de %1 apareceu \"%2\"").arg(name, modal->windowTitle()));
+            saveScreen(out, QStringLiteral("inesperado-") + name);
+            answer(modal);
+            return;
+        }
+        save(dialog, out, name);
+        if (check) check(dialog);
+        dialog->reject();
     });
+    dialog->exec();
+}
+
+// The quiz's warning as the desktop shows it: the real box, grabbed from
+// inside its loop and laid over the quiz where it stands.
+void shootQuizWarning(ModalWatch& watch, TfrmQuiz* quiz, platform::Platform& scripted,
+                      const QDir& out)
+{
+    platform::DesktopPlatform desktop;
+    platform::install(&desktop);
+    quiz->show();
+    quiz->activateWindow();
+    QApplication::processEvents();
+    quiz->findChild<QAbstractButton*>(QStringLiteral("SpeedButton2"))->click();
+    watch.expect([quiz, &out](QWidget* modal) {
+        QPixmap shot = quiz->grab();
+        QPainter painter(&shot);
+        painter.drawPixmap(modal->frameGeometry().topLeft() - quiz->frameGeometry().topLeft(),
+                           modal->grab());
+        painter.end();
+        save(shot, out, QStringLiteral("quiz-aviso"));
+        answer(modal);
+    });
+    quiz->findChild<QAbstractButton*>(QStringLiteral("Button4"))->click();
+    quiz->hide();
+    platform::install(&scripted);
 }
 
 // The start-up on an installation whose database is not a database: the real
 // message box over the splash, both where the desktop puts them.
-void shootDatabaseError(const QDir& out)
+void shootDatabaseError(ModalWatch& watch, const QDir& out)
 {
     QTemporaryDir damaged;
     QDir(damaged.path()).mkpath(QStringLiteral("data"));
@@ -140,21 +265,140 @@ void shootDatabaseError(const QDir& out)
     settings::install(damaged.path());
     platform::DesktopPlatform desktop;
     platform::install(&desktop);
-    shootNextModal(out, QStringLiteral("erro-banco-de-dados"));
+    watch.expect([&out](QWidget* modal) {
+        saveScreen(out, QStringLiteral("erro-banco-de-dados"));
+        answer(modal);
+    });
     Startup startup;
     startup.prepare();
+    if (watch.pending()) fault(QStringLiteral("o erro do banco de dados não apareceu"));
+    watch.expect({});
+}
+
+// ---- Checks of what the pictures show
+
+// Where a label draws its text, in the coordinates of `in`.
+QRect textRect(const QLabel* label, const QWidget* in)
+{
+    const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+    const QRect r = label->fontMetrics().boundingRect(label->contentsRect(), flags, label->text());
+    return QRect(label->mapTo(in, r.topLeft()), r.size());
+}
+
+// The about box: the title clear of the edge, the notice in a line or two of
+// the box's width, and no empty band above "OK".
+void checkAbout(QDialog* about)
+{
+    constexpr int margin = 16;
+    const auto* title = about->findChild<QLabel*>(QStringLiteral("Label1"));
+    const auto* notice = about->findChild<QLabel*>(QStringLiteral("Label8"));
+    const auto* ok = about->findChild<QWidget*>(QStringLiteral("SpeedButton11"));
+    if (!title || !notice || !ok) {
+        fault(QStringLiteral("sobre: controles ausentes"));
+        return;
+    }
+    const QRect titleText = textRect(title, about);
+    if (titleText.right() > about->width() - 1 - margin)
+        fault(QStringLiteral("sobre: o título termina a %1 px da borda direita")
+                  .arg(about->width() - 1 - titleText.right()));
+    const QRect noticeText = textRect(notice, about);
+    const int lines = noticeText.height() / notice->fontMetrics().lineSpacing();
+    if (lines > 2 || notice->width() < about->width() * 2 / 3)
+        fault(QStringLiteral("sobre: o aviso ocupa %1 linhas numa coluna de %2 px")
+                  .arg(lines)
+                  .arg(notice->width()));
+    int contentBottom = 0;
+    for (const QWidget* w : about->findChildren<QWidget*>()) {
+        if (w == ok || !w->isVisible()) continue;
+        const auto* l = qobject_cast<const QLabel*>(w);
+        contentBottom =
+            std::max(contentBottom, l ? textRect(l, about).bottom() : w->geometry().bottom());
+    }
+    if (ok->y() - contentBottom > 48)
+        fault(QStringLiteral("sobre: %1 px vazios acima do OK").arg(ok->y() - contentBottom));
+}
+
+// Colours of a picture within a rectangle.
+QList<QColor> colorsIn(const QImage& image, const QRect& r)
+{
+    QList<QColor> out;
+    const QRect inside = r.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            out.append(image.pixelColor(x, y));
+    return out;
+}
+
+// The what's-new header: the title and "Desktop" inside the header with their
+// margins, each on a calm part of the background picture (no line or shape of
+// it stands out behind the letters) that its colour reads on.
+void checkWhatsNew(QDialog* whatsNew)
+{
+    constexpr int margin = 12;
+    const auto* header = whatsNew->findChild<QWidget*>(QStringLiteral("Panel1"));
+    auto* background = whatsNew->findChild<QWidget*>(QStringLiteral("Image2"));
+    if (!header || !background) {
+        fault(QStringLiteral("novidades: controles ausentes"));
+        return;
+    }
+    // The picture alone, without the texts over it.
+    const QImage picture = background->grab().toImage();
+    for (const char* name : {"Label1", "Label2"}) {
+        const auto* label = whatsNew->findChild<QLabel*>(QLatin1String(name));
+        if (!label) continue;
+        const QRect text = textRect(label, header);
+        if (text.left() < margin || text.right() > header->width() - 1 - margin || text.top() < 4 ||
+            text.bottom() > header->height() - 1 - 4)
+            fault(QStringLiteral("novidades: \"%1\" sem margem no cabeçalho (%2,%3 %4x%5)")
+                      .arg(label->text())
+                      .arg(text.x())
+                      .arg(text.y())
+                      .arg(text.width())
+                      .arg(text.height()));
+        const QList<QColor> behind = colorsIn(picture, text.adjusted(-2, -2, 2, 2));
+        if (behind.isEmpty()) continue;
+        const QColor ink = label->palette().color(QPalette::WindowText);
+        double spread = 1, weakest = 21;
+        for (const QColor& a : behind) {
+            spread = std::max(spread, textcolor::contrastRatio(a, behind.first()));
+            weakest = std::min(weakest, textcolor::contrastRatio(a, ink));
+        }
+        if (spread > 1.35 || weakest < textcolor::readableRatio)
+            fault(QStringLiteral("novidades: \"%1\" sobre um fundo agitado (variação %2:1, "
+                                 "contraste mínimo %3:1)")
+                      .arg(label->text())
+                      .arg(spread, 0, 'f', 2)
+                      .arg(weakest, 0, 'f', 2));
+    }
+}
+
+// The launcher's box when it cannot prepare a user's folder.
+void shootLauncherFailure(ModalWatch& watch, const QDir& out)
+{
+    platform::DesktopPlatform desktop;
+    watch.expect([&out](QWidget* modal) {
+        saveScreen(out, QStringLiteral("inicializador-erro"));
+        answer(modal);
+    });
+    userinstall::showFailure(
+        desktop,
+        QStringLiteral("Não foi possível criar a pasta /home/leitor/.local/share/obravix/data."));
+    if (watch.pending()) fault(QStringLiteral("a mensagem do inicializador não apareceu"));
+    watch.expect({});
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     if (argc != 3) {
         std::fprintf(stderr, "uso: obravix-screenshots PASTA-DA-INSTALACAO PASTA-DE-SAIDA\n");
         return 2;
     }
+    Watchdog watchdog(boundSeconds);
+    QTemporaryDir scratch;
+    chooseScreen(scratch);
+    QApplication app(argc, argv);
     const QString install = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     const QDir out(QDir(QString::fromLocal8Bit(argv[2])).absolutePath());
     out.mkpath(QStringLiteral("."));
@@ -173,7 +417,9 @@ int main(int argc, char* argv[])
 
     platform::installPortugueseTranslations();
     Startup::loadFonts();
-    shootDatabaseError(out);
+    ModalWatch watch(out);
+    shootDatabaseError(watch, out);
+    shootLauncherFailure(watch, out);
     settings::install(install);
 
     platform::ScriptedPlatform scripted; // no real pauses, no boxes
@@ -194,6 +440,9 @@ int main(int argc, char* argv[])
                      qPrintable(scripted.messageTexts().join(QStringLiteral(" | "))));
         return 1;
     }
+    if (!scripted.messageTexts().isEmpty())
+        fault(QStringLiteral("a inicialização mostrou: ") +
+              scripted.messageTexts().join(QStringLiteral(" | ")));
     startup.showMainWindow();
     QApplication::processEvents();
     Forms& f = startup.windows();
@@ -222,31 +471,68 @@ int main(int argc, char* argv[])
     search->clear();
     QApplication::processEvents();
 
-    const std::pair<const char*, QDialog*> dialogs[] = {
-        {"configuracoes", f.frmConfig}, {"reportar-erro", f.frmFeedBack}, {"sobre", f.frmAbout},
-        {"atualizacao", f.frmUpdate},   {"imagem", f.frmImage},           {"quiz", f.frmQuiz},
-    };
-    for (const auto& [name, dialog] : dialogs)
-        shootDialog(dialog, out, QString::fromLatin1(name));
-    shootQuizWarning(f.frmQuiz, scripted, out);
+    shootDialog(watch, f.frmConfig, out, QStringLiteral("configuracoes"));
+    shootDialog(watch, f.frmFeedBack, out, QStringLiteral("reportar-erro"));
+    shootDialog(watch, f.frmAbout, out, QStringLiteral("sobre"), checkAbout);
+    shootDialog(watch, f.frmUpdate, out, QStringLiteral("atualizacao"), checkWhatsNew);
+    shootDialog(watch, f.frmImage, out, QStringLiteral("imagem"));
+    shootDialog(watch, f.frmQuiz, out, QStringLiteral("quiz"));
+    // A question whose answers are long texts between lines.
+    watch.expect([&f, &out](QWidget*) {
+        f.frmQuiz->findChild<QAbstractButton*>(QStringLiteral("SpeedButton6"))->click();
+        QApplication::processEvents();
+        save(f.frmQuiz, out, QStringLiteral("quiz-nome-significado"));
+        f.frmQuiz->reject();
+    });
+    f.frmQuiz->exec();
+    shootQuizWarning(watch, f.frmQuiz, scripted, out);
 
     // Qt's own file dialog, as the export opens it.
     {
         platform::DesktopPlatform desktop;
         platform::install(&desktop);
-        shootNextModal(out, QStringLiteral("salvar-favoritos"));
+        watch.expect([&out](QWidget* modal) {
+            saveScreen(out, QStringLiteral("salvar-favoritos"));
+            answer(modal);
+        });
         desktop.saveFileName(f.frmPrincipal, favoritesexport::filter());
         platform::install(&scripted);
     }
 
     // A dark swatch previewed on the main window shows the other side of the
-    // contrast rule; "Cancelar" puts the stored colours back.
-    QTimer::singleShot(200, f.frmConfig, [&f, &out] {
-        f.frmConfig->findChild<QAbstractButton*>(QStringLiteral("SpeedButton2"))->click();
-        QApplication::processEvents();
-        save(f.frmPrincipal, out, QStringLiteral("principal-destaque"));
+    // contrast rule, the orange one a colour too light for white text;
+    // "Cancelar" puts the stored colours back.
+    watch.expect([&f, &out](QWidget*) {
+        const auto preview = [&f, &out](const char* swatch, const QString& name) {
+            f.frmConfig->findChild<QAbstractButton*>(QLatin1String(swatch))->click();
+            QApplication::processEvents();
+            save(f.frmPrincipal, out, name);
+        };
+        preview("SpeedButton2", QStringLiteral("principal-destaque"));
+        preview("SpeedButton6", QStringLiteral("principal-destaque-laranja"));
         f.frmConfig->findChild<QAbstractButton*>(QStringLiteral("SpeedButton12"))->click();
     });
     f.frmConfig->exec();
-    return 0;
+
+    const QStringList expected{"erro-banco-de-dados",
+                               "splash",
+                               "splash-na-tela",
+                               "principal-inicio",
+                               "principal-verbete",
+                               "principal-aproximado",
+                               "principal-sugestoes",
+                               "configuracoes",
+                               "reportar-erro",
+                               "sobre",
+                               "atualizacao",
+                               "imagem",
+                               "quiz",
+                               "quiz-nome-significado",
+                               "quiz-aviso",
+                               "salvar-favoritos",
+                               "principal-destaque",
+                               "principal-destaque-laranja"};
+    for (const QString& name : expected)
+        if (!saved.contains(name)) fault(name + QStringLiteral(".png não foi gravada"));
+    return failures.isEmpty() ? 0 : 1;
 }

@@ -58,6 +58,11 @@ int main(int argc, char* argv[])
         // Up and on the screen is all such a test asks; then the program ends.
         whenOnScreen(main, [main] {
             if (main->isVisible()) std::printf("janela principal exibida\n");
+            // And what the start showed beside it, such as the release notes
+            // after an update.
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w != main && w->isVisible() && !w->windowTitle().isEmpty())
+                    std::printf("janela exibida: %s\n", w->windowTitle().toUtf8().constData());
             std::fflush(stdout);
             QApplication::closeAllWindows();
         });

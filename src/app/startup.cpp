@@ -13,6 +13,7 @@
 #include "settings/settingsstore.h"
 #include "unsplash.h"
 #include "widgets/captionpictures.h"
+#include "widgets/programicon.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -127,6 +128,7 @@ bool Startup::prepare()
 {
     QApplication::setApplicationDisplayName(QString());
     QApplication::setApplicationName(QStringLiteral("Dicionário Obravix Desktop"));
+    programicon::apply();
 
     splash = std::make_unique<TfrmSplash>();
     splash->show();
@@ -189,8 +191,13 @@ bool Startup::prepare()
 
     if (QFileInfo::exists(manifestPath())) QFile::remove(manifestPath());
 
-    if (checkUpdate) step(QStringLiteral("Verificando por atualizações..."), 380, 1000);
+    // The fetch starts before the step's pause, which it may use; the splash
+    // then waits a few seconds at most, and a later answer fills the panel.
     created.frmPrincipal->startupUpdateCheck(checkUpdate, installedVersion);
+    if (checkUpdate) {
+        step(QStringLiteral("Verificando por atualizações..."), 380, 1000);
+        created.frmPrincipal->awaitStartupCheck(TfrmPrincipal::startupCheckWaitMs);
+    }
 
     step(QStringLiteral("Pronto... : )"), 430, 1000);
     // The main window opens on the whole list: not before its index is there.

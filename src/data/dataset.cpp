@@ -1,40 +1,12 @@
 #include "dataset.h"
 
 #include "database.h"
+#include "lookup/searchindex.h"
 #include "platform/platform.h"
-#include "searchindex.h"
+#include "schema/schema.h"
 
-#include <QRegularExpression>
 #include <sqlite3.h>
 #include <unordered_set>
-
-namespace {
-
-// One row by its rowid, read as the statement's own select list reads it.
-QString fetchSql(const QString& selectList)
-{
-    return QStringLiteral("SELECT ") + selectList +
-           QStringLiteral(" FROM verbetes WHERE rowid = ?");
-}
-
-// "SELECT * FROM verbetes" with only WHERE, ORDER BY and LIMIT after it reads
-// the same rows as "SELECT rowid FROM verbetes ..." in the same order; the
-// entries never change while the program runs, so a row can be read later.
-// Anything that could bring other tables or columns in is left alone.
-QString rowidStatement(const QString& sql)
-{
-    static const QRegularExpression shape(
-        QStringLiteral(R"(^(\s*SELECT\s+)\*(\s+FROM\s+verbetes)(\s+(WHERE|ORDER|LIMIT)\b.*)?$)"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression other(
-        QStringLiteral(R"(\b(UNION|INTERSECT|EXCEPT|GROUP|HAVING|JOIN|WINDOW|DISTINCT)\b)"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = shape.match(sql);
-    if (!m.hasMatch() || other.match(sql).hasMatch()) return {};
-    return m.captured(1) + QStringLiteral("rowid") + m.captured(2) + m.captured(3);
-}
-
-} // namespace
 
 Dataset::Dataset(Database& db, const QString& name, QObject* parent) : QObject(parent), db(db)
 {
@@ -47,6 +19,7 @@ void Dataset::setSql(const QString& sql, const QVariantList& values)
 {
     text = sql;
     named.reset();
+    picked.reset();
     bound = values;
 }
 
@@ -54,7 +27,16 @@ void Dataset::setStatement(const lookup::Statement& statement)
 {
     text = statement.sql();
     named = statement.query;
+    picked.reset();
     bound = statement.values;
+}
+
+void Dataset::setPick(const lookup::Pick& pick)
+{
+    text = lookup::pickSql(pick);
+    named.reset();
+    picked = pick;
+    bound = lookup::pickValues(pick);
 }
 
 bool Dataset::open()
@@ -82,21 +64,19 @@ bool Dataset::open()
 bool Dataset::openFromIndex()
 {
     sqlite3* h = db.handle();
-    if (named ? !SearchIndex::answers(*named, bound) : !SearchIndex::recognises(text, bound))
+    if (named ? !SearchIndex::answers(*named, bound) : !(picked && SearchIndex::answers(*picked)))
         return false;
     const SearchIndex* answering = SearchIndex::of(h);
     if (!answering) return false;
     SearchIndex::Rows rows;
-    QString selectList = QStringLiteral("*");
     if (named) {
         if (!answering->run(h, *named, bound, &rows)) return false;
     } else {
-        std::vector<qint64> picked;
-        if (!answering->run(h, text, bound, &picked)) return false;
-        rows = std::make_shared<const std::vector<qint64>>(std::move(picked));
-        selectList = SearchIndex::selectList(text);
+        std::vector<qint64> drawn;
+        if (!answering->run(h, *picked, &drawn)) return false;
+        rows = std::make_shared<const std::vector<qint64>>(std::move(drawn));
     }
-    if (!useRowids(std::move(rows), selectList)) return false;
+    if (!useRowids(std::move(rows))) return false;
     index = answering->shared_from_this();
     return true;
 }
@@ -131,10 +111,16 @@ bool Dataset::readAll()
     return true;
 }
 
-// Any failure here leaves the statement to readAll(), which says what went wrong.
+// A lookup query or a pick of whole entries that SQLite runs reads its rowids
+// first, each row when it is asked for. Any failure here leaves the statement
+// to readAll(), which says what went wrong.
 bool Dataset::readRowids()
 {
-    const QString sql = rowidStatement(text);
+    QString sql;
+    if (named)
+        sql = lookup::rowidSqlOf(*named);
+    else if (picked && !picked->beside)
+        sql = lookup::pickRowidSql(*picked);
     if (sql.isEmpty() || !SearchIndex::rowidsUsable(db.handle())) return false;
     Statement st(db.handle(), sql);
     if (!st.isValid() || !st.bind(bound) || st.columnCount() != 1) return false;
@@ -143,13 +129,14 @@ bool Dataset::readRowids()
     while ((rc = st.step()) == SQLITE_ROW)
         rows.push_back(st.integer(0));
     return rc == SQLITE_DONE &&
-           useRowids(std::make_shared<const std::vector<qint64>>(std::move(rows)),
-                     QStringLiteral("*"));
+           useRowids(std::make_shared<const std::vector<qint64>>(std::move(rows)));
 }
 
-bool Dataset::useRowids(std::shared_ptr<const std::vector<qint64>> rows, const QString& selectList)
+bool Dataset::useRowids(std::shared_ptr<const std::vector<qint64>> rows)
 {
-    auto st = std::make_unique<Statement>(db.handle(), fetchSql(selectList));
+    // Each row read with the statement's own columns.
+    const QString& rowSql = picked ? lookup::pickRowSql(*picked) : lookup::entryByRowidSql();
+    auto st = std::make_unique<Statement>(db.handle(), rowSql);
     if (!st->isValid()) return false;
     columns.clear();
     for (int c = 0; c < st->columnCount(); ++c)
@@ -269,10 +256,17 @@ bool Dataset::locateByRowid(int column, const QString& value)
             holding.insert(index->rowidAt(p));
         return moveToFirstOf(holding);
     }
-    QString name = columns.at(column);
-    name.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    // A column of the entries table is compared in SQLite; any other column
+    // a file may have is read row by row.
+    const std::optional<schema::EntryColumn> known = schema::entryColumn(columns.at(column));
+    if (!known) {
+        for (int r = 0; r < rowCount; ++r)
+            if (rowAt(r)[size_t(column)] == value) return moveTo(r);
+        return false;
+    }
     Statement st(db.handle(), QStringLiteral("SELECT rowid FROM verbetes WHERE coalesce(CAST(\"") +
-                                  name + QStringLiteral("\" AS TEXT), '') = ? COLLATE BINARY"));
+                                  schema::nameOf(*known) +
+                                  QStringLiteral("\" AS TEXT), '') = ? COLLATE BINARY"));
     if (!st.isValid() || !st.bind({value})) return false;
     std::unordered_set<qint64> holding;
     while (st.step() == SQLITE_ROW)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "lookupsql.h"
+#include "lookup/lookupsql.h"
+#include "lookup/pick.h"
 
 #include <QObject>
 #include <QString>
@@ -21,11 +22,12 @@ class Statement;
 // query and its data source: dataChanged() fires on open (also with no rows)
 // and on every move of the current row, never on close.
 //
-// A result over the entries table keeps only the rowids of its rows, in order,
-// and reads a row when someone asks for one of its fields (a list shows a few
-// rows at a time). The lookup statements (set by name with setStatement) and
-// the quiz's random picks do not even run in SQLite: the search index answers
-// them from memory. Other results are read whole at open.
+// The result of a lookup statement (set by name with setStatement) or of a
+// quiz's pick (setPick) keeps only the rowids of its rows, in order, and reads
+// a row when someone asks for one of its fields (a list shows a few rows at a
+// time). Mostly it does not even run in SQLite: the search index answers it
+// from memory. Other results, and a pick of a term and one column beside it
+// that SQLite runs, are read whole at open.
 class Dataset : public QObject
 {
     Q_OBJECT
@@ -37,9 +39,14 @@ public:
     void setSql(const QString& sql, const QVariantList& values = {});
     // A lookup statement, by name: the search index answers it when it can.
     void setStatement(const lookup::Statement& statement);
+    // A random pick of the quiz, as a request: the search index draws it
+    // when it can.
+    void setPick(const lookup::Pick& pick);
     QString sql() const { return text; }
     // The lookup statement set by setStatement, if that set the SQL text.
     std::optional<lookup::Query> query() const { return named; }
+    // The pick set by setPick, if that set the SQL text.
+    std::optional<lookup::Pick> pick() const { return picked; }
     // True when the open result came from the search index, not from SQLite.
     bool answeredByIndex() const { return index != nullptr; }
     QVariantList values() const { return bound; }
@@ -82,7 +89,7 @@ private:
     void setCurrent(int row);
     bool readAll();
     bool readRowids();
-    bool useRowids(std::shared_ptr<const std::vector<qint64>> rows, const QString& selectList);
+    bool useRowids(std::shared_ptr<const std::vector<qint64>> rows);
     bool openFromIndex();
     const std::vector<QString>& rowAt(int row) const;
     bool locateByRowid(int column, const QString& value);
@@ -91,6 +98,7 @@ private:
     Database& db;
     QString text;
     std::optional<lookup::Query> named;
+    std::optional<lookup::Pick> picked;
     QVariantList bound;
     QString lastError;
     bool opened = false;

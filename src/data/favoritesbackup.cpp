@@ -1,6 +1,6 @@
 #include "favoritesbackup.h"
 
-#include "utf8text.h"
+#include "sqlite/utf8text.h"
 
 #include <QBuffer>
 

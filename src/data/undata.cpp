@@ -1,15 +1,13 @@
 #include "undata.h"
 
-#include "lookupsql.h"
+#include "lookup/lookupsql.h"
+#include "lookup/searchindex.h"
 #include "platform/platform.h"
-#include "searchindex.h"
+#include "schema/schema.h"
 #include "settings/settingsstore.h"
 
 #include <QDir>
 #include <sqlite3.h>
-
-const QString TDataModule1::favoritesListSql =
-    QStringLiteral("SELECT * FROM favoritos ORDER BY slug");
 
 namespace {
 const QString registryPathError =
@@ -26,8 +24,8 @@ TDataModule1::TDataModule1(QObject* parent) : QObject(parent)
     SQLQuery4 = new Dataset(SQLite3Connection1, QStringLiteral("SQLQuery4"), this);
     SQLQuery5 = new Dataset(SQLite3Connection1, QStringLiteral("SQLQuery5"), this);
     SQLQuery1->setStatement({lookup::Query::WholeList, {}});
-    SQLQuery2->setSql(QStringLiteral("SELECT * FROM favoritos ORDER by slug ASC"));
-    SQLQuery3->setSql(QStringLiteral("SELECT * FROM config"));
+    SQLQuery2->setSql(schema::favorites::listAtStart());
+    SQLQuery3->setSql(schema::selectConfig());
     SQLQuery4->setStatement({lookup::Query::RandomPictureDesign, {}});
     SQLQuery5->setSql(QStringLiteral("SELECT * FROM verbetes ORDER BY RANDOM()"));
 }
@@ -87,19 +85,18 @@ bool TDataModule1::addFavorites(const QList<Favorite>& favorites)
     QList<SqlChange> inserts;
     inserts.reserve(favorites.size());
     for (const Favorite& f : favorites)
-        inserts.append({QStringLiteral("INSERT OR IGNORE INTO favoritos VALUES (?, ?, ?);"),
-                        {f.nome, f.slug, f.significado}});
+        inserts.append({schema::favorites::add(), {f.nome, f.slug, f.significado}});
     return changeFavorites(inserts);
 }
 
 bool TDataModule1::deleteFavorite(const QString& nome)
 {
-    return changeFavorites({{QStringLiteral("DELETE FROM favoritos WHERE nome = ?"), {nome}}});
+    return changeFavorites({{schema::favorites::remove(), {nome}}});
 }
 
 bool TDataModule1::clearFavorites()
 {
-    return changeFavorites({{QStringLiteral("DELETE FROM favoritos"), {}}});
+    return changeFavorites({{schema::favorites::clear(), {}}});
 }
 
 void TDataModule1::prepareLookup()
@@ -131,7 +128,7 @@ bool TDataModule1::changeFavorites(const QList<SqlChange>& changes)
                                         platform::Icon::Error);
     }
     if (!ok) SQLTransaction1.rollback();
-    SQLQuery2->setSql(favoritesListSql);
+    SQLQuery2->setSql(schema::favorites::list());
     return SQLQuery2->open() && ok;
 }
 
@@ -139,30 +136,18 @@ QString TDataModule1::missingSchema()
 {
     // Checked once here, so a damaged installation ends the start with one
     // message instead of failing at every query.
-    struct Table
-    {
-        const char* name;
-        QStringList columns;
-    };
-    const Table tables[] = {
-        {"verbetes",
-         {"slug", "nome", "significado", "sinonimos", "ingles", "tema", "imagem", "copyright"}},
-        {"favoritos", {"nome", "slug", "significado"}},
-        {"config", {"value"}},
-    };
-    for (const Table& t : tables) {
+    for (const schema::Table& t : schema::tables()) {
         Statement st(SQLite3Connection1.handle(),
                      QStringLiteral("SELECT name FROM pragma_table_info(?)"));
-        if (!st.isValid() || !st.bind({QString::fromLatin1(t.name)})) return st.error();
+        if (!st.isValid() || !st.bind({QString(t.name)})) return st.error();
         QStringList present;
         while (st.step() == SQLITE_ROW)
             present.append(st.text(0).toLower());
-        if (present.isEmpty())
-            return QStringLiteral("a tabela \"%1\" não existe").arg(QLatin1String(t.name));
-        for (const QString& column : t.columns)
+        if (present.isEmpty()) return QStringLiteral("a tabela \"%1\" não existe").arg(t.name);
+        for (const QLatin1StringView column : t.columns)
             if (!present.contains(column))
                 return QStringLiteral("a tabela \"%1\" não tem a coluna \"%2\"")
-                    .arg(QLatin1String(t.name), column);
+                    .arg(t.name, column);
     }
     return {};
 }
@@ -173,7 +158,7 @@ TDataModule1::VersionResult TDataModule1::readDataVersion(int* version)
     SQLQuery3->first();
     if (SQLQuery3->isEmpty()) return VersionResult::NoRow;
     bool ok = false;
-    const int v = SQLQuery3->fieldByName(QStringLiteral("value")).trimmed().toInt(&ok);
+    const int v = SQLQuery3->fieldByName(schema::versionColumn).trimmed().toInt(&ok);
     if (!ok) return VersionResult::NotInteger;
     *version = v;
     return VersionResult::Ok;

@@ -71,8 +71,6 @@ public:
     };
     VersionResult readDataVersion(int* version);
 
-    static const QString favoritesListSql;
-
     Database SQLite3Connection1;
     Transaction SQLTransaction1{SQLite3Connection1};
     Dataset* SQLQuery1;

@@ -2,6 +2,7 @@
 
 #include "settings/colortext.h"
 #include "settings/settingsstore.h"
+#include "settings/textcolor.h"
 #include "ui_unconfig.h"
 #include "widgets/controls.h"
 
@@ -33,10 +34,6 @@ const Swatch swatches[] = {
     {"SpeedButton10", QColor(132, 117, 69), QColor(198, 192, 173)},
 };
 
-// The stored forms of the two light swatches' accent colour 1. The test is
-// on the text, so a colour stored by name ("clSilver") is never light.
-const QString lightAccents[] = {QStringLiteral("$00CECECE"), QStringLiteral("$00FFD5B9")};
-
 struct ContrastRow
 {
     const char* control;
@@ -48,8 +45,9 @@ struct ContrastRow
 const QColor black(0, 0, 0);
 const QColor white(255, 255, 255);
 const QColor lineGrey(175, 175, 174);
-const QColor listGrey(60, 60, 60);
 
+// The lists' dark text is the layout's dark grey: the lighter grey they were
+// drawn in does not read on every swatch that needs dark text (the orange one).
 const ContrastRow contrast[] = {
     {"Label1", AccentTarget::Paint::Font, black, white},
     {"Label2", AccentTarget::Paint::Font, black, white},
@@ -59,23 +57,18 @@ const ContrastRow contrast[] = {
     {"Shape4", AccentTarget::Paint::Pen, lineGrey, white},
     {"Shape1", AccentTarget::Paint::Pen, lineGrey, white},
     {"Shape2", AccentTarget::Paint::Pen, lineGrey, white},
-    {"DBGrid1", AccentTarget::Paint::Font, listGrey, white},
-    {"DBGrid2", AccentTarget::Paint::Font, listGrey, white},
+    {"DBGrid1", AccentTarget::Paint::Font, textcolor::darkGrey, white},
+    {"DBGrid2", AccentTarget::Paint::Font, textcolor::darkGrey, white},
+    {"Image4", AccentTarget::Paint::Picture, black, white},
 };
-
-bool isLightAccent(const QColor& color1)
-{
-    const QString text = colorToText(color1);
-    for (const QString& light : lightAccents)
-        if (text.compare(light, Qt::CaseInsensitive) == 0) return true;
-    return false;
-}
 
 } // namespace
 
 void ApplyContrast(AccentTarget& target)
 {
-    const bool light = isLightAccent(target.accentColor1());
+    // Decided by what reads, not by a list of light swatches: a colour of the
+    // user's own (stored by name, say) gets readable headings as well.
+    const bool light = !textcolor::whiteReadsOn(target.accentColor1());
     for (const ContrastRow& row : contrast)
         target.setContrastColor(QLatin1String(row.control), row.paint,
                                 light ? row.light : row.other);

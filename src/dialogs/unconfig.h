@@ -17,7 +17,9 @@ public:
     enum class Paint
     {
         Font,
-        Pen
+        Pen,
+        // A picture drawn in one colour, its shape kept.
+        Picture
     };
 
     virtual ~AccentTarget() = default;
@@ -27,13 +29,15 @@ public:
     virtual QColor accentColor2() const = 0;
     virtual void setAccentColor1(const QColor& color) = 0;
     virtual void setAccentColor2(const QColor& color) = 0;
-    // The window's own speed buttons, not those of the windows it owns.
+    // The window's own speed buttons, not those of the windows it owns; their
+    // captions take the text colour that reads on it.
     virtual void setSpeedButtonColor(const QColor& color) = 0;
     // One control of the contrast table, named as in the window's form.
     virtual void setContrastColor(const QString& control, Paint paint, const QColor& color) = 0;
 };
 
-// Dark headings, lines and list texts on the two light accents, white otherwise.
+// Dark headings, lines, list texts and list picture where white text would not
+// read on accent colour 1, white otherwise.
 void ApplyContrast(AccentTarget& target);
 // The stored pair, then the contrast; nothing changes when the settings
 // cannot be opened. Runs when the main window is created and on "Cancelar".

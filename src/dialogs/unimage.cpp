@@ -1,5 +1,6 @@
 #include "unimage.h"
 
+#include "settings/textcolor.h"
 #include "ui_unimage.h"
 #include "widgets/controls.h"
 
@@ -16,10 +17,7 @@ TfrmImage::TfrmImage(QWidget* parent)
     setPalette(frame);
     setAutoFillBackground(true);
 
-    QPalette text = ui->Label1->palette();
-    text.setColor(QPalette::WindowText, Qt::white);
-    ui->Label1->setPalette(text);
-    ui->Label2->setPalette(text);
+    setTextColor(textcolor::on(ui->Shape1->brushColor()));
     QFont term = ui->Label1->font();
     term.setPixelSize(16);
     ui->Label1->setFont(term);
@@ -58,6 +56,17 @@ void TfrmImage::setCredit(const QString& credit)
 void TfrmImage::setBackground(const QColor& color)
 {
     ui->Shape1->setBrushColor(color);
+    // The term and the credit stand on this colour, whichever the user chose.
+    setTextColor(textcolor::on(color));
+}
+
+void TfrmImage::setTextColor(const QColor& color)
+{
+    for (QLabel* label : {ui->Label1, ui->Label2}) {
+        QPalette text = label->palette();
+        text.setColor(QPalette::WindowText, color);
+        label->setPalette(text);
+    }
 }
 
 void TfrmImage::Button1Click()

@@ -29,4 +29,5 @@ protected:
 
 private:
     void Button1Click();
+    void setTextColor(const QColor& color);
 };

@@ -1,15 +1,12 @@
 #include "dictionary.h"
 
+#include "schema/schema.h"
+
 #include <QFile>
+#include <QStringList>
 #include <sqlite3.h>
 
 namespace dictionary {
-
-const char* const schema =
-    "CREATE TABLE verbetes (slug TEXT, nome TEXT, significado TEXT, sinonimos TEXT,"
-    " ingles TEXT, tema TEXT, imagem TEXT, copyright TEXT);"
-    "CREATE TABLE favoritos (nome TEXT, slug TEXT UNIQUE, significado TEXT);"
-    "CREATE TABLE config (value TEXT);";
 
 Writer::Writer() = default;
 Writer::~Writer() = default;
@@ -35,10 +32,9 @@ bool Writer::create(const QString& file, int fileVersion, Journal journal)
     if (journal == Journal::Off &&
         !db.execScript(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;")))
         return fail(db.error());
-    if (!db.execScript(QString::fromLatin1(schema)) || !db.execScript(QStringLiteral("BEGIN;")))
+    if (!db.execScript(schema::createTables()) || !db.execScript(QStringLiteral("BEGIN;")))
         return fail(db.error());
-    insertEntry = std::make_unique<Statement>(
-        db.handle(), QStringLiteral("INSERT INTO verbetes VALUES (?,?,?,?,?,?,?,?)"));
+    insertEntry = std::make_unique<Statement>(db.handle(), schema::insertEntry());
     if (!insertEntry->isValid()) return fail(insertEntry->error());
     return true;
 }
@@ -56,8 +52,7 @@ bool Writer::add(const Entry& e)
 
 bool Writer::add(const Favorite& f)
 {
-    if (!db.exec(QStringLiteral("INSERT INTO favoritos VALUES (?,?,?)"),
-                 {f.nome, f.slug, f.significado}))
+    if (!db.exec(schema::insertFavorite(), {f.nome, f.slug, f.significado}))
         return fail(db.error());
     return true;
 }
@@ -65,7 +60,7 @@ bool Writer::add(const Favorite& f)
 bool Writer::finish()
 {
     insertEntry.reset();
-    if (!db.exec(QStringLiteral("INSERT INTO config VALUES (?)"), {QString::number(version)}) ||
+    if (!db.exec(schema::insertVersion(), {QString::number(version)}) ||
         !db.execScript(QStringLiteral("COMMIT;")))
         return fail(db.error());
     db.close();
@@ -91,11 +86,33 @@ QList<Favorite> favorites(const QString& file)
     QList<Favorite> out;
     Database db;
     if (!db.open(file)) return out;
-    Statement st(db.handle(),
-                 QStringLiteral("SELECT nome, slug, significado FROM favoritos ORDER BY slug"));
+    Statement st(db.handle(), schema::favorites::values());
     while (st.step() == SQLITE_ROW)
         out.append({st.text(0), st.text(1), st.text(2)});
     return out;
+}
+
+bool readEntries(const QString& file, QList<Entry>* out, QString* error)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = file + QStringLiteral(": ") + f.errorString();
+        return false;
+    }
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    for (int i = 1; i < lines.size(); ++i) {
+        QString line = QString::fromUtf8(lines[i]);
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+        if (line.isEmpty()) continue;
+        const QStringList c = line.split(QLatin1Char('\t'));
+        if (c.size() != 8) {
+            *error =
+                QStringLiteral("%1:%2: %3 campos em vez de 8").arg(file).arg(i + 1).arg(c.size());
+            return false;
+        }
+        out->append({c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]});
+    }
+    return true;
 }
 
 } // namespace dictionary

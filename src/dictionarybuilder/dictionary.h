@@ -20,9 +20,6 @@ struct Favorite
     QString nome, slug, significado;
 };
 
-// The tables as the installation ships them.
-extern const char* const schema;
-
 // Writes a dictionary file row by row in one transaction, so that a large
 // one never has to be held in memory whole.
 class Writer
@@ -59,6 +56,10 @@ private:
 // Creates (replacing) an SQLite file with verbetes, favoritos and config.
 bool create(const QString& file, const QList<Entry>& entries, int version = 1,
             const QList<Favorite>& favorites = {}, QString* error = nullptr);
+
+// Reads entries from a table of tab-separated columns in Entry's order, one
+// entry a line after a heading line, as the demo's sources keep them.
+bool readEntries(const QString& file, QList<Entry>* out, QString* error);
 
 // Reads the favourites back in slug order.
 QList<Favorite> favorites(const QString& file);

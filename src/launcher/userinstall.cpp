@@ -2,6 +2,8 @@
 
 #include "data/database.h"
 #include "data/favoritesbackup.h"
+#include "platform/platform.h"
+#include "schema/schema.h"
 #include "settings/settingsstore.h"
 
 #include <QCoreApplication>
@@ -10,6 +12,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <cstdio>
 #include <filesystem>
 #include <sqlite3.h>
 #include <system_error>
@@ -99,8 +102,7 @@ QList<favoritesbackup::Favorite> favoritesOf(const QString& file, bool* ok)
     ReadOnlyDatabase db(file);
     *ok = false;
     if (!db.handle()) return out;
-    Statement select(db.handle(),
-                     QStringLiteral("SELECT nome, slug, significado FROM favoritos ORDER BY slug"));
+    Statement select(db.handle(), schema::favorites::values());
     if (!select.isValid()) return out;
     int step;
     while ((step = select.step()) == SQLITE_ROW)
@@ -151,7 +153,7 @@ int dataVersion(const QString& file)
 {
     ReadOnlyDatabase db(file);
     if (!db.handle()) return -1;
-    Statement select(db.handle(), QStringLiteral("SELECT value FROM config"));
+    Statement select(db.handle(), schema::selectVersion());
     if (!select.isValid() || select.step() != SQLITE_ROW) return -1;
     bool ok = false;
     const int version = select.text(0).trimmed().toInt(&ok);
@@ -198,6 +200,21 @@ Outcome prepare(const QString& installed, const QString& user)
             QStringLiteral("Não foi possível copiar os arquivos de %1/update.").arg(installed));
     out.ok = true;
     return out;
+}
+
+void reportFailure(platform::Platform* platform, const QString& reason)
+{
+    std::fprintf(stderr, "obravix: %s\n", reason.toLocal8Bit().constData());
+    std::fflush(stderr);
+    if (platform) showFailure(*platform, reason);
+}
+
+void showFailure(platform::Platform& platform, const QString& reason)
+{
+    platform.message(QStringLiteral("Erro"),
+                     QStringLiteral("O Dicionário Obravix Desktop não pôde ser iniciado.\n\n") +
+                         reason,
+                     platform::Icon::Error);
 }
 
 bool writeSettings(const QString& user, bool upgraded)

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace platform {
+class Platform;
+}
+
 // The per-user side of an installation on Linux. The installed data is
 // read-only and shared; each user gets a folder of their own holding what the
 // program changes (the database with the favourites, and update/), beside links
@@ -33,6 +37,12 @@ Outcome prepare(const QString& installed, const QString& user);
 // values only where absent); after an upgrade also marks that an update has
 // just been installed.
 bool writeSettings(const QString& user, bool upgraded);
+
+// Tells why the user's folder could not be prepared or the program could not
+// be started: always on standard error, for the terminal or the journal, and
+// in a message box on the platform when one is given (showFailure).
+void reportFailure(platform::Platform* platform, const QString& reason);
+void showFailure(platform::Platform& platform, const QString& reason);
 
 // The data version of a dictionary database, read without writing to it;
 // -1 when it cannot be read.

@@ -2,8 +2,8 @@
 // the home button and the "Você sabia?" box of the home panel.
 
 #include "data/entryrules.h"
-#include "data/lookupsql.h"
 #include "data/undata.h"
+#include "lookup/lookupsql.h"
 #include "ui_unprincipal.h"
 #include "unprincipal.h"
 #include "widgets/controls.h"

@@ -62,7 +62,13 @@ void TfrmPrincipal::DataSource1DataChange()
     ui->Label5->setText(field(q, "significado"));
     showEntryPicture(imagem, field(q, "slug"));
     ui->Label7->setText(entryrules::creditLine(field(q, "copyright")));
-    ui->SpeedButton44->setEnabled(!trimmed(imagem).isEmpty());
+    // With no entry shown ("Nada encontrado") there is nothing to keep, copy
+    // or share: the buttons say so instead of doing nothing.
+    const bool entryShown = q->currentRow() >= 0;
+    for (QToolButton* b : {ui->SpeedButton34, ui->SpeedButton39, ui->SpeedButton40,
+                           ui->SpeedButton41, ui->SpeedButton42, ui->SpeedButton43})
+        b->setEnabled(entryShown);
+    ui->SpeedButton44->setEnabled(entryShown && !trimmed(imagem).isEmpty());
     ui->Panel17->setVisible(!trimmed(field(q, "sinonimos")).isEmpty());
     ui->Panel18->setVisible(!trimmed(field(q, "ingles")).isEmpty());
     if (trimmed(tema).isEmpty()) {

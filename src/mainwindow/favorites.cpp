@@ -2,8 +2,8 @@
 // chosen favourite in the entry list.
 
 #include "data/dataset.h"
-#include "data/lookupsql.h"
 #include "data/undata.h"
+#include "lookup/lookupsql.h"
 #include "platform/platform.h"
 #include "ui_unprincipal.h"
 #include "unprincipal.h"

@@ -3,9 +3,9 @@
 // hyphens or apostrophes), noted in the status bar; when that finds nothing
 // either, a few close terms to click under "Nada encontrado".
 
-#include "data/lookupsql.h"
-#include "data/searchindex.h"
 #include "data/undata.h"
+#include "lookup/lookupsql.h"
+#include "lookup/searchindex.h"
 #include "ui_unprincipal.h"
 #include "unprincipal.h"
 
@@ -71,13 +71,13 @@ void TfrmPrincipal::setupForgivingSearch()
 
 void TfrmPrincipal::searchForgiving(const QString& typed, const lookup::SearchOptions& options)
 {
-    const lookup::FoldedStatement folded = lookup::foldedSearchStatement(typed, options);
-    if (folded.sql.isEmpty()) return;
+    const std::optional<lookup::Statement> folded = lookup::foldedSearchStatement(typed, options);
+    if (!folded) return;
     sqlite3* db = dm->SQLite3Connection1.handle();
     // A folded search that would find nothing leaves the exact statement in
     // the query: the screen is the one of a search without forgiveness.
-    if (SearchIndex::anyRow(db, folded.sql, folded.values))
-        dm->rerun(dm->SQLQuery1, folded.sql, folded.values);
+    if (SearchIndex::anyRow(db, *folded))
+        dm->rerun(dm->SQLQuery1, *folded);
     else
         showSuggestions(
             SearchIndex::suggestions(db, typed, lookup::suggestionSource(options), maxSuggestions));
@@ -103,7 +103,7 @@ void TfrmPrincipal::showSuggestions(const QStringList& texts)
 void TfrmPrincipal::refreshSearchNotes()
 {
     const Dataset* q = dm->SQLQuery1;
-    if (q->isOpen() && !q->isEmpty() && lookup::isFoldedSearch(q->sql()))
+    if (q->isOpen() && !q->isEmpty() && q->query() && lookup::isForgiving(*q->query()))
         ui->StatusBar1->showMessage(approximateNote);
     else
         ui->StatusBar1->clearMessage();

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "quiz/unquiz.h"
 #include "selectedrowdelegate.h"
+#include "settings/textcolor.h"
 #include "ui_unprincipal.h"
 #include "unprincipal.h"
 #include "widgets/captionpictures.h"
@@ -407,9 +408,12 @@ void TfrmPrincipal::setSpeedButtonColor(const QColor& color)
 {
     // Exactly the speed button class, and only this window's: the side
     // windows are our children too, and keep their own colours.
+    const QColor caption = textcolor::on(color);
     for (QToolButton* b : findChildren<QToolButton*>())
-        if (b->window() == this && b->metaObject() == &QToolButton::staticMetaObject)
+        if (b->window() == this && b->metaObject() == &QToolButton::staticMetaObject) {
             formlook::setColor(b, color);
+            formlook::setFontColor(b, caption);
+        }
 }
 
 void TfrmPrincipal::setContrastColor(const QString& control, Paint paint, const QColor& color)
@@ -426,6 +430,8 @@ void TfrmPrincipal::setContrastColor(const QString& control, Paint paint, const 
     if (!w) return;
     if (paint == Paint::Font) {
         formlook::setFontColor(w, color);
+    } else if (paint == Paint::Picture) {
+        if (auto* picture = qobject_cast<ImageBox*>(w)) picture->setTint(color);
     } else if (auto* shape = qobject_cast<Shape*>(w)) {
         // The lines are one pixel high: the pen is all that shows.
         shape->setPenColor(color);

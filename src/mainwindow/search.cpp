@@ -2,8 +2,8 @@
 // advanced panel and its three options; the keyboard of the search box.
 
 #include "data/datasetmodel.h"
-#include "data/lookupsql.h"
 #include "data/undata.h"
+#include "lookup/lookupsql.h"
 #include "selectedrowdelegate.h"
 #include "ui_unprincipal.h"
 #include "unprincipal.h"

@@ -60,6 +60,8 @@ void TfrmPrincipal::FormShow()
     fillDidYouKnow();
     ui->Panel6->raise();
 
+    shownOnce = true;
+
     SettingsStore store;
     if (!store.openRead()) return;
     const bool infupdate = store.readBool(settings::Key::InfUpdate);
@@ -68,15 +70,7 @@ void TfrmPrincipal::FormShow()
         side.update->show();
         side.update->activateWindow();
     } else if (updateAvailable) {
-        platform::current().message(
-            QStringLiteral("Atualização disponível"),
-            QStringLiteral("Existem atualizações disponíveis para o programa, incluindo novas "
-                           "imagens, verbetes e melhorias.\r\nUtilize a ferramenta de atualização "
-                           "para instalar a nova versão."),
-            platform::Icon::Information);
-        QPalette p = ui->Label15->palette();
-        p.setColor(QPalette::WindowText, QColor(255, 0, 0));
-        ui->Label15->setPalette(p);
+        noticeWhenUp();
     }
 }
 

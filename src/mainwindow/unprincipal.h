@@ -29,6 +29,8 @@ class TfrmAbout;
 class TfrmUpdate;
 class TfrmImage;
 class TfrmQuiz;
+class WebClient;
+class CancelToken;
 
 // The windows the main window opens; created and owned by the start-up.
 struct SideWindows
@@ -59,8 +61,13 @@ public:
 
     // ---- Update panel (updatepanel.cpp)
     // Start-up's share of the update panel: with the check off the panel invites
-    // the user to press "Verificar"; with it on the manifest is fetched.
+    // the user to press "Verificar"; with it on the manifest's fetch starts, and
+    // the panel (and the notice, once the window is up) is filled when it answers.
     void startupUpdateCheck(bool checkOn, int installedVersion);
+    // Waits at most ms for the start-up check's answer; false when it goes on
+    // in the background. A stalled service must not hold the splash.
+    bool awaitStartupCheck(int ms);
+    static constexpr int startupCheckWaitMs = 3000;
     // The download's progress on the panel's bar.
     void NotifyProgress(const QString& text, qint64 current, qint64 maximum) override;
     // Commits what is pending; a failure is reported and the close goes on.
@@ -208,14 +215,28 @@ private:
     void setDefinitionFontSize(int points);
 
     // ---- Update panel (updatepanel.cpp)
-    void SpeedButton50Click(); // "Verificar" or "Atualizar"
+    void SpeedButton50Click(); // "Verificar", "Atualizar", or "Cancelar" during a download
     bool DownloadToFile(const QString& url, const QString& fileName);
+    void startupCheckAnswered(bool ok);
+    // The "Atualização disponível" notice, over this window once it is on screen.
+    void noticeWhenUp();
+    void showUpdateNotice();
     void checkForUpdate(int installed);
     void downloadUpdate(int installed);
+    // Where the maker's installer cannot run: how this system gets a newer dictionary.
+    void explainPackageUpdate();
+    void downloadEnded();
     // False (and the user told) when the backup file could not be written.
     bool writeFavoritesBackup(const QString& fileName);
     void startInstaller(const QString& fileName);
     bool closing = false;
+    // The start-up check while it runs in the background.
+    WebClient* startupCheck = nullptr;
+    // The show handler has run: a later answer of the start-up check gives
+    // the notice itself.
+    bool shownOnce = false;
+    // While a download runs: what "Cancelar" stops.
+    CancelToken* downloadCancel = nullptr;
 
     // ---- Copy and share (share.cpp)
     void setupShare();

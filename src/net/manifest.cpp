@@ -6,9 +6,6 @@
 
 namespace {
 
-// A manifest is a few hundred bytes; anything far larger is not one.
-constexpr qint64 maxManifestSize = 64 * 1024;
-
 // Moves to the first child element of the current one named `name`, skipping
 // the others whole. False at the end of the current element or on an error.
 bool enterChild(QXmlStreamReader& xml, QStringView name)

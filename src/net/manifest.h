@@ -3,6 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
+// A manifest is a few hundred bytes; anything far larger is not one, and its
+// download is stopped at this size.
+inline constexpr qint64 maxManifestSize = 64 * 1024;
+
 // The update manifest: CONFIG > TApplication > frmPrincipal with the attribute
 // versao, the first element of each name taken. Anything unexpected reads as
 // version 0, which the update check takes as "nothing newer".

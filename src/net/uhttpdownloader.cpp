@@ -1,6 +1,7 @@
 #include "uhttpdownloader.h"
 
-bool THttpDownloader::Download(const QString& url, const QString& fileName, IProgress* progress)
+bool THttpDownloader::Download(const QString& url, const QString& fileName, IProgress* progress,
+                               CancelToken* cancel)
 {
     if (HttpClient) return false;
     ReceivedBytes = 0;
@@ -8,12 +9,13 @@ bool THttpDownloader::Download(const QString& url, const QString& fileName, IPro
     Progress = progress;
     WebClient client;
     HttpClient = &client;
+    client.setMaxBodySize(MaxBytes);
     QObject::connect(&client, &WebClient::socketStatus, &client,
                      [this](WebClient* sender, SocketReason reason, const QString& value) {
                          SocketStatus(sender, reason, value);
                      });
     client.get(url, fileName);
-    const bool ok = awaitFinished(client);
+    const bool ok = awaitFinished(client, cancel);
     HttpClient = nullptr;
     return ok;
 }

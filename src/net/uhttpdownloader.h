@@ -18,9 +18,13 @@ public:
     qint64 ContentLength = -1; // -1 until a header line gives it
     WebClient* HttpClient = nullptr;
     IProgress* Progress = nullptr;
+    // The most body bytes a download may bring; -1 for no limit.
+    qint64 MaxBytes = -1;
 
-    // False at once while another download of this object is running.
-    bool Download(const QString& url, const QString& fileName, IProgress* progress);
+    // False at once while another download of this object is running. A
+    // cancelled download fails and leaves no file.
+    bool Download(const QString& url, const QString& fileName, IProgress* progress,
+                  CancelToken* cancel = nullptr);
     void SocketStatus(WebClient* sender, SocketReason reason, const QString& value);
     static qint64 ParseContentLength(const QString& line);
 

@@ -48,6 +48,7 @@ struct WebClient::Transfer
     QByteArray postBody;
     bool isPost = false;
     int timeoutMs = 0;
+    qint64 maxBodySize = -1;
 
     std::thread worker;
     std::atomic<bool> cancelled{false};
@@ -66,6 +67,7 @@ struct WebClient::Transfer
     CURL* easy = nullptr;
     std::unique_ptr<QSaveFile> file;
     bool statusRefused = false;
+    qint64 bodyBytes = 0;
     Clock::time_point lastActivity;
     Clock::time_point lastReport;
     curl_off_t lastDown = 0;
@@ -108,6 +110,10 @@ size_t WebClient::Transfer::onHeader(char* data, size_t size, size_t count, void
     if (line.isEmpty()) {
         long status = 0;
         curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+        // A body announced too large is refused before a byte of it is read.
+        curl_off_t announced = -1;
+        curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        if (t->maxBodySize >= 0 && announced > t->maxBodySize && isSuccess(status)) return 0;
         WebClient* owner = t->owner;
         QMetaObject::invokeMethod(
             owner,
@@ -131,6 +137,9 @@ size_t WebClient::Transfer::onBody(char* data, size_t size, size_t count, void* 
     const size_t bytes = size * count;
     t->received(bytes);
     if (t->fileName.isEmpty()) return bytes;
+    // Counted as it arrives, whatever the headers said: a server may send more.
+    t->bodyBytes += qint64(bytes);
+    if (t->maxBodySize >= 0 && t->bodyBytes > t->maxBodySize) return 0;
     if (!t->file) {
         // An error page or a redirect's body is never stored: stop reading it.
         long status = 0;
@@ -305,6 +314,7 @@ void WebClient::start()
     }
     running_ = true;
     transfer_->timeoutMs = timeoutMs_;
+    transfer_->maxBodySize = maxBodySize_;
     {
         std::lock_guard lock(registryMutex);
         runningClients.append(this);
@@ -380,9 +390,11 @@ bool awaitFinished(WebClient& client, CancelToken* cancel)
     return client.succeeded();
 }
 
-bool DownloadToFile(const QString& url, const QString& fileName, CancelToken* cancel)
+bool DownloadToFile(const QString& url, const QString& fileName, CancelToken* cancel,
+                    qint64 maxBytes)
 {
     WebClient client;
+    client.setMaxBodySize(maxBytes);
     client.get(url, fileName);
     return awaitFinished(client, cancel);
 }

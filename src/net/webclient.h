@@ -50,6 +50,10 @@ public:
     ~WebClient() override;
 
     void setTimeout(int ms);
+    int timeout() const { return timeoutMs_; }
+    // The most body bytes a download may bring; -1 for no limit. A body that
+    // announces or reaches more is stopped as it arrives, and the download fails.
+    void setMaxBodySize(qint64 bytes) { maxBodySize_ = bytes; }
 
     // The body is streamed to a temporary file beside fileName, which replaces
     // fileName only when the whole body arrived with a success status.
@@ -64,7 +68,7 @@ public:
     bool isFinished() const { return finished_; }
     bool succeeded() const { return succeeded_; }
     // The final status; 500 when no whole answer came (refused, cut short,
-    // stalled or cancelled).
+    // stalled, too large or cancelled).
     int status() const { return status_; }
 
     // The status line and header lines received so far, without line ends.
@@ -85,6 +89,7 @@ private:
 
     std::unique_ptr<Transfer> transfer_;
     int timeoutMs_;
+    qint64 maxBodySize_ = -1;
     bool running_ = false;
     bool finished_ = false;
     bool succeeded_ = false;
@@ -98,7 +103,9 @@ QString serviceUrl(const QString& host, const QString& path);
 // in, so the window keeps painting and answering meanwhile.
 // awaitFinished waits for a client already started.
 bool awaitFinished(WebClient& client, CancelToken* cancel = nullptr);
-bool DownloadToFile(const QString& url, const QString& fileName, CancelToken* cancel = nullptr);
+// maxBytes bounds the body as it is read (-1: no limit).
+bool DownloadToFile(const QString& url, const QString& fileName, CancelToken* cancel = nullptr,
+                    qint64 maxBytes = -1);
 bool postForm(const QString& url, const QByteArray& formBody, CancelToken* cancel = nullptr);
 
 // Every request still running, for closing the main window.

@@ -3,6 +3,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <memory>
 
 class QWidget;
 
@@ -22,6 +23,14 @@ struct SaveChoice
 {
     QString fileName;
     int filterIndex = 0; // 0-based index into the filter list
+};
+
+// While it lives, nobody can write, rename or delete the file it holds; reading
+// and starting it stay possible.
+class FileHold
+{
+public:
+    virtual ~FileHold() = default;
 };
 
 // The services the program needs from the desktop it runs on. Everything that
@@ -51,6 +60,10 @@ public:
     virtual bool shellOpen(const QString& target, const QString& parameters = {}) = 0;
     // Whether the maker's update installer, a Windows program, can run here.
     virtual bool canRunInstaller() = 0;
+    // Holds file so that what is checked while the hold lives is what starts. Null
+    // when the file cannot be held: it is missing, open for writing elsewhere, or the
+    // system offers no such hold.
+    virtual std::unique_ptr<FileHold> holdFile(const QString& file) = 0;
     virtual void processEvents() = 0;
 };
 

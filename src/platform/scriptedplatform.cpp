@@ -1,6 +1,7 @@
 #include "scriptedplatform.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 namespace platform {
 
@@ -59,6 +60,33 @@ bool ScriptedPlatform::shellOpen(const QString& target, const QString& parameter
 {
     events.append({Kind::ShellOpen, target, parameters});
     return shellOpens;
+}
+
+namespace {
+
+class ScriptedHold final : public FileHold
+{
+public:
+    ScriptedHold(QList<ScriptedPlatform::Event>& events, const QString& file)
+        : events(events), file(file)
+    {
+        events.append({ScriptedPlatform::Kind::HoldFile, file, {}});
+    }
+    ~ScriptedHold() override { events.append({ScriptedPlatform::Kind::ReleaseFile, file, {}}); }
+
+private:
+    QList<ScriptedPlatform::Event>& events;
+    const QString file;
+};
+
+} // namespace
+
+std::unique_ptr<FileHold> ScriptedPlatform::holdFile(const QString& file)
+{
+    if (!holdsFiles || !QFileInfo::exists(file)) return nullptr;
+    auto hold = std::make_unique<ScriptedHold>(events, file);
+    if (onHold) onHold(file);
+    return hold;
 }
 
 void ScriptedPlatform::processEvents()

@@ -19,7 +19,9 @@ public:
         Question,
         Sleep,
         ShellOpen,
-        SaveDialog
+        SaveDialog,
+        HoldFile,   // caption: the file
+        ReleaseFile // caption: the file
     };
     struct Event
     {
@@ -43,6 +45,9 @@ public:
     QRect workArea() override;
     bool shellOpen(const QString& target, const QString& parameters) override;
     bool canRunInstaller() override { return runsInstaller; }
+    // Records the hold and its release; it holds nothing, so a test can change the
+    // file in onHold and see whether the program checks it after the hold began.
+    std::unique_ptr<FileHold> holdFile(const QString& file) override;
     void processEvents() override;
 
     // Answers consumed in order; an empty queue answers "Não" / cancel.
@@ -59,11 +64,14 @@ public:
     QRect work{0, 0, 1920, 1040};
     qint64 tick = 1000;
     bool runsInstaller = false; // as on a system other than Windows
+    bool holdsFiles = true;     // false: every holdFile fails
     int processEventsCalls = 0;
     // Called at every processEvents, e.g. to read what a window shows at that moment.
     std::function<void()> onProcessEvents;
     // Called when a box opens, e.g. to look at the windows behind it.
     std::function<void(const Event&)> onBox;
+    // Called when a hold begins, with the file held.
+    std::function<void(const QString&)> onHold;
 
 private:
     Platform* previous = nullptr;

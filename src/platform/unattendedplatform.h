@@ -28,6 +28,7 @@ public:
         return real.shellOpen(target, parameters);
     }
     bool canRunInstaller() override { return real.canRunInstaller(); }
+    std::unique_ptr<FileHold> holdFile(const QString& file) override { return real.holdFile(file); }
     void processEvents() override { real.processEvents(); }
 
 private:

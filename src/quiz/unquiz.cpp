@@ -2,6 +2,7 @@
 
 #include "data/undata.h"
 #include "platform/platform.h"
+#include "settings/textcolor.h"
 #include "ui_unquiz.h"
 #include "widgets/captionpictures.h"
 #include "widgets/controls.h"
@@ -25,6 +26,17 @@ void paint(QWidget* w, const QColor& color)
     w->setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(w->objectName(), color.name()));
 }
 
+// A question panel on the accent colour: the options' captions stand on it
+// directly, so they take the text colour that reads on it.
+void paintPanel(QWidget* panel, const QColor& color)
+{
+    panel->setStyleSheet(QStringLiteral("#%1 { background: %2; } #%1 QRadioButton { color: %3; }")
+                             .arg(panel->objectName(), color.name(), textcolor::on(color).name()));
+}
+
+// Keeps answers off the panel's right edge.
+constexpr int edgeMargin = 8;
+
 // Unchecks a radio button of an exclusive group, which Qt refuses while the
 // group is exclusive.
 void uncheck(QRadioButton* rb)
@@ -35,11 +47,49 @@ void uncheck(QRadioButton* rb)
 }
 
 // Options grow with their text so long captions are not clipped; the design
-// width is their minimum.
+// width is their minimum. One wider than the panel still has room for is cut
+// with "…" and shows itself whole as its tooltip.
 void setOptionText(QRadioButton* rb, const QString& text)
 {
+    rb->ensurePolished();
     rb->setText(text);
-    rb->resize(rb->sizeHint().width(), rb->height());
+    const int room = rb->parentWidget()->width() - rb->x() - edgeMargin;
+    QString shown = text;
+    if (rb->sizeHint().width() > room) {
+        const QFontMetrics fm = rb->fontMetrics();
+        const int besideText = rb->sizeHint().width() - fm.horizontalAdvance(text);
+        shown = fm.elidedText(text, Qt::ElideRight, room - besideText);
+        rb->setText(shown);
+    }
+    rb->setToolTip(shown == text ? QString() : text);
+    rb->resize(std::min(rb->sizeHint().width(), room), rb->height());
+}
+
+// A wrapped text needing more room than its label has is cut after a whole
+// word with "…" and shows itself whole as its tooltip: a line of the label
+// crossed by what lies below it, or cut off halfway, could not be read.
+void setWrappedText(QLabel* label, const QString& text)
+{
+    label->ensurePolished();
+    const QRect room = label->contentsRect();
+    const int flags = int(label->alignment()) | Qt::TextWordWrap;
+    const QFontMetrics fm = label->fontMetrics();
+    const auto fits = [&](const QString& t) {
+        const QRect needed = fm.boundingRect(room, flags, t);
+        return needed.height() <= room.height() && needed.width() <= room.width();
+    };
+    QString shown = text;
+    if (!fits(text)) {
+        QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        do {
+            words.removeLast();
+            shown = words.join(QLatin1Char(' ')) + QChar(0x2026);
+        } while (!words.isEmpty() && !fits(shown));
+        // Not even the first word fits a line: cut inside it.
+        if (words.isEmpty()) shown = fm.elidedText(text, Qt::ElideRight, room.width());
+    }
+    label->setText(shown);
+    label->setToolTip(shown == text ? QString() : text);
 }
 
 void loadPicture(QWidget* box, const QString& imagem)
@@ -53,8 +103,10 @@ void showText(QWidget* w, const QString& text)
 {
     if (auto* rb = qobject_cast<QRadioButton*>(w))
         setOptionText(rb, text);
+    else if (auto* label = qobject_cast<QLabel*>(w); label->wordWrap())
+        setWrappedText(label, text);
     else
-        qobject_cast<QLabel*>(w)->setText(text);
+        label->setText(text);
 }
 
 } // namespace
@@ -192,7 +244,7 @@ void TfrmQuiz::setPanelColors(const QColor& color)
 {
     for (QWidget* panel : {ui->Panel1, ui->Panel2, ui->Panel3, ui->Panel4, ui->Panel5, ui->Panel6,
                            ui->Panel7, ui->Panel9, ui->PanelResultado})
-        paint(panel, color);
+        paintPanel(panel, color);
 }
 
 void TfrmQuiz::showEvent(QShowEvent* event)
@@ -233,7 +285,6 @@ void TfrmQuiz::startRun(int kindNumber)
 {
     RightAnswers.clear();
     WrongAnswers.clear();
-    ExclusionClause.clear();
     ExclusionValues.clear();
     RightCount = 0;
     QuestionNumber = 1;
@@ -376,7 +427,7 @@ void TfrmQuiz::drawQuestion(int kindNumber, int n)
     Dataset* query = dm->SQLQuery5;
     auto field = [query](quiz::Column c) { return query->fieldByName(quiz::columnName(c)); };
     query->close();
-    query->setSql(quiz::correctAnswerSql(kindNumber, ExclusionClause), ExclusionValues);
+    query->setPick(quiz::correctAnswerPick(kindNumber, ExclusionValues));
     // A failing statement has been reported; the window stays as it is now.
     if (!query->open()) return;
     const QString term = field(quiz::Column::Nome);
@@ -384,7 +435,6 @@ void TfrmQuiz::drawQuestion(int kindNumber, int n)
     listedAnswer = field(rule.listed);
     // What must not come back in this run, and that no distractor may be.
     const QString excluded = field(rule.excluded);
-    ExclusionClause += quiz::exclusionCondition(kindNumber);
     ExclusionValues.append(excluded);
     if (rule.questionIsPicture)
         loadPicture(k.question, field(rule.question));
@@ -393,7 +443,7 @@ void TfrmQuiz::drawQuestion(int kindNumber, int n)
     showChoice(kindNumber, 0, field(rule.choice), term);
 
     query->close();
-    query->setSql(quiz::distractorSql(kindNumber), {excluded});
+    query->setPick(quiz::distractorPick(kindNumber, excluded));
     if (!query->open()) return;
     // The first row is passed over; past the last row the query stays there.
     for (int choice = 1; choice < 5; ++choice) {

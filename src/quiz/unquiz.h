@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <QSet>
 #include <QString>
-#include <QVariantList>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <memory>
@@ -38,9 +38,8 @@ public:
     QString CorrectAnswer;
     QString RightAnswers;
     QString WrongAnswers;
-    // Grows by one "AND column <> ? " per question; its values are bound in order.
-    QString ExclusionClause;
-    QVariantList ExclusionValues;
+    // The excluded value of each question so far: none comes back in the run.
+    QStringList ExclusionValues;
     int RightCount = 0;
     int QuestionNumber = 1;
     int QuestionCount = 20;

@@ -16,45 +16,31 @@ using L = Layout;
 // clang-format off
 constexpr std::array<Kind, 7> table{{
     // 1 picture / term
-    {1, C::Imagem,
-     R"(SELECT nome,imagem FROM verbetes WHERE imagem <> "" )",
-     R"(SELECT * FROM verbetes WHERE imagem <> "" AND nome <> ? ORDER BY RANDOM() LIMIT 5)",
+    {1, C::Imagem, C::Imagem, true,
      C::Nome, C::Nome, C::Nome, C::Imagem, true, 0,
      L::Options, C::Nome, {30, 30}, optionCut, 0, 0, true},
-    // 2 definition / term
-    {2, C::Significado,
-     R"(SELECT nome,significado FROM verbetes WHERE nome <> "" )",
-     "SELECT * FROM verbetes WHERE nome <> ? ORDER BY RANDOM() LIMIT 5",
+    // 2 definition / term: any entry but the correct one's term is a distractor
+    {2, C::Significado, C::Nome, false,
      C::Nome, C::Nome, C::Nome, C::Significado, false, 9,
      L::Options, C::Nome, optionCut, optionCut, 0, 4, false},
     // 3 English / Portuguese
-    {3, C::Ingles,
-     R"(SELECT nome,ingles FROM verbetes WHERE ingles <> "" )",
-     R"(SELECT * FROM verbetes WHERE nome <> ? AND ingles <> "" ORDER BY RANDOM() LIMIT 5)",
+    {3, C::Ingles, C::Ingles, true,
      C::Nome, C::Nome, C::Nome, C::Ingles, false, 0,
      L::Options, C::Nome, optionCut, optionCut, 0, 0, false},
     // 4 Portuguese / English: the English text is asked, excluded and listed
-    {4, C::Ingles,
-     R"(SELECT nome,ingles FROM verbetes WHERE ingles <> "" )",
-     R"(SELECT * FROM verbetes WHERE ingles <> ? AND ingles <> "" ORDER BY RANDOM() LIMIT 5)",
+    {4, C::Ingles, C::Ingles, true,
      C::Ingles, C::Ingles, C::Ingles, C::Nome, false, 0,
      L::Options, C::Ingles, optionCut, optionCut, 0, 0, false},
     // 5 term / pictures
-    {5, C::Imagem,
-     R"(SELECT nome,imagem FROM verbetes WHERE imagem <> "" )",
-     R"(SELECT * FROM verbetes WHERE imagem <> "" AND nome <> ? ORDER BY RANDOM() LIMIT 5)",
+    {5, C::Imagem, C::Imagem, true,
      C::Nome, C::Nome, C::Nome, C::Nome, false, 0,
      L::Pictures, C::Imagem, noCut, noCut, 0, 0, false},
     // 6 term / definition: the definition is asked, but the lists name the term
-    {6, C::Significado,
-     R"(SELECT nome,significado FROM verbetes WHERE nome <> "" )",
-     "SELECT * FROM verbetes WHERE nome <> ? ORDER BY RANDOM() LIMIT 5",
+    {6, C::Significado, C::Nome, false,
      C::Nome, C::Significado, C::Nome, C::Nome, false, 0,
      L::Descriptions, C::Significado, descriptionCut, descriptionCut, 5, 4, false},
     // 7 synonyms / term
-    {7, C::Sinonimos,
-     R"(SELECT nome,sinonimos FROM verbetes WHERE sinonimos <> "" )",
-     R"(SELECT * FROM verbetes WHERE nome <> ? AND sinonimos <> "" ORDER BY RANDOM() LIMIT 5)",
+    {7, C::Sinonimos, C::Sinonimos, true,
      C::Nome, C::Nome, C::Nome, C::Sinonimos, false, 0,
      L::Options, C::Nome, optionCut, optionCut, 0, 0, false},
 }};
@@ -69,8 +55,7 @@ QString blankIf(const QString& text, const QString& term, int underscores)
 
 QString columnName(Column column)
 {
-    static const char* const names[] = {"nome", "significado", "sinonimos", "ingles", "imagem"};
-    return QString::fromLatin1(names[static_cast<int>(column)]);
+    return schema::nameOf(column);
 }
 
 const std::array<Kind, 7>& kinds()
@@ -105,20 +90,27 @@ QString promptColumn(int number)
     return columnName(kind(number).prompt);
 }
 
-QString correctAnswerSql(int number, const QString& exclusionClause)
+lookup::Pick correctAnswerPick(int number, const QStringList& excluded)
 {
-    return QString::fromUtf8(kind(number).correctStart) + exclusionClause +
-           QStringLiteral("ORDER BY RANDOM() LIMIT 1");
+    const Kind& k = kind(number);
+    lookup::Pick pick;
+    pick.beside = k.prompt;
+    pick.needed = {k.needed};
+    pick.excludedColumn = k.excluded;
+    pick.excluded = excluded;
+    pick.count = 1;
+    return pick;
 }
 
-QString exclusionCondition(int number)
+lookup::Pick distractorPick(int number, const QString& excluded)
 {
-    return QStringLiteral("AND ") + columnName(kind(number).excluded) + QStringLiteral(" <> ? ");
-}
-
-QString distractorSql(int number)
-{
-    return QString::fromUtf8(kind(number).distractorSql);
+    const Kind& k = kind(number);
+    lookup::Pick pick;
+    if (k.distractorsNeedIt) pick.needed = {k.needed};
+    pick.excludedColumn = k.excluded;
+    pick.excluded = {excluded};
+    pick.count = 5;
+    return pick;
 }
 
 } // namespace quiz

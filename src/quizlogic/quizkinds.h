@@ -1,6 +1,10 @@
 #pragma once
 
+#include "lookup/pick.h"
+#include "schema/schema.h"
+
 #include <QString>
+#include <QStringList>
 #include <array>
 
 // The seven kinds of question as one table: what each reads, asks, shows and
@@ -9,14 +13,7 @@
 namespace quiz {
 
 // The columns of verbetes a question reads.
-enum class Column
-{
-    Nome,
-    Significado,
-    Sinonimos,
-    Ingles,
-    Imagem
-};
+using Column = schema::EntryColumn;
 QString columnName(Column column);
 
 // How the five choices stand on their panel: as the options' own captions, as
@@ -39,12 +36,13 @@ struct ByteCut
 struct Kind
 {
     int number; // as on the chooser, 1 to 7
-    // The correct-answer statement reads nome and this column.
+    // The correct answer is an entry whose `needed` column is not empty, read
+    // as nome and the prompt column.
     Column prompt;
-    // The correct-answer statement before the run's exclusions.
-    const char* correctStart;
-    // Up to five random rows; binds the value just excluded.
-    const char* distractorSql;
+    Column needed;
+    // The distractors, up to five entries other than the correct one, need
+    // that column too.
+    bool distractorsNeedIt;
     // Its value of each question never comes back in the run, nor as a distractor.
     Column excluded;
     // The correct answer, and what the results list for the question.
@@ -82,12 +80,10 @@ QString choiceText(const Kind& kind, const QString& value, const QString& term, 
 
 // The column read beside `nome` from the correct row.
 QString promptColumn(int kind);
-// The correct-answer statement: the kind's fixed start, the exclusion clause
-// of the run, then a random pick of one row.
-QString correctAnswerSql(int kind, const QString& exclusionClause);
-// The condition one question adds to the exclusion clause; its value is bound.
-QString exclusionCondition(int kind);
-// Up to five random rows other than the correct one (bound as the only value).
-QString distractorSql(int kind);
+// The correct answer of a question: one random entry of the kind whose
+// excluded value is none of those of the run's earlier questions.
+lookup::Pick correctAnswerPick(int kind, const QStringList& excluded);
+// Up to five random entries whose excluded value is not the correct one's.
+lookup::Pick distractorPick(int kind, const QString& excluded);
 
 } // namespace quiz

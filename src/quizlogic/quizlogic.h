@@ -9,7 +9,7 @@
 #include <random>
 
 // The quiz rules that need no window: text cuts and blanking, slot drawing
-// and the results chart. The kinds and their statements are in quizkinds.h.
+// and the results chart. The kinds and their picks are in quizkinds.h.
 namespace quiz {
 
 // A text longer than `longest` UTF-8 bytes becomes its first `keep` bytes and

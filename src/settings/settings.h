@@ -34,6 +34,7 @@ enum class Key
     InstallerParameter,
     InstallerPublisher,
     InstallerCaFile,
+    InstallerMaxMiB,
     RestoredBackup,
 };
 
@@ -65,6 +66,9 @@ inline constexpr Entry table[] = {
     {Key::InstallerPublisher, "InstallerPublisher", Type::Text, "Obravix"},
     // A PEM file of extra roots trusted for the installer's signature.
     {Key::InstallerCaFile, "InstallerCaFile", Type::Text, ""},
+    // The largest installer downloaded, in mebibytes: far above any data
+    // version's installer, yet a server cannot fill the disk.
+    {Key::InstallerMaxMiB, "InstallerMaxMiB", Type::Text, "1024"},
     // The favourites backup last restored but not removable, so it is not restored twice.
     {Key::RestoredBackup, "RestoredBackup", Type::Text, ""},
 };

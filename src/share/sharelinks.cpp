@@ -1,6 +1,6 @@
 #include "sharelinks.h"
 
-#include "data/lookupsql.h"
+#include "lookup/lookupsql.h"
 #include "settings/settingsstore.h"
 
 #include <QRegularExpression>

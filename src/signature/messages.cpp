@@ -21,8 +21,15 @@ SignatureResult result(SignatureVerdict verdict, const QString& signer, const QS
     case SignatureVerdict::BadSignature:
         message = QStringLiteral("A assinatura digital do instalador está corrompida.");
         break;
+    case SignatureVerdict::WeakAlgorithm:
+        message = QStringLiteral(
+            "A assinatura digital do instalador usa um algoritmo fraco ou desconhecido.");
+        break;
     case SignatureVerdict::Untrusted:
         message = QStringLiteral("A assinatura do instalador não é de uma autoridade confiável.");
+        break;
+    case SignatureVerdict::Expired:
+        message = QStringLiteral("O certificado do instalador está fora do prazo de validade.");
         break;
     case SignatureVerdict::NotCodeSigning:
         message = QStringLiteral("O certificado do instalador não serve para assinar programas.");

@@ -22,6 +22,9 @@ struct System
     // The common name of the first signer's certificate in a verification's
     // state; empty when the system found no signer.
     QString (*signerName)(HANDLE state);
+    // Whether the file's digest, the signer's digest and the signature
+    // algorithm of a verification's state are SHA-256 and up.
+    bool (*signedStrongly)(HANDLE state);
 };
 
 // WinVerifyTrust and the signer as the system parsed it.

@@ -110,6 +110,12 @@ void ImageBox::setResourceName(const QString& name)
     setPicture(resourcePicture(name, size()));
 }
 
+void ImageBox::setTint(const QColor& color)
+{
+    ink = color;
+    update();
+}
+
 void ImageBox::resizeEvent(QResizeEvent*)
 {
     // SVG art is rendered again at the new size so it stays sharp.
@@ -130,7 +136,16 @@ void ImageBox::paintEvent(QPaintEvent*)
         target = src.scaled(size(), Qt::KeepAspectRatio);
     QPoint at(0, 0);
     if (centered) at = QPoint((width() - target.width()) / 2, (height() - target.height()) / 2);
-    p.drawPixmap(QRect(at, target), pixmap);
+    if (!ink.isValid()) {
+        p.drawPixmap(QRect(at, target), pixmap);
+        return;
+    }
+    QImage tinted = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter inkPainter(&tinted);
+    inkPainter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    inkPainter.fillRect(tinted.rect(), ink);
+    inkPainter.end();
+    p.drawImage(QRect(at, target), tinted);
 }
 
 void ImageBox::enterEvent(QEnterEvent*)

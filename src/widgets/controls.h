@@ -66,6 +66,10 @@ public:
     // Designer convenience: a resource path (":/art/logo.svg") loaded at that size.
     QString resourceName() const { return resource; }
     void setResourceName(const QString& name);
+    // Draws the picture in this one colour, its shape and edges kept; an
+    // invalid colour shows the picture's own colours.
+    QColor tint() const { return ink; }
+    void setTint(const QColor& color);
 
 Q_SIGNALS:
     void clicked();
@@ -85,6 +89,7 @@ protected:
 private:
     QPixmap pixmap;
     QString resource;
+    QColor ink;
     bool stretched = false;
     bool keepAspect = false;
     bool centered = false;

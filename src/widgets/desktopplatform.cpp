@@ -17,6 +17,11 @@
 #include <QUrl>
 #include <QWindow>
 
+#ifdef Q_OS_WIN
+#include <QDir>
+#include <windows.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -193,6 +198,39 @@ bool DesktopPlatform::canRunInstaller()
     return true;
 #else
     return false;
+#endif
+}
+
+#ifdef Q_OS_WIN
+namespace {
+
+class WindowsFileHold final : public FileHold
+{
+public:
+    explicit WindowsFileHold(HANDLE handle) : handle(handle) {}
+    ~WindowsFileHold() override { CloseHandle(handle); }
+    Q_DISABLE_COPY_MOVE(WindowsFileHold)
+
+private:
+    HANDLE handle;
+};
+
+} // namespace
+#endif
+
+std::unique_ptr<FileHold> DesktopPlatform::holdFile(const QString& file)
+{
+#ifdef Q_OS_WIN
+    // Shared for reading only: the check and the process start may open it, but
+    // opening it for writing, renaming or deleting it fails until the hold ends.
+    const std::wstring path = QDir::toNativeSeparators(file).toStdWString();
+    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    return std::make_unique<WindowsFileHold>(handle);
+#else
+    Q_UNUSED(file)
+    return nullptr;
 #endif
 }
 

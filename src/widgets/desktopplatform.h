@@ -21,6 +21,9 @@ public:
     QRect workArea() override;
     bool shellOpen(const QString& target, const QString& parameters) override;
     bool canRunInstaller() override;
+    // On Windows the file is opened without write or delete sharing; elsewhere
+    // nothing keeps a file from being replaced, and no hold is given.
+    std::unique_ptr<FileHold> holdFile(const QString& file) override;
     void processEvents() override;
 
 private:

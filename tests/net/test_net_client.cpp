@@ -212,6 +212,44 @@ private Q_SLOTS:
         QCOMPARE(QDir(target()).entryList(QDir::Files), QStringList{"update.exe"});
     }
 
+    // The limit holds as the body arrives: a server that announces too much is
+    // not read at all, one that sends too much is cut off soon after the limit.
+    void downloadLimit_data()
+    {
+        QTest::addColumn<WebReply>("reply");
+        QTest::addColumn<bool>("ok");
+        const qint64 limit = 64 * 1024;
+        WebReply announced;
+        announced.generatedSize = 64 * 1024 * 1024;
+        QTest::newRow("announced over the limit") << announced << false;
+        WebReply unannounced = announced;
+        unannounced.sendLength = false;
+        QTest::newRow("over the limit without length") << unannounced << false;
+        WebReply exact;
+        exact.body = pattern(limit);
+        exact.sendLength = false;
+        QTest::newRow("at the limit") << exact << true;
+    }
+    void downloadLimit()
+    {
+        QFETCH(WebReply, reply);
+        QFETCH(bool, ok);
+        answerEveryRequest(reply);
+        const QString destination = target() + "/update.xml";
+        WebClient client;
+        client.setMaxBodySize(64 * 1024);
+        qint64 received = 0;
+        connect(&client, &WebClient::socketStatus, this,
+                [&](WebClient*, SocketReason reason, const QString& value) {
+                    if (reason == SocketReason::ReadCount) received += value.toLongLong();
+                });
+        client.get(url("/dararozuru/webservice/update.xml"), destination);
+        QCOMPARE(awaitFinished(client), ok);
+        QCOMPARE(QDir(target()).entryList(QDir::Files),
+                 ok ? QStringList{"update.xml"} : QStringList());
+        QCOMPARE_LT(received, 1024 * 1024);
+    }
+
     void progressOnTheCallingThread_data()
     {
         QTest::addColumn<bool>("sendLength");

@@ -10,8 +10,9 @@ Q_DECLARE_METATYPE(SignatureVerdict)
 char* toString(SignatureVerdict verdict)
 {
     static const char* const names[] = {
-        "Valid",     "Unsigned",       "Malformed",      "DigestMismatch", "BadSignature",
-        "Untrusted", "NotCodeSigning", "WrongPublisher", "Unreadable",
+        "Valid",          "Unsigned",       "Malformed",  "DigestMismatch",
+        "BadSignature",   "WeakAlgorithm",  "Untrusted",  "Expired",
+        "NotCodeSigning", "WrongPublisher", "Unreadable",
     };
     return qstrdup(names[int(verdict)]);
 }
@@ -94,8 +95,10 @@ void TestSignature::verdicts_data()
     };
 
     signedFile("good.exe", V::Valid, obravix);
-    signedFile("good-sha1.exe", V::Valid, obravix);
+    signedFile("good-sha512.exe", V::Valid, obravix);
     signedFile("good-pe32.exe", V::Valid, obravix);
+    // Signed again by the fixtures' own tool, as the weak signatures below are.
+    signedFile("resigned.exe", V::Valid, obravix);
     signedFile("unsigned.exe", V::Unsigned, {});
     signedFile("wrong-publisher.exe", V::WrongPublisher, QStringLiteral("Outro Editor"));
     signedFile("no-codesigning.exe", V::NotCodeSigning, obravix);
@@ -104,6 +107,45 @@ void TestSignature::verdicts_data()
     signedFile("forged-digest.exe", V::BadSignature, obravix);
     signedFile("tampered-signature.exe", V::BadSignature, obravix);
     signedFile("appended.exe", V::Malformed, {});
+
+    // MD5 and SHA-1, for the file digest, the signature's digest, the name of the
+    // signature algorithm or the publisher certificate's own signature.
+    signedFile("sha1.exe", V::WeakAlgorithm, obravix);
+    signedFile("md5.exe", V::WeakAlgorithm, obravix);
+    signedFile("md5-signature.exe", V::WeakAlgorithm, obravix);
+    signedFile("sha1-signature.exe", V::WeakAlgorithm, obravix);
+    signedFile("md5-signature-name.exe", V::WeakAlgorithm, obravix);
+    signedFile("sha1-issued.exe", V::WeakAlgorithm, obravix);
+
+    // A certificate that expired at the end of 2021, under a root of 2020, judged at the
+    // time a trusted authority stamped the signature, or now without a stamp that holds.
+    const QString pastCa = fixture(QStringLiteral("past-ca.pem"));
+    const auto expired = [&](const char* file, V verdict) {
+        row(file, fixture(QLatin1String(file)), obravix, pastCa, verdict, obravix);
+    };
+    expired("expired.exe", V::Expired);
+    expired("expired-stamped.exe", V::Valid);
+    expired("expired-stamped-late.exe", V::Expired);  // stamped after the expiry
+    expired("expired-foreign-tsa.exe", V::Expired);   // by an authority nobody trusts
+    expired("expired-not-tsa.exe", V::Expired);       // by a certificate not for stamps
+    expired("expired-wrong-imprint.exe", V::Expired); // over another signature
+    expired("expired-sha1-stamp.exe", V::Expired);    // signed with SHA-1
+    row("stamped, authority unknown", fixture(QStringLiteral("expired-stamped.exe")), obravix, ca,
+        V::Untrusted, obravix);
+    // A current certificate: the stamp does not change the verdict, with or without
+    // the authority's root.
+    {
+        const QString bothCas = scratch.filePath(QStringLiteral("both.pem"));
+        QFile both(bothCas);
+        if (!both.open(QIODevice::WriteOnly) ||
+            both.write(fixtureBytes(QStringLiteral("test-ca.pem")) +
+                       fixtureBytes(QStringLiteral("past-ca.pem"))) < 0)
+            qFatal("cannot write %s", qPrintable(bothCas));
+        row("stamped now", fixture(QStringLiteral("stamped.exe")), obravix, bothCas, V::Valid,
+            obravix);
+        row("stamped now, authority unknown", fixture(QStringLiteral("stamped.exe")), obravix, ca,
+            V::Valid, obravix);
+    }
 
     const QString good = fixture(QStringLiteral("good.exe"));
     row("without the test CA", good, obravix, {}, V::Untrusted, obravix);
@@ -161,16 +203,16 @@ void TestSignature::verdicts_data()
         damaged("other WIN_CERTIFICATE revision", revision, V::Malformed);
     }
 
-    // good-sha1.exe carries alignment padding, counted in the entry's length.
-    const QByteArray sha1Bytes = fixtureBytes(QStringLiteral("good-sha1.exe"));
+    // good-sha512.exe carries alignment padding, counted in the entry's length.
+    const QByteArray paddedBytes = fixtureBytes(QStringLiteral("good-sha512.exe"));
     {
-        QByteArray dirty = sha1Bytes;
+        QByteArray dirty = paddedBytes;
         dirty.back() = 0x01;
         damaged("padding not zero", dirty, V::Malformed);
     }
     {
         // Signers may also leave the padding out of the length.
-        QByteArray unpadded = sha1Bytes;
+        QByteArray unpadded = paddedBytes;
         const qsizetype table = certTable(unpadded);
         // The DER is a SEQUENCE with a two-byte length.
         const qsizetype der = 4 + qFromBigEndian<quint16>(unpadded.constData() + table + 10);

@@ -36,6 +36,11 @@ void TestSignatureTool::exitCodes_data()
                        QStringLiteral("--ca"), ca, fixture("wrong-publisher.exe")}
         << 0;
     QTest::newRow("untrusted") << QStringList{good} << 1;
+    const QString pastCa = fixture("past-ca.pem");
+    QTest::newRow("expired, stamped in time")
+        << QStringList{QStringLiteral("--ca"), pastCa, fixture("expired-stamped.exe")} << 0;
+    QTest::newRow("expired, not stamped")
+        << QStringList{QStringLiteral("--ca"), pastCa, fixture("expired.exe")} << 1;
 #endif
     QTest::newRow("another publisher by default")
         << QStringList{QStringLiteral("--ca"), ca, fixture("wrong-publisher.exe")} << 1;
@@ -43,6 +48,8 @@ void TestSignatureTool::exitCodes_data()
         << QStringList{QStringLiteral("--publisher"), QStringLiteral("Outro"),
                        QStringLiteral("--ca"), ca, good}
         << 1;
+    QTest::newRow("weak digest") << QStringList{QStringLiteral("--ca"), ca, fixture("sha1.exe")}
+                                 << 1;
     QTest::newRow("unsigned") << QStringList{QStringLiteral("--ca"), ca, fixture("unsigned.exe")}
                               << 1;
     QTest::newRow("missing file") << QStringList{fixture("none.exe")} << 1;

@@ -2,6 +2,7 @@
 
 #include "quiz/unquiz.h"
 
+#include <QApplication>
 #include <QListView>
 
 ProgramFixture::ProgramFixture(Installing installing)
@@ -16,7 +17,12 @@ bool ProgramFixture::launch()
     startup->showMainWindow();
     window = startup->windows().frmPrincipal;
     dm = startup->windows().DataModule1;
-    return QTest::qWaitForWindowExposed(window);
+    if (!QTest::qWaitForWindowExposed(window)) return false;
+    // Up as the user sees it: a window of the program in front, and what waited
+    // for that (the update notice) done.
+    (void)QTest::qWaitFor([] { return QApplication::activeWindow() != nullptr; }, 2000);
+    QCoreApplication::processEvents();
+    return true;
 }
 
 bool ProgramFixture::launchSample(const QList<dictionary::Favorite>& favorites)

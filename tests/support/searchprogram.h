@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/lookupsql.h"
+#include "lookup/lookupsql.h"
 #include "program.h"
 
 class QLineEdit;

@@ -28,7 +28,19 @@ int main(int argc, char* argv[])
         QStringLiteral("generated-installer"),
         QStringLiteral("instaladores ausentes da pasta são gerados na hora, com MIB mebibytes"),
         QStringLiteral("MIB"));
-    parser.addOptions({port, stall, noLength, generated});
+    const QCommandLineOption generatedManifest(
+        QStringLiteral("generated-manifest"),
+        QStringLiteral("update.xml ausente da pasta é respondido com KIB kibibytes de enchimento"),
+        QStringLiteral("KIB"));
+    const QCommandLineOption delay(
+        QStringLiteral("delay"),
+        QStringLiteral("responde manifestos e instaladores só depois de MS milissegundos"),
+        QStringLiteral("MS"));
+    const QCommandLineOption trickle(
+        QStringLiteral("trickle"),
+        QStringLiteral("envia manifestos e instaladores 1 KiB a cada MS milissegundos"),
+        QStringLiteral("MS"));
+    parser.addOptions({port, stall, noLength, generated, generatedManifest, delay, trickle});
     parser.process(app);
     if (parser.positionalArguments().size() != 1) parser.showHelp(2);
 
@@ -37,6 +49,10 @@ int main(int argc, char* argv[])
     service.setNoLength(parser.isSet(noLength));
     if (parser.isSet(generated))
         service.setGeneratedInstallerSize(parser.value(generated).toLongLong() * 1024 * 1024);
+    if (parser.isSet(generatedManifest))
+        service.setGeneratedManifestSize(parser.value(generatedManifest).toLongLong() * 1024);
+    service.setDelay(parser.value(delay).toInt());
+    service.setTrickle(parser.value(trickle).toInt());
     QObject::connect(&service, &WebService::logLine, [](const QString& line) {
         std::printf("%s\n", qPrintable(line));
         std::fflush(stdout);

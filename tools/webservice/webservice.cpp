@@ -117,6 +117,12 @@ private:
 
     void send(const WebReply& reply)
     {
+        if (reply.delayMs > 0) {
+            WebReply now = reply;
+            now.delayMs = 0;
+            QTimer::singleShot(reply.delayMs, this, [this, now] { send(now); });
+            return;
+        }
         reply_ = reply;
         qint64 size = reply.body.size();
         if (!reply.file.isEmpty()) {
@@ -242,12 +248,12 @@ WebReply WebService::answer(const WebRequest& request)
         const QRegularExpressionMatch match = download.match(target);
         const QString file = QDir(folder_).filePath(match.captured(1));
         const bool onDisk = match.hasMatch() && !folder_.isEmpty() && QFile::exists(file);
-        const bool generated =
-            match.hasMatch() && generatedSize_ >= 0 && target.endsWith(QLatin1String(".exe"));
+        const qint64 generatedSize =
+            target.endsWith(QLatin1String(".exe")) ? generatedSize_ : generatedManifestSize_;
         if (onDisk) {
             reply.file = file;
-        } else if (generated) {
-            reply.generatedSize = generatedSize_;
+        } else if (match.hasMatch() && generatedSize >= 0) {
+            reply.generatedSize = generatedSize;
         } else {
             reply.status = 404;
             return reply;
@@ -257,6 +263,11 @@ WebReply WebService::answer(const WebRequest& request)
                                   : QByteArray("Content-Type: application/octet-stream"));
         reply.sendLength = !noLength_;
         if (stall_) reply.stallAfter = 0;
+        reply.delayMs = delayMs_;
+        if (trickleMs_ > 0) {
+            reply.trickleMs = trickleMs_;
+            reply.trickleBytes = 1024;
+        }
         return reply;
     }
     if (request.method == "POST" &&

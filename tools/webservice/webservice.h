@@ -30,6 +30,7 @@ struct WebReply
     qint64 stallAfter = -1;      // body bytes sent before going silent, connection kept
     int trickleMs = 0;           // with trickleBytes: one small piece every trickleMs
     qint64 trickleBytes = 0;
+    int delayMs = 0; // nothing is sent, not even the status line, for this long
 };
 
 // A stand-in for the maker's web service on 127.0.0.1: it serves the
@@ -55,6 +56,13 @@ public:
     // Installers missing from the folder are made on the fly, this many bytes
     // long, so a large download needs neither disk nor page cache.
     void setGeneratedInstallerSize(qint64 size) { generatedSize_ = size; }
+    // A manifest missing from the folder is answered with this many bytes of
+    // filler: one far larger than any manifest.
+    void setGeneratedManifestSize(qint64 size) { generatedManifestSize_ = size; }
+    // Installers and manifests are answered only after this many milliseconds.
+    void setDelay(int ms) { delayMs_ = ms; }
+    // Installer and manifest bodies go out one KiB every this many milliseconds.
+    void setTrickle(int ms) { trickleMs_ = ms; }
 
     using Handler = std::function<std::optional<WebReply>(const WebRequest&)>;
     void setHandler(Handler handler) { handler_ = std::move(handler); }
@@ -76,6 +84,9 @@ private:
     bool stall_ = false;
     bool noLength_ = false;
     qint64 generatedSize_ = -1;
+    qint64 generatedManifestSize_ = -1;
+    int delayMs_ = 0;
+    int trickleMs_ = 0;
     Handler handler_;
     QList<WebRequest> requests_;
 };

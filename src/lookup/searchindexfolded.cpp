@@ -1,12 +1,12 @@
 // The forgiving search on the index: the folded texts beside the exact ones,
 // the folded statements answered from them, and the suggestions.
 
-#include "database.h"
 #include "editdistance.h"
 #include "fold.h"
 #include "lookupsql.h"
 #include "searchindex.h"
 #include "searchindexparts.h"
+#include "sqlite/statement.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -16,39 +16,6 @@
 #include <sqlite3.h>
 
 namespace {
-
-enum class FoldedKind
-{
-    NameOrSlug,
-    Synonyms,
-    SynonymsNameOrSlug,
-    English
-};
-
-struct FoldedStatement
-{
-    const QString* sql;
-    FoldedKind kind;
-    int values;
-};
-
-const FoldedStatement* recogniseFolded(const QString& sql, const QVariantList& values)
-{
-    static const FoldedStatement table[] = {
-        {&lookup::foldedPrefixSql, FoldedKind::NameOrSlug, 2},
-        {&lookup::foldedSynonymsSql, FoldedKind::Synonyms, 1},
-        {&lookup::foldedSynonymsContainsSql, FoldedKind::SynonymsNameOrSlug, 3},
-        {&lookup::foldedEnglishSql, FoldedKind::English, 1},
-    };
-    for (const FoldedStatement& s : table) {
-        if (*s.sql != sql) continue;
-        if (values.size() != s.values) return nullptr;
-        for (const QVariant& v : values)
-            if (v.isNull() || v.typeId() != QMetaType::QString) return nullptr;
-        return &s;
-    }
-    return nullptr;
-}
 
 std::string_view utf8View(const QByteArray& bytes)
 {
@@ -111,51 +78,6 @@ size_t SearchIndex::foldedMemoryBytes() const
         bytes += (foldedOffsets[c].capacity() + foldedMasks[c].capacity()) * sizeof(uint32_t) +
                  foldedFirsts[c].capacity();
     return bytes;
-}
-
-bool SearchIndex::recognisesFolded(const QString& sql, const QVariantList& values)
-{
-    return recogniseFolded(sql, values) != nullptr;
-}
-
-bool SearchIndex::runFolded(sqlite3* db, const QString& sql, const QVariantList& values,
-                            std::vector<qint64>* out) const
-{
-    const FoldedStatement* what = recogniseFolded(sql, values);
-    if (!what) return false;
-    std::vector<Pattern> v;
-    const int limit = sqlite3_limit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
-    for (const QVariant& value : values) {
-        const QByteArray bytes = value.toString().toUtf8();
-        // A pattern over the engine's limit is an error there; let it say so.
-        if (bytes.size() > limit) return false;
-        v.emplace_back(bytes);
-    }
-    std::vector<qint64> rows;
-    auto inSlugOrder = [&](auto keep) { searchindexparts::collectInSlugOrder(*rowid, rows, keep); };
-    auto inOrderOf = [&](const std::vector<uint32_t>& order, auto keep) {
-        searchindexparts::collectInOrderOf(*rowid, order, rows, keep);
-    };
-    switch (what->kind) {
-    case FoldedKind::NameOrSlug:
-        inSlugOrder(
-            [&](size_t i) { return foldedLike(v[0], Nome, i) || foldedLike(v[1], Slug, i); });
-        break;
-    case FoldedKind::Synonyms:
-        inOrderOf(bySinonimos, [&](size_t i) { return foldedLike(v[0], Sinonimos, i); });
-        break;
-    case FoldedKind::SynonymsNameOrSlug:
-        inSlugOrder([&](size_t i) {
-            return foldedLike(v[0], Sinonimos, i) || foldedLike(v[1], Nome, i) ||
-                   foldedLike(v[2], Slug, i);
-        });
-        break;
-    case FoldedKind::English:
-        inOrderOf(byIngles, [&](size_t i) { return foldedLike(v[0], Ingles, i); });
-        break;
-    }
-    *out = std::move(rows);
-    return true;
 }
 
 QStringList SearchIndex::suggest(const QString& typed, lookup::SuggestFrom from, int max) const
@@ -244,15 +166,16 @@ QStringList SearchIndex::suggest(const QString& typed, lookup::SuggestFrom from,
     return result;
 }
 
-bool SearchIndex::anyRow(sqlite3* db, const QString& sql, const QVariantList& values)
+bool SearchIndex::anyRow(sqlite3* db, const lookup::Statement& statement)
 {
-    if (recognises(sql, values)) {
-        std::vector<qint64> rows;
+    if (answers(statement.query, statement.values)) {
+        Rows rows;
         const SearchIndex* index = of(db);
-        if (index && index->run(db, sql, values, &rows)) return !rows.empty();
+        if (index && index->run(db, statement.query, statement.values, &rows))
+            return !rows->empty();
     }
-    Statement st(db, sql);
-    return st.isValid() && st.bind(values) && st.step() == SQLITE_ROW;
+    Statement st(db, statement.sql());
+    return st.isValid() && st.bind(statement.values) && st.step() == SQLITE_ROW;
 }
 
 QStringList SearchIndex::suggestions(sqlite3* db, const QString& typed, lookup::SuggestFrom from,

@@ -1,8 +1,8 @@
 // The builder: reads the entries table once and lays it out in slug order,
 // with what the runner needs to answer without reading the table again.
 
-#include "database.h"
 #include "searchindexparts.h"
+#include "sqlite/statement.h"
 #include "sqlitelike.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 
 #include "fold.h"
 
+#include <array>
 #include <iterator>
 #include <utility>
 
@@ -9,31 +10,93 @@ namespace lookup {
 
 namespace {
 
-// The search box statements.
-const QString prefixSql =
-    QStringLiteral("Select * FROM verbetes WHERE (nome LIKE ? OR slug LIKE ?) ORDER BY slug");
-const QString synonymsSql =
-    QStringLiteral("Select * FROM verbetes WHERE (sinonimos LIKE ?) ORDER BY sinonimos");
-// SQLite reads "?OR" as a parameter followed by OR.
-const QString synonymsContainsSql = QStringLiteral(
-    "Select * FROM verbetes WHERE (sinonimos LIKE ?OR nome LIKE ? OR slug LIKE ?) ORDER BY slug");
-const QString englishSql =
-    QStringLiteral("Select * FROM verbetes WHERE (ingles LIKE ?) ORDER BY ingles");
+// A statement as the program writes it: how it spells SELECT, then all that
+// follows its select list. Its rows select every column ("*"), its rowid form
+// the rowid alone, so the two never drift apart.
+struct Shape
+{
+    const char* select;
+    const char* rest;
+};
 
-// Browsing.
-const QString letterSql =
-    QStringLiteral("Select * FROM verbetes WHERE slug LIKE ? ORDER BY slug ASC");
-const QString themeSql = QStringLiteral("SELECT * FROM verbetes WHERE tema = ? ORDER BY slug");
-const QString allThemesSql =
-    QStringLiteral("SELECT * FROM verbetes WHERE slug <> \"\" ORDER by slug ASC");
-const QString randomPictureSql =
-    QStringLiteral("SELECT * FROM verbetes WHERE imagem <> \"\" ORDER BY RANDOM() LIMIT 1");
+Shape shapeOf(Query query)
+{
+    switch (query) {
+    // The search box.
+    case Query::Prefix:
+        return {"Select", "FROM verbetes WHERE (nome LIKE ? OR slug LIKE ?) ORDER BY slug"};
+    case Query::Synonyms:
+        return {"Select", "FROM verbetes WHERE (sinonimos LIKE ?) ORDER BY sinonimos"};
+    case Query::SynonymsContains:
+        // SQLite reads "?OR" as a parameter followed by OR.
+        return {"Select", "FROM verbetes WHERE (sinonimos LIKE ?OR nome LIKE ? OR slug LIKE ?) "
+                          "ORDER BY slug"};
+    case Query::English:
+        return {"Select", "FROM verbetes WHERE (ingles LIKE ?) ORDER BY ingles"};
+    // Browsing.
+    case Query::Letter:
+        return {"Select", "FROM verbetes WHERE slug LIKE ? ORDER BY slug ASC"};
+    case Query::Theme:
+        return {"SELECT", "FROM verbetes WHERE tema = ? ORDER BY slug"};
+    case Query::AllThemes:
+        return {"SELECT", "FROM verbetes WHERE slug <> \"\" ORDER by slug ASC"};
+    case Query::RandomPicture:
+        return {"SELECT", "FROM verbetes WHERE imagem <> \"\" ORDER BY RANDOM() LIMIT 1"};
+    // Whole-dictionary lists opened by the main window and the favourites.
+    case Query::WholeList:
+        return {"SELECT", "FROM verbetes ORDER by slug ASC"};
+    case Query::WholeListPlain:
+        return {"SELECT", "FROM verbetes ORDER BY slug"};
+    case Query::RandomPictureDesign:
+        return {"SELECT", "FROM verbetes WHERE imagem <> '' ORDER BY RANDOM() LIMIT 1"};
+    // The forgiving search.
+    case Query::FoldedPrefix:
+        return {"Select", "FROM verbetes WHERE (obravix_fold(nome) LIKE ? OR obravix_fold(slug) "
+                          "LIKE ?) ORDER BY slug"};
+    case Query::FoldedSynonyms:
+        return {"Select",
+                "FROM verbetes WHERE (obravix_fold(sinonimos) LIKE ?) ORDER BY sinonimos"};
+    case Query::FoldedSynonymsContains:
+        return {"Select", "FROM verbetes WHERE (obravix_fold(sinonimos) LIKE ? OR "
+                          "obravix_fold(nome) LIKE ? OR obravix_fold(slug) LIKE ?) ORDER BY slug"};
+    case Query::FoldedEnglish:
+        return {"Select", "FROM verbetes WHERE (obravix_fold(ingles) LIKE ?) ORDER BY ingles"};
+    }
+    Q_UNREACHABLE();
+    return {"", ""};
+}
 
-// Whole-dictionary lists opened by the main window and the favourites.
-const QString wholeListSql = QStringLiteral("SELECT * FROM verbetes ORDER by slug ASC");
-const QString wholeListPlainSql = QStringLiteral("SELECT * FROM verbetes ORDER BY slug");
-const QString randomPictureDesignSql =
-    QStringLiteral("SELECT * FROM verbetes WHERE imagem <> '' ORDER BY RANDOM() LIMIT 1");
+// allQueries lists every query once, in the enumeration's order, so a query
+// is also its place in a table.
+constexpr bool listedInOrder()
+{
+    for (size_t i = 0; i < std::size(allQueries); ++i)
+        if (static_cast<size_t>(allQueries[i]) != i) return false;
+    return static_cast<size_t>(Query::FoldedEnglish) + 1 == std::size(allQueries);
+}
+static_assert(listedInOrder());
+
+struct Texts
+{
+    QString sql;
+    QString rowidSql;
+};
+
+const Texts& textsOf(Query query)
+{
+    static const auto table = [] {
+        std::array<Texts, std::size(allQueries)> texts;
+        for (const Query q : allQueries) {
+            const Shape shape = shapeOf(q);
+            const QString select = QString::fromLatin1(shape.select);
+            const QString rest = QString::fromLatin1(shape.rest);
+            texts[static_cast<size_t>(q)] = {select + QStringLiteral(" * ") + rest,
+                                             select + QStringLiteral(" rowid ") + rest};
+        }
+        return texts;
+    }();
+    return table[static_cast<size_t>(query)];
+}
 
 } // namespace
 
@@ -50,32 +113,43 @@ QString trimControls(const QString& text)
 
 const QString& sqlOf(Query query)
 {
+    return textsOf(query).sql;
+}
+
+const QString& rowidSqlOf(Query query)
+{
+    return textsOf(query).rowidSql;
+}
+
+const QString& entryByRowidSql()
+{
+    static const QString sql = QStringLiteral("SELECT * FROM verbetes WHERE rowid = ?");
+    return sql;
+}
+
+bool isForgiving(Query query)
+{
     switch (query) {
+    case Query::FoldedPrefix:
+    case Query::FoldedSynonyms:
+    case Query::FoldedSynonymsContains:
+    case Query::FoldedEnglish:
+        return true;
     case Query::Prefix:
-        return prefixSql;
     case Query::Synonyms:
-        return synonymsSql;
     case Query::SynonymsContains:
-        return synonymsContainsSql;
     case Query::English:
-        return englishSql;
     case Query::Letter:
-        return letterSql;
     case Query::Theme:
-        return themeSql;
     case Query::AllThemes:
-        return allThemesSql;
     case Query::RandomPicture:
-        return randomPictureSql;
     case Query::WholeList:
-        return wholeListSql;
     case Query::WholeListPlain:
-        return wholeListPlainSql;
     case Query::RandomPictureDesign:
-        return randomPictureDesignSql;
+        return false;
     }
     Q_UNREACHABLE();
-    return prefixSql;
+    return false;
 }
 
 bool searchShowsEnglish(const SearchOptions& options)
@@ -98,26 +172,20 @@ Statement searchStatement(const QString& typed, const SearchOptions& options)
     return {Query::Prefix, {t + pct, u + pct}};
 }
 
-FoldedStatement foldedSearchStatement(const QString& typed, const SearchOptions& options)
+std::optional<Statement> foldedSearchStatement(const QString& typed, const SearchOptions& options)
 {
     const QString f = textfold::fold(typed);
-    if (f.isEmpty()) return {};
+    if (f.isEmpty()) return std::nullopt;
     const QString pct = QStringLiteral("%");
     const QString anywhere = pct + f + pct;
     if (options.panelShown) {
-        if (options.english) return {foldedEnglishSql, {anywhere}};
+        if (options.english) return Statement{Query::FoldedEnglish, {anywhere}};
         if (options.synonyms && options.contains)
-            return {foldedSynonymsContainsSql, {anywhere, anywhere, anywhere}};
-        if (options.synonyms) return {foldedSynonymsSql, {anywhere}};
-        if (options.contains) return {foldedPrefixSql, {anywhere, anywhere}};
+            return Statement{Query::FoldedSynonymsContains, {anywhere, anywhere, anywhere}};
+        if (options.synonyms) return Statement{Query::FoldedSynonyms, {anywhere}};
+        if (options.contains) return Statement{Query::FoldedPrefix, {anywhere, anywhere}};
     }
-    return {foldedPrefixSql, {f + pct, f + pct}};
-}
-
-bool isFoldedSearch(const QString& sql)
-{
-    return sql == foldedPrefixSql || sql == foldedSynonymsSql || sql == foldedSynonymsContainsSql ||
-           sql == foldedEnglishSql;
+    return Statement{Query::FoldedPrefix, {f + pct, f + pct}};
 }
 
 SuggestFrom suggestionSource(const SearchOptions& options)

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <cstdint>
+#include <optional>
 
 // The statements of the lookup (search box, letters, themes, "Você sabia?")
 // and the small text rules around them. Values are always bound.
@@ -24,15 +25,39 @@ enum class Query : uint8_t
     RandomPicture,
     WholeList,
     WholeListPlain,
-    RandomPictureDesign
+    RandomPictureDesign,
+    // The forgiving search: the four searches above on folded texts.
+    FoldedPrefix,
+    FoldedSynonyms,
+    FoldedSynonymsContains,
+    FoldedEnglish
 };
-inline constexpr Query allQueries[] = {
-    Query::Prefix,    Query::Synonyms,       Query::SynonymsContains,   Query::English,
-    Query::Letter,    Query::Theme,          Query::AllThemes,          Query::RandomPicture,
-    Query::WholeList, Query::WholeListPlain, Query::RandomPictureDesign};
+inline constexpr Query allQueries[] = {Query::Prefix,
+                                       Query::Synonyms,
+                                       Query::SynonymsContains,
+                                       Query::English,
+                                       Query::Letter,
+                                       Query::Theme,
+                                       Query::AllThemes,
+                                       Query::RandomPicture,
+                                       Query::WholeList,
+                                       Query::WholeListPlain,
+                                       Query::RandomPictureDesign,
+                                       Query::FoldedPrefix,
+                                       Query::FoldedSynonyms,
+                                       Query::FoldedSynonymsContains,
+                                       Query::FoldedEnglish};
 
 // The text SQLite runs for a query (and for the index's absence).
 const QString& sqlOf(Query query);
+// The same statement reading only the rowids of its rows, in its order: the
+// entries never change while the program runs, so each row can be read when
+// it is shown.
+const QString& rowidSqlOf(Query query);
+// One entry by its rowid, every column, as the queries read their rows.
+const QString& entryByRowidSql();
+// True for the forgiving search's queries, whose rows are approximate.
+bool isForgiving(Query query);
 
 struct Statement
 {
@@ -81,29 +106,9 @@ Statement themeStatement(const QString& item);
 QString TextToSlug(const QString& label);
 
 // The forgiving search, tried when the search box's statement finds nothing:
-// the same option on folded texts (textfold::fold), in the same order.
-inline const QString foldedPrefixSql = QStringLiteral(
-    "Select * FROM verbetes WHERE (obravix_fold(nome) LIKE ? OR obravix_fold(slug) LIKE ?) "
-    "ORDER BY slug");
-inline const QString foldedSynonymsSql = QStringLiteral(
-    "Select * FROM verbetes WHERE (obravix_fold(sinonimos) LIKE ?) ORDER BY sinonimos");
-inline const QString foldedSynonymsContainsSql =
-    QStringLiteral("Select * FROM verbetes WHERE (obravix_fold(sinonimos) LIKE ? OR "
-                   "obravix_fold(nome) LIKE ? OR obravix_fold(slug) LIKE ?) ORDER BY slug");
-inline const QString foldedEnglishSql =
-    QStringLiteral("Select * FROM verbetes WHERE (obravix_fold(ingles) LIKE ?) ORDER BY ingles");
-
-// The folded statement for the typed text under the options in force; empty
-// (no sql) when the text folds to nothing, which would list everything. The
-// index still knows these by their text, as it knows the quiz's picks.
-struct FoldedStatement
-{
-    QString sql;
-    QVariantList values;
-    bool operator==(const FoldedStatement&) const = default;
-};
-FoldedStatement foldedSearchStatement(const QString& typed, const SearchOptions& options);
-bool isFoldedSearch(const QString& sql);
+// the same option on folded texts (textfold::fold), in the same order. None
+// when the text folds to nothing, which would list everything.
+std::optional<Statement> foldedSearchStatement(const QString& typed, const SearchOptions& options);
 
 // What suggestions are drawn from and how the typed text is set against
 // them, following the option in force: the terms by their start (the

@@ -1,5 +1,5 @@
-// The runner: answers a recognised lookup statement from the index, in the
-// rows and the order SQLite would give. The quiz's picks are in randompick.cpp.
+// The runner: answers a lookup query from the index, in the rows and the
+// order SQLite would give. The quiz's picks are in randompick.cpp.
 
 #include "searchindex.h"
 
@@ -22,7 +22,11 @@ enum class Kind
     Theme,
     All,
     Whole,
-    RandomPicture
+    RandomPicture,
+    FoldedNameOrSlug,
+    FoldedSynonyms,
+    FoldedSynonymsNameOrSlug,
+    FoldedEnglish
 };
 
 struct Answer
@@ -57,6 +61,14 @@ Answer answerOf(lookup::Query query)
     case Query::RandomPicture:
     case Query::RandomPictureDesign:
         return {Kind::RandomPicture, 0};
+    case Query::FoldedPrefix:
+        return {Kind::FoldedNameOrSlug, 2};
+    case Query::FoldedSynonyms:
+        return {Kind::FoldedSynonyms, 1};
+    case Query::FoldedSynonymsContains:
+        return {Kind::FoldedSynonymsNameOrSlug, 3};
+    case Query::FoldedEnglish:
+        return {Kind::FoldedEnglish, 1};
     }
     Q_UNREACHABLE();
     return {Kind::Whole, 0};
@@ -102,12 +114,6 @@ bool SearchIndex::answers(lookup::Query query, const QVariantList& values)
     return true;
 }
 
-bool SearchIndex::recognises(const QString& sql, const QVariantList& values)
-{
-    Pick pick;
-    return recognisesFolded(sql, values) || parsePick(sql, values, &pick);
-}
-
 size_t SearchIndex::memoryBytes() const
 {
     size_t bytes =
@@ -121,14 +127,6 @@ size_t SearchIndex::memoryBytes() const
     for (const auto& [need, list] : candidateRows)
         bytes += list.rows.capacity() * sizeof(uint32_t) + 32;
     return bytes + foldedMemoryBytes();
-}
-
-bool SearchIndex::run(sqlite3* db, const QString& sql, const QVariantList& values,
-                      std::vector<qint64>* out) const
-{
-    if (recognisesFolded(sql, values)) return runFolded(db, sql, values, out);
-    Pick pick;
-    return parsePick(sql, values, &pick) && runPick(db, sql, pick, out);
 }
 
 bool SearchIndex::run(sqlite3* db, lookup::Query query, const QVariantList& values, Rows* out) const
@@ -209,6 +207,22 @@ bool SearchIndex::run(sqlite3* db, lookup::Query query, const QVariantList& valu
         }
         break;
     }
+    case Kind::FoldedNameOrSlug:
+        inSlugOrder(
+            [&](size_t i) { return foldedLike(v[0], Nome, i) || foldedLike(v[1], Slug, i); });
+        break;
+    case Kind::FoldedSynonyms:
+        inOrderOf(bySinonimos, [&](size_t i) { return foldedLike(v[0], Sinonimos, i); });
+        break;
+    case Kind::FoldedSynonymsNameOrSlug:
+        inSlugOrder([&](size_t i) {
+            return foldedLike(v[0], Sinonimos, i) || foldedLike(v[1], Nome, i) ||
+                   foldedLike(v[2], Slug, i);
+        });
+        break;
+    case Kind::FoldedEnglish:
+        inOrderOf(byIngles, [&](size_t i) { return foldedLike(v[0], Ingles, i); });
+        break;
     }
     *out = std::make_shared<const std::vector<qint64>>(std::move(rows));
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lookupsql.h"
+#include "pick.h"
 #include "sqlitelike.h"
 
 #include <QString>
@@ -24,19 +25,17 @@ enum class SuggestFrom;
 // declines when it cannot promise that (column collations, values that are
 // not text, a UTF-16 file); the statement then runs in SQLite as usual.
 //
-// It also answers the quiz's random picks (see randompick.cpp): "SELECT * |
-// nome,<column> FROM verbetes WHERE <conditions> ORDER BY RANDOM() LIMIT n"
-// whose conditions are `column <> ""` and `nome <> ?` / `ingles <> ?`,
-// drawing the rows at random from the eligible ones instead of sorting the
-// whole table.
+// It also answers the quiz's random picks (lookup::Pick, see randompick.cpp)
+// whose needed columns are nome, imagem, ingles or sinonimos and whose
+// excluded column is nome or ingles, drawing the rows at random from the
+// eligible ones instead of sorting the whole table.
 //
 // It is made of parts: the connection registry (searchindexregistry.cpp),
 // the builder (searchindexbuilder.cpp), the runner of the lookup statements
 // (searchindex.cpp) and that of the quiz's picks (randompick.cpp).
 //
-// A lookup statement reaches it by its name (lookup::Query), never by its
-// text; only the quiz's picks, which the quiz writes with its own exclusions,
-// are read from their text.
+// A lookup statement reaches it by its name (lookup::Query), a pick as the
+// request it is: no statement is ever recognised by its text.
 //
 // One index per connection, built at the first lookup statement (or ahead of
 // it, on a thread of its own: buildAhead) and dropped when the connection
@@ -53,9 +52,8 @@ public:
     // True when the values fit the query (their number, all texts), so that
     // run() answers it once the index is there.
     static bool answers(lookup::Query query, const QVariantList& values);
-    // True when the statement is one of the quiz's picks the index answers;
-    // building the index is not needed to tell.
-    static bool recognises(const QString& sql, const QVariantList& values);
+    // True when the index answers the pick once it is there.
+    static bool answers(const lookup::Pick& pick);
     // The connection's index, built or rebuilt when needed (or taken from the
     // build started by buildAhead, waiting for it); null when the entries
     // table cannot be answered from memory.
@@ -72,32 +70,26 @@ public:
     // with no column of its own named like the rowid.
     static bool rowidsUsable(sqlite3* db);
 
-    // The select list of a recognised statement ("*" or, for the quiz's
-    // correct answers, "nome,<column>"): the columns its rows read as.
-    static QString selectList(const QString& sql);
-    // Seeds the random picks of the quiz statements (tests that want the same
+    // Seeds the random picks of the quiz (tests that want the same
     // draws every run); otherwise they are seeded once from the system.
     static void seedRandom(quint64 seed);
 
     // Runs a lookup query: the rowids of its rows in its order. False (and
     // nothing written) when it is not answered here.
     bool run(sqlite3* db, lookup::Query query, const QVariantList& values, Rows* rows) const;
-    // Runs a recognised quiz pick, the same way.
-    bool run(sqlite3* db, const QString& sql, const QVariantList& values,
-             std::vector<qint64>* rowids) const;
+    // Draws a pick the same way: its rowids, in a random order.
+    bool run(sqlite3* db, const lookup::Pick& pick, std::vector<qint64>* rowids) const;
 
-    // The forgiving search (searchindexfolded.cpp): the folded statements of
-    // the search box, answered on the folded texts kept beside the exact
-    // ones, and the suggestions offered when even they find nothing.
-    static bool recognisesFolded(const QString& sql, const QVariantList& values);
-    bool runFolded(sqlite3* db, const QString& sql, const QVariantList& values,
-                   std::vector<qint64>* rowids) const;
+    // The forgiving search (searchindexfolded.cpp): the folded texts kept
+    // beside the exact ones answer its queries (run() above), and the
+    // suggestions offered when even they find nothing.
+    //
     // Up to max texts close to the typed one (at most one edit below five
     // letters, two from five on), closest first, then those that start
     // like it, then in the order of the column they come from.
     QStringList suggest(const QString& typed, lookup::SuggestFrom from, int max) const;
     // True when the statement finds a row, without opening it anywhere.
-    static bool anyRow(sqlite3* db, const QString& sql, const QVariantList& values);
+    static bool anyRow(sqlite3* db, const lookup::Statement& statement);
     // The connection's index's suggestions; none when the entries table is
     // not answered from memory.
     static QStringList suggestions(sqlite3* db, const QString& typed, lookup::SuggestFrom from,
@@ -145,18 +137,15 @@ private:
     static constexpr uint8_t notEmptyFlags =
         SlugNotEmpty | ImagemNotEmpty | NomeNotEmpty | InglesNotEmpty | SinonimosNotEmpty;
 
-    // A quiz statement taken apart: the flags every eligible row carries, the
+    // A pick as the index draws it: the flags every eligible row carries, the
     // values nome and ingles must differ from (UTF-8, as bound), how many rows.
-    struct Pick
+    struct Draw
     {
-        QString selectList;
         uint8_t need = 0;
         std::vector<std::string> notNome, notIngles;
-        int limit = 0;
+        size_t count = 0;
     };
-    static bool parsePick(const QString& sql, const QVariantList& values, Pick* pick);
-    bool runPick(sqlite3* db, const QString& sql, const Pick& pick,
-                 std::vector<qint64>* rowids) const;
+    static bool drawOf(const lookup::Pick& pick, Draw* draw);
     // Rows (positions) carrying all the not-empty flags of need; null when
     // that is every row. Made at the first statement that asks, then kept.
     const std::vector<uint32_t>* candidates(uint8_t need) const;

@@ -1,6 +1,6 @@
 #include "fold.h"
 
-#include "utf8text.h"
+#include "sqlite/utf8text.h"
 
 #include <array>
 #include <sqlite3.h>

@@ -2,8 +2,8 @@
 // closes, that says whether the entries table can be answered from memory and
 // holds the index until the table or the file changes.
 
-#include "database.h"
 #include "searchindexparts.h"
+#include "sqlite/statement.h"
 
 #include <future>
 #include <sqlite3.h>
