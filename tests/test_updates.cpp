@@ -163,12 +163,18 @@ class TestUpdates : public QObject
             QSKIP("this Windows does not trust the test authority that signed good.exe");
 #endif
     }
-    QString backupFile() const { return program->installation->file("update/backup.sql"); }
+    QString backupFile() const
+    {
+        return program->installation->file("update/backup.sql");
+    }
     QStringList updateFolder() const
     {
         return QDir(program->installation->file("update")).entryList(QDir::Files | QDir::Hidden);
     }
-    QToolButton* letterN() const { return w<QToolButton>("SpeedButton14"); }
+    QToolButton* letterN() const
+    {
+        return w<QToolButton>("SpeedButton14");
+    }
 
 private slots:
     void initTestCase()

@@ -14,7 +14,9 @@
 #include "dialogs/unimage.h"
 #include "dialogs/unupdate.h"
 #include "export/favoritesexport.h"
+#ifndef Q_OS_WIN
 #include "launcher/userinstall.h"
+#endif
 #include "mainwindow/unprincipal.h"
 #include "platform/scriptedplatform.h"
 #include "quiz/unquiz.h"
@@ -372,7 +374,9 @@ void checkWhatsNew(QDialog* whatsNew)
     }
 }
 
-// The launcher's box when it cannot prepare a user's folder.
+#ifndef Q_OS_WIN
+// The launcher's box when it cannot prepare a user's folder (Linux: on Windows
+// the program has no launcher).
 void shootLauncherFailure(ModalWatch& watch, const QDir& out)
 {
     platform::DesktopPlatform desktop;
@@ -386,6 +390,7 @@ void shootLauncherFailure(ModalWatch& watch, const QDir& out)
     if (watch.pending()) fault(QStringLiteral("a mensagem do inicializador não apareceu"));
     watch.expect({});
 }
+#endif
 
 } // namespace
 
@@ -419,7 +424,9 @@ int main(int argc, char* argv[])
     Startup::loadFonts();
     ModalWatch watch(out);
     shootDatabaseError(watch, out);
+#ifndef Q_OS_WIN
     shootLauncherFailure(watch, out);
+#endif
     settings::install(install);
 
     platform::ScriptedPlatform scripted; // no real pauses, no boxes

@@ -14,8 +14,9 @@ Q_DECLARE_METATYPE(SignatureVerdict)
 char* toString(SignatureVerdict verdict)
 {
     static const char* const names[] = {
-        "Valid",     "Unsigned",       "Malformed",      "DigestMismatch", "BadSignature",
-        "Untrusted", "NotCodeSigning", "WrongPublisher", "Unreadable",
+        "Valid",          "Unsigned",       "Malformed",  "DigestMismatch",
+        "BadSignature",   "WeakAlgorithm",  "Untrusted",  "Expired",
+        "NotCodeSigning", "WrongPublisher", "Unreadable",
     };
     return qstrdup(names[int(verdict)]);
 }
@@ -34,6 +35,7 @@ struct Script
 {
     LONG status = ERROR_SUCCESS;
     QString signer;
+    bool strong = true;
     QStringList calls;
 };
 Script script;
@@ -78,7 +80,14 @@ QString scriptedSigner(HANDLE state)
     return script.signer;
 }
 
-const System scripted{scriptedVerify, scriptedSigner};
+bool scriptedStrength(HANDLE state)
+{
+    script.calls.append(state == scriptedState ? QStringLiteral("strength")
+                                               : QStringLiteral("strength of another state"));
+    return script.strong;
+}
+
+const System scripted{scriptedVerify, scriptedSigner, scriptedStrength};
 
 } // namespace
 
@@ -100,26 +109,31 @@ class TestWinTrust : public QObject
 private slots:
     void init() { script = {}; }
 
-    // Verify, read the signer from that verification, close it: whatever the
-    // system said, and the file named with Windows' separators.
+    // Verify, read the signer from that verification (and, once the system
+    // accepts, the strength of its algorithms), close it: whatever the system
+    // said, and the file named with Windows' separators.
     void callSequence_data()
     {
         QTest::addColumn<long>("status");
-        QTest::newRow("accepted") << long(ERROR_SUCCESS);
-        QTest::newRow("digest mismatch") << long(TRUST_E_BAD_DIGEST);
-        QTest::newRow("unsigned") << long(TRUST_E_NOSIGNATURE);
+        QTest::addColumn<bool>("strengthAsked");
+        QTest::newRow("accepted") << long(ERROR_SUCCESS) << true;
+        QTest::newRow("digest mismatch") << long(TRUST_E_BAD_DIGEST) << false;
+        QTest::newRow("unsigned") << long(TRUST_E_NOSIGNATURE) << false;
     }
 
     void callSequence()
     {
         QFETCH(long, status);
+        QFETCH(bool, strengthAsked);
         script.status = status;
         script.signer = QStringLiteral("Obravix");
         const QString file = writeFile("instalador.exe", "MZ");
         signature::wintrust::verify(file, QStringLiteral("Obravix"), scripted);
-        QCOMPARE(script.calls,
-                 (QStringList{QStringLiteral("verify ") + QDir::toNativeSeparators(file),
-                              QStringLiteral("signer"), QStringLiteral("close")}));
+        QStringList expected{QStringLiteral("verify ") + QDir::toNativeSeparators(file),
+                             QStringLiteral("signer")};
+        if (strengthAsked) expected.append(QStringLiteral("strength"));
+        expected.append(QStringLiteral("close"));
+        QCOMPARE(script.calls, expected);
     }
 
     void unreadableFileIsNotHandedToTheSystem()
@@ -138,13 +152,14 @@ private slots:
         QTest::addColumn<long>("status");
         QTest::addColumn<QString>("signer");
         QTest::addColumn<QString>("publisher");
+        QTest::addColumn<bool>("strong");
         QTest::addColumn<SignatureVerdict>("verdict");
 
         using V = SignatureVerdict;
         const QString obravix = QStringLiteral("Obravix");
         const auto row = [](const char* name, LONG status, const QString& signer,
-                            const QString& publisher, V verdict) {
-            QTest::newRow(name) << long(status) << signer << publisher << verdict;
+                            const QString& publisher, V verdict, bool strong = true) {
+            QTest::newRow(name) << long(status) << signer << publisher << strong << verdict;
         };
         row("valid", ERROR_SUCCESS, obravix, obravix, V::Valid);
         row("another signer", ERROR_SUCCESS, QStringLiteral("Outro Editor"), obravix,
@@ -155,13 +170,17 @@ private slots:
             V::WrongPublisher);
         row("no publisher", ERROR_SUCCESS, obravix, {}, V::WrongPublisher);
         row("no signer", ERROR_SUCCESS, {}, obravix, V::WrongPublisher);
+        // Windows still accepts MD5 and SHA-1 digests; the check does not.
+        row("weak digests", ERROR_SUCCESS, obravix, obravix, V::WeakAlgorithm, false);
+        row("weak digests, another signer", ERROR_SUCCESS, QStringLiteral("Outro Editor"), obravix,
+            V::WeakAlgorithm, false);
         row("unsigned", TRUST_E_NOSIGNATURE, {}, obravix, V::Unsigned);
         row("not a program", TRUST_E_SUBJECT_FORM_UNKNOWN, {}, obravix, V::Malformed);
         row("changed after signing", TRUST_E_BAD_DIGEST, obravix, obravix, V::DigestMismatch);
         row("untrusted root", CERT_E_UNTRUSTEDROOT, obravix, obravix, V::Untrusted);
         row("untrusted, another signer", CERT_E_UNTRUSTEDROOT, QStringLiteral("Outro Editor"),
             obravix, V::Untrusted);
-        row("expired", CERT_E_EXPIRED, obravix, obravix, V::Untrusted);
+        row("expired", CERT_E_EXPIRED, obravix, obravix, V::Expired);
         row("revoked", CERT_E_REVOKED, obravix, obravix, V::Untrusted);
         row("distrusted", TRUST_E_EXPLICIT_DISTRUST, obravix, obravix, V::Untrusted);
         row("not for code", CERT_E_WRONG_USAGE, obravix, obravix, V::NotCodeSigning);
@@ -174,9 +193,11 @@ private slots:
         QFETCH(long, status);
         QFETCH(QString, signer);
         QFETCH(QString, publisher);
+        QFETCH(bool, strong);
         QFETCH(SignatureVerdict, verdict);
         script.status = status;
         script.signer = signer;
+        script.strong = strong;
         const SignatureResult result =
             signature::wintrust::verify(writeFile("instalador.exe", "MZ"), publisher, scripted);
         QCOMPARE(result.verdict, verdict);
@@ -204,6 +225,30 @@ private slots:
         QFETCH(SignatureVerdict, verdict);
         const SignatureResult result = verifyInstallerSignature(file, QStringLiteral("Obravix"));
         QCOMPARE(result.verdict, verdict);
+    }
+
+    // The strength read from the system's own parse of a real signature: files
+    // signed alike but for their digests. Where the system accepts the test
+    // authority (wine), SHA-256 and up pass and SHA-1 and MD5 are refused as
+    // weak; a real Windows refuses all of them as untrusted.
+    void systemJudgesTheDigests_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<SignatureVerdict>("acceptedAs");
+        using V = SignatureVerdict;
+        QTest::newRow("SHA-256") << fixture("good.exe") << V::Valid;
+        QTest::newRow("SHA-512") << fixture("good-sha512.exe") << V::Valid;
+        QTest::newRow("SHA-1") << fixture("sha1.exe") << V::WeakAlgorithm;
+        QTest::newRow("MD5") << fixture("md5.exe") << V::WeakAlgorithm;
+    }
+
+    void systemJudgesTheDigests()
+    {
+        QFETCH(QString, file);
+        QFETCH(SignatureVerdict, acceptedAs);
+        const SignatureResult result = verifyInstallerSignature(file, QStringLiteral("Obravix"));
+        QVERIFY2(result.verdict == acceptedAs || result.verdict == SignatureVerdict::Untrusted,
+                 qPrintable(result.message));
     }
 
     // The signer as the system reads it from a real signature. The test
