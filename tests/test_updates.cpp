@@ -60,13 +60,18 @@ QByteArray manifest(int version)
 // Windows judges an installer with its own trusted roots (the test authority
 // is not among them, and wine's check accepts any chain): the cases that need
 // a verdict run only where the system gives that verdict.
-SignatureVerdict systemVerdict(const QByteArray& installer)
+SignatureResult systemResult(const QByteArray& installer)
 {
     QTemporaryDir dir;
     QFile file(dir.filePath(QStringLiteral("instalador.exe")));
     if (!file.open(QIODevice::WriteOnly) || file.write(installer) != installer.size()) return {};
     file.close();
-    return verifyInstallerSignature(file.fileName(), QStringLiteral("Obravix")).verdict;
+    return verifyInstallerSignature(file.fileName(), QStringLiteral("Obravix"));
+}
+
+SignatureVerdict systemVerdict(const QByteArray& installer)
+{
+    return systemResult(installer).verdict;
 }
 #endif
 
@@ -740,6 +745,16 @@ private slots:
 #ifdef Q_OS_WIN
         if (!body.isEmpty() && systemVerdict(body) == SignatureVerdict::Valid)
             QSKIP("the system's signature check accepts this file here (wine's accepts any chain)");
+        // A file cut short or grown past its signature is, to Windows, either no
+        // program or an unsigned one: the reason shown is the system's.
+        if (reason == QStringLiteral("o arquivo não é um instalador válido.")) {
+            const SignatureResult system = systemResult(body);
+            QVERIFY2(system.verdict == SignatureVerdict::Malformed ||
+                         system.verdict == SignatureVerdict::Unsigned,
+                     qPrintable(system.message));
+            reason = system.message;
+            reason[0] = reason[0].toLower();
+        }
 #endif
         manifestBody = manifest(6);
         if (!body.isEmpty()) installerBody = body;

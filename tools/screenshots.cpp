@@ -208,7 +208,13 @@ void chooseScreen(QTemporaryDir& folder)
                 .arg(screenHeight)
                 .toUtf8());
     f.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+    // Qt splits the platform's arguments at colons: a Windows path is named
+    // from the current folder, whose drive it shares (the temporary folder's).
+    QString named = config;
+#ifdef Q_OS_WIN
+    named = QDir::current().relativeFilePath(config);
+#endif
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(named));
 }
 
 void shootDialog(ModalWatch& watch, QDialog* dialog, const QDir& out, const QString& name,
