@@ -5,9 +5,8 @@
 // whenever Windows got that far (so a refused file still names who signed
 // it); a file the system accepts is still refused when its digests are weaker
 // than SHA-256, and unless that name is the publisher's, compared exactly.
-#include "signature/wintrust.h"
-
 #include "signature/messages.h"
+#include "signature/winverify.h"
 
 #include <QDir>
 #include <QFile>

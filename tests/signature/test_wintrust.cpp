@@ -2,7 +2,7 @@
 // WinVerifyTrust, the verdicts of its statuses, the publisher comparison.
 // With the system itself: what holds on Windows and under wine alike (wine's
 // WinVerifyTrust accepts any chain, so no verdict on a signed file is its).
-#include "signature/wintrust.h"
+#include "signature/winverify.h"
 
 #include <QFile>
 #include <QTemporaryDir>
