@@ -74,14 +74,19 @@ endwhile()
 file(WRITE ${STAGE}/qt.conf "[Paths]\nPrefix = .\nPlugins = plugins\nTranslations = translations\n")
 file(COPY ${TRANSLATIONS}/qtbase_pt_BR.qm DESTINATION ${STAGE}/translations)
 
-# The installation as the program expects it beside itself; update/ is empty.
+# The installation as the program expects it beside itself; update/ holds the
+# release notes and nothing else (no manifest, no installer of a past run).
 foreach(folder data media docs)
   file(COPY ${INSTALLATION}/${folder} DESTINATION ${STAGE})
 endforeach()
 file(MAKE_DIRECTORY ${STAGE}/update)
 file(GLOB left ${INSTALLATION}/update/*)
+list(REMOVE_ITEM left ${INSTALLATION}/update/whatsnew.txt)
 if(left)
-  message(FATAL_ERROR "the installation's update/ folder is not empty: ${left}")
+  message(FATAL_ERROR "the installation's update/ folder holds more than the release notes: ${left}")
+endif()
+if(EXISTS ${INSTALLATION}/update/whatsnew.txt)
+  file(COPY ${INSTALLATION}/update/whatsnew.txt DESTINATION ${STAGE}/update)
 endif()
 
 get_filename_component(parent ${STAGE} DIRECTORY)
