@@ -173,7 +173,7 @@ void settle()
 
 void writeSettings(const QString& install)
 {
-    QFile::remove(SettingsStore::location());
+    SettingsStore::removeKey();
     settings::install(install);
 }
 

@@ -305,6 +305,9 @@ private Q_SLOTS:
 
     void rtfReadBackByLibreOffice()
     {
+#ifdef Q_OS_WIN
+        QSKIP("LibreOffice here is a Linux program, which a Windows test under wine cannot start");
+#endif
         const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
         QVERIFY2(!office.isEmpty(), "soffice is missing: scripts/setup installs "
                                     "libreoffice-writer-nogui");

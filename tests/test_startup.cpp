@@ -9,11 +9,18 @@
 #include "support/fixture.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 using Kind = platform::ScriptedPlatform::Kind;
 
@@ -324,6 +331,35 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(inst.file(QStringLiteral("update/backup.sql"))));
     }
 
+    // The program's own folder becomes the installation (the Windows zip)
+    // only while the settings name none and only when it holds the dictionary.
+    void installationBesideTheProgram()
+    {
+        Installation inst;
+        QVERIFY(inst.createDatabase(sampleEntries()));
+        Installation::removeSettings();
+        QTemporaryDir elsewhere;
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
+        QVERIFY(!adoptInstallationBeside(elsewhere.path()));
+        QVERIFY(!SettingsStore().openRead());
+
+        QVERIFY(adoptInstallationBeside(inst.path()));
+        QCOMPARE(QDir::currentPath(), inst.path());
+        const auto path = [] {
+            SettingsStore store;
+            return store.openRead() ? store.readText(settings::Key::Path) : QString();
+        };
+        QCOMPARE(path(), QDir::toNativeSeparators(inst.path()));
+
+        // Another copy does not take over an installation that is there.
+        QTemporaryDir copy;
+        QVERIFY(QDir(copy.path()).mkpath(QStringLiteral("data")));
+        QVERIFY(dictionary::create(copy.filePath(QStringLiteral("data/dobravix.data")),
+                                   sampleEntries(), 1));
+        QVERIFY(!adoptInstallationBeside(copy.path()));
+        QCOMPARE(path(), QDir::toNativeSeparators(inst.path()));
+    }
+
     // A backup as earlier versions wrote it, typed out here rather than made
     // by the writer, so that a change of the format cannot pass unseen.
     void handWrittenBackupRestoresExactly()
@@ -361,6 +397,19 @@ private Q_SLOTS:
         inst.writeSettings({false, true});
         inst.writeFile(QStringLiteral("update/backup.sql"),
                        favoritesbackup::line({"Viga", "viga", "Peça"}));
+#ifdef Q_OS_WIN
+        // A file held open without delete sharing can be neither removed nor
+        // renamed, though it can be read.
+        const std::wstring backup =
+            QDir::toNativeSeparators(inst.file(QStringLiteral("update/backup.sql"))).toStdWString();
+        HANDLE held = INVALID_HANDLE_VALUE;
+        const auto lock = [&](bool on) {
+            if (!on) return CloseHandle(held) != 0;
+            held = CreateFileW(backup.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+            return held != INVALID_HANDLE_VALUE;
+        };
+#else
         // Nothing may be removed or renamed in the update folder: a read-only
         // folder, or for root (who ignores that) an immutable one.
         const QString folder = inst.file(QStringLiteral("update"));
@@ -375,6 +424,7 @@ private Q_SLOTS:
                                                           QFileDevice::WriteOwner |
                                                           QFileDevice::ExeOwner);
         };
+#endif
         if (!lock(true)) QSKIP("the update folder cannot be made unwritable here");
         const auto unlock = qScopeGuard([&] { lock(false); });
         {

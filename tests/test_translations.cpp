@@ -51,7 +51,12 @@ private slots:
     {
         QTemporaryDir dir;
         QAbstractFileIconProvider icons;
+#ifdef Q_OS_WIN
+        // Windows Explorer's name for a folder, as Qt asks for it there.
+        QCOMPARE(icons.type(QFileInfo(dir.path())), QStringLiteral("Pasta de arquivos"));
+#else
         QCOMPARE(icons.type(QFileInfo(dir.path())), QStringLiteral("Pasta"));
+#endif
         // Other types come from the system's file type names, in the program's language.
         QCOMPARE(QLocale().name(), QStringLiteral("pt_BR"));
     }

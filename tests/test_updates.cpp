@@ -12,16 +12,19 @@
 #include "net/webclient.h"
 #include "platform/scriptedplatform.h"
 #include "settings/settingsstore.h"
+#include "signature/signature.h"
 #include "support/fixture.h"
 #include "support/program.h"
 #include "update/updateservice.h"
 #include "webservice.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -54,6 +57,25 @@ QByteArray manifest(int version)
         .arg(version)
         .toUtf8();
 }
+
+#ifdef Q_OS_WIN
+// Windows judges an installer with its own trusted roots (the test authority
+// is not among them, and wine's check accepts any chain): the cases that need
+// a verdict run only where the system gives that verdict.
+SignatureResult systemResult(const QByteArray& installer)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("instalador.exe")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(installer) != installer.size()) return {};
+    file.close();
+    return verifyInstallerSignature(file.fileName(), QStringLiteral("Obravix"));
+}
+
+SignatureVerdict systemVerdict(const QByteArray& installer)
+{
+    return systemResult(installer).verdict;
+}
+#endif
 
 QByteArray fixture(const char* name)
 {
@@ -140,12 +162,26 @@ class TestUpdates : public QObject
     }
 
     QString installerFile() const { return program->installation->file("update/update.exe"); }
-    QString backupFile() const { return program->installation->file("update/backup.sql"); }
+
+    static void skipUnlessAccepted()
+    {
+#ifdef Q_OS_WIN
+        if (systemVerdict(fixture("good.exe")) != SignatureVerdict::Valid)
+            QSKIP("this Windows does not trust the test authority that signed good.exe");
+#endif
+    }
+    QString backupFile() const
+    {
+        return program->installation->file("update/backup.sql");
+    }
     QStringList updateFolder() const
     {
         return QDir(program->installation->file("update")).entryList(QDir::Files | QDir::Hidden);
     }
-    QToolButton* letterN() const { return w<QToolButton>("SpeedButton14"); }
+    QToolButton* letterN() const
+    {
+        return w<QToolButton>("SpeedButton14");
+    }
 
 private slots:
     void initTestCase()
@@ -435,6 +471,7 @@ private slots:
 
     void verifiedInstallerIsHandedOver()
     {
+        skipUnlessAccepted();
         manifestBody = manifest(6);
         installerBody = fixture("good.exe");
         const QList<Favorite> favorites = {
@@ -452,10 +489,11 @@ private slots:
             if (e.kind != Kind::Sleep) order << e.kind;
         QCOMPARE(order,
                  QList<Kind>({Kind::Message, Kind::HoldFile, Kind::ShellOpen, Kind::ReleaseFile}));
-        QCOMPARE(program->scripted.eventsOf(Kind::HoldFile).first().caption, installerFile());
+        QCOMPARE(program->scripted.eventsOf(Kind::HoldFile).first().caption,
+                 QDir::toNativeSeparators(installerFile()));
         const auto opened = program->scripted.eventsOf(Kind::ShellOpen);
         QCOMPARE(opened.size(), 1);
-        QCOMPARE(opened.first().caption, installerFile());
+        QCOMPARE(opened.first().caption, QDir::toNativeSeparators(installerFile()));
         QCOMPARE(opened.first().text, QStringLiteral("/PASSWORD=kwo7"));
         QCOMPARE(fixture("good.exe"), [&] {
             QFile f(installerFile());
@@ -498,6 +536,7 @@ private slots:
 
     void systemWhereTheInstallerCannotRun()
     {
+        skipUnlessAccepted();
         manifestBody = manifest(6);
         installerBody = fixture("good.exe");
         launch(5, true, false, {{"Viga", "viga", "Peça"}});
@@ -530,6 +569,7 @@ private slots:
 
     void installerThatDoesNotStart()
     {
+        skipUnlessAccepted();
         manifestBody = manifest(6);
         installerBody = fixture("good.exe");
         launch(5, true, false, {{"Viga", "viga", "Peça"}});
@@ -726,6 +766,20 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, reason);
         QVERIFY(!body.isNull() || QTest::currentDataTag() == QLatin1String("not found"));
+#ifdef Q_OS_WIN
+        if (!body.isEmpty() && systemVerdict(body) == SignatureVerdict::Valid)
+            QSKIP("the system's signature check accepts this file here (wine's accepts any chain)");
+        // A file cut short or grown past its signature is, to Windows, either no
+        // program or an unsigned one: the reason shown is the system's.
+        if (reason == QStringLiteral("o arquivo não é um instalador válido.")) {
+            const SignatureResult system = systemResult(body);
+            QVERIFY2(system.verdict == SignatureVerdict::Malformed ||
+                         system.verdict == SignatureVerdict::Unsigned,
+                     qPrintable(system.message));
+            reason = system.message;
+            reason[0] = reason[0].toLower();
+        }
+#endif
         manifestBody = manifest(6);
         if (!body.isEmpty()) installerBody = body;
         launch(5, true, false, {{"Viga", "viga", "Peça"}});

@@ -14,7 +14,9 @@
 #include "dialogs/unimage.h"
 #include "dialogs/unupdate.h"
 #include "export/favoritesexport.h"
+#ifndef Q_OS_WIN
 #include "launcher/userinstall.h"
+#endif
 #include "mainwindow/unprincipal.h"
 #include "platform/scriptedplatform.h"
 #include "quiz/unquiz.h"
@@ -208,7 +210,13 @@ void chooseScreen(QTemporaryDir& folder)
                 .arg(screenHeight)
                 .toUtf8());
     f.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+    // Qt splits the platform's arguments at colons: a Windows path is named
+    // from the current folder, whose drive it shares (the temporary folder's).
+    QString named = config;
+#ifdef Q_OS_WIN
+    named = QDir::current().relativeFilePath(config);
+#endif
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(named));
 }
 
 void shootDialog(ModalWatch& watch, QDialog* dialog, const QDir& out, const QString& name,
@@ -374,7 +382,9 @@ void checkWhatsNew(QDialog* whatsNew)
     }
 }
 
-// The launcher's box when it cannot prepare a user's folder.
+#ifndef Q_OS_WIN
+// The launcher's box when it cannot prepare a user's folder (Linux: on Windows
+// the program has no launcher).
 void shootLauncherFailure(ModalWatch& watch, const QDir& out)
 {
     platform::DesktopPlatform desktop;
@@ -388,6 +398,7 @@ void shootLauncherFailure(ModalWatch& watch, const QDir& out)
     if (watch.pending()) fault(QStringLiteral("a mensagem do inicializador não apareceu"));
     watch.expect({});
 }
+#endif
 
 // Three weeks of a student's runs of "Significado / Nome" on the first entries
 // of the dictionary, improving; yesterday's misses are due today, so the
@@ -428,9 +439,15 @@ int main(int argc, char* argv[])
     const QDir out(QDir(QString::fromLocal8Bit(argv[2])).absolutePath());
     out.mkpath(QStringLiteral("."));
 
-    // Settings of our own, never the user's.
+    // Settings of our own, never the user's: a test-mode file, or on Windows
+    // a key of the tool's own, gone when it ends.
     QStandardPaths::setTestModeEnabled(true);
-    QFile::remove(SettingsStore::location());
+#ifdef Q_OS_WIN
+    if (qEnvironmentVariableIsEmpty("OBRAVIX_SETTINGS_KEY"))
+        qputenv("OBRAVIX_SETTINGS_KEY", "SOFTWARE\\Obravix screenshots");
+    std::atexit([] { SettingsStore::removeKey(); });
+#endif
+    SettingsStore::removeKey();
     settings::install(install);
     QDir::setCurrent(install);
 
@@ -438,7 +455,9 @@ int main(int argc, char* argv[])
     Startup::loadFonts();
     ModalWatch watch(out);
     shootDatabaseError(watch, out);
+#ifndef Q_OS_WIN
     shootLauncherFailure(watch, out);
+#endif
     settings::install(install);
 
     platform::ScriptedPlatform scripted; // no real pauses, no boxes

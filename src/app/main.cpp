@@ -4,9 +4,36 @@
 #include "widgets/desktopplatform.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <cstdio>
+#include <functional>
+
+namespace {
+
+// Calls then once the main window is on the screen: shown, and put up by the
+// display (the wait for that is bounded). A window closed before the display
+// had mapped it left the program running under wine, its windows gone and its
+// loop never ending.
+void whenOnScreen(QWidget* window, std::function<void()> then)
+{
+    auto* poll = new QTimer(window);
+    poll->setInterval(10);
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(poll, &QTimer::timeout, window, [window, poll, waited, then] {
+        const QWindow* handle = window->windowHandle();
+        if (window->isVisible() && handle && !handle->isExposed() && waited.elapsed() < 10000)
+            return;
+        poll->stop();
+        then();
+    });
+    poll->start();
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -19,15 +46,17 @@ int main(int argc, char* argv[])
     platform::install(noOne ? static_cast<platform::Platform*>(&unattended) : &desktop);
     platform::installPortugueseTranslations();
     Startup::loadFonts();
+    // Unzipped and started for the first time: its installation is beside it.
+    adoptInstallationBeside(QCoreApplication::applicationDirPath());
 
     Startup startup;
     if (!startup.prepare()) return startup.exitCode();
     startup.showMainWindow();
+    TfrmPrincipal* main = startup.windows().frmPrincipal;
 
     if (noOne) {
-        // Up and showing is all such a test asks; then the program ends.
-        QTimer::singleShot(0, &app, [&startup] {
-            QWidget* main = startup.windows().frmPrincipal;
+        // Up and on the screen is all such a test asks; then the program ends.
+        whenOnScreen(main, [main] {
             if (main->isVisible()) std::printf("janela principal exibida\n");
             // And what the start showed beside it, such as the release notes
             // after an update.
@@ -40,12 +69,14 @@ int main(int argc, char* argv[])
     }
 
     // Used by the run script on a machine without a display: save what the
-    // screen shows once the main window is up, then end.
+    // screen shows once the main window has been up a moment, then end.
     const QString shot = qEnvironmentVariable("OBRAVIX_SCREENSHOT");
     if (!shot.isEmpty()) {
-        QTimer::singleShot(1500, &app, [shot] {
-            QApplication::primaryScreen()->grabWindow(0).save(shot, "PNG");
-            QApplication::closeAllWindows();
+        whenOnScreen(main, [shot, main] {
+            QTimer::singleShot(1500, main, [shot] {
+                QApplication::primaryScreen()->grabWindow(0).save(shot, "PNG");
+                QApplication::closeAllWindows();
+            });
         });
     }
     return QApplication::exec();

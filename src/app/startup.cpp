@@ -38,6 +38,21 @@ void error(const QString& text)
 
 } // namespace
 
+bool adoptInstallationBeside(const QString& programFolder)
+{
+    {
+        SettingsStore store;
+        if (store.openRead()) {
+            const QString path = store.readText(settings::Key::Path);
+            if (!path.isEmpty() && QFileInfo(path).isDir()) return false;
+        }
+    }
+    const QDir folder(programFolder);
+    if (!QFileInfo(folder.filePath(QStringLiteral("data/dobravix.data"))).isFile()) return false;
+    const QString installPath = QDir::toNativeSeparators(folder.absolutePath());
+    return settings::install(installPath) && QDir::setCurrent(installPath);
+}
+
 Startup::Startup() = default;
 
 Startup::~Startup()

@@ -7,6 +7,13 @@
 
 class TfrmSplash;
 
+// A program unpacked together with its installation (the Windows zip): when
+// the settings name no installation yet (no key, no path, or a folder that is
+// gone), programFolder becomes the installation if it holds the dictionary,
+// its settings are written as the installer would write them and it becomes
+// the current folder. True when it did so.
+bool adoptInstallationBeside(const QString& programFolder);
+
 // The start-up sequence: splash steps, screen check, creation of the data
 // module and every window, data version, settings, favourites restore, stale
 // manifest removal and the update check. Owns what it creates.

@@ -3,20 +3,45 @@
 #include "colortext.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
 
 namespace {
 
 #ifdef Q_OS_WIN
 QString registryPath()
 {
-    return QStringLiteral("HKEY_CURRENT_USER") + QString::fromLatin1(SettingsStore::keyPath);
+    return QStringLiteral("HKEY_CURRENT_USER\\") + SettingsStore::registryKey();
+}
+
+// Whether the key exists, asked without creating it (QSettings would).
+bool keyExists()
+{
+    HKEY key = nullptr;
+    const std::wstring name = SettingsStore::registryKey().toStdWString();
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, name.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
 }
 #endif
 
 } // namespace
+
+QString SettingsStore::registryKey()
+{
+    const QString chosen = qEnvironmentVariable("OBRAVIX_SETTINGS_KEY");
+    return chosen.isEmpty() ? QString::fromLatin1(keyPath + 1) : chosen;
+}
 
 SettingsStore::SettingsStore() = default;
 SettingsStore::~SettingsStore() = default;
@@ -35,10 +60,7 @@ bool SettingsStore::openRead()
 {
     close();
 #ifdef Q_OS_WIN
-    QSettings parent(QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Obravix"),
-                     QSettings::NativeFormat);
-    if (!parent.childGroups().contains(QStringLiteral("Dararozuru Obravix"), Qt::CaseInsensitive))
-        return false;
+    if (!keyExists()) return false;
     settings = std::make_unique<QSettings>(registryPath(), QSettings::NativeFormat);
 #else
     const QFileInfo file(location());
@@ -62,6 +84,20 @@ bool SettingsStore::openWrite()
     settings = std::make_unique<QSettings>(location(), QSettings::IniFormat);
 #endif
     return settings->isWritable();
+}
+
+bool SettingsStore::removeKey()
+{
+#ifdef Q_OS_WIN
+    const std::wstring name = registryKey().toStdWString();
+    const LSTATUS status = RegDeleteTreeW(HKEY_CURRENT_USER, name.c_str());
+    if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) return false;
+    // The tree's values and subkeys are gone; the key itself goes last.
+    const LSTATUS key = RegDeleteKeyW(HKEY_CURRENT_USER, name.c_str());
+    return key == ERROR_SUCCESS || key == ERROR_FILE_NOT_FOUND;
+#else
+    return QFile::remove(location()) || !QFileInfo::exists(location());
+#endif
 }
 
 void SettingsStore::close()
@@ -159,8 +195,14 @@ bool install(const QString& installPath)
     SettingsStore store;
     if (!store.openWrite()) return false;
     store.writeText(Key::Path, installPath);
-    for (Key key : {Key::CheckUpdate, Key::InfUpdate, Key::Color1, Key::Color2})
-        if (!store.hasValue(name(key))) store.writeText(name(key), defaultText(key));
+    for (Key key : {Key::CheckUpdate, Key::InfUpdate, Key::Color1, Key::Color2}) {
+        if (store.hasValue(name(key))) continue;
+        // Booleans as the numbers they are (a DWORD in the registry).
+        if (entry(key).type == Type::Bool)
+            store.writeBool(key, defaultText(key) == QLatin1String("1"));
+        else
+            store.writeText(key, defaultText(key));
+    }
     return true;
 }
 

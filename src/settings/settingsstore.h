@@ -56,6 +56,14 @@ public:
 
     // Where the key lives on this machine (the INI file outside Windows).
     static QString location();
+    // The key below HKEY_CURRENT_USER on Windows: keyPath, or the one the
+    // environment variable OBRAVIX_SETTINGS_KEY names (each test has its own,
+    // so the user's settings are never touched).
+    static QString registryKey();
+    // Deletes the whole key (the file outside Windows), for tests and tools
+    // that start from no settings; the program itself never does. True when
+    // it is gone.
+    static bool removeKey();
 
 private:
     std::unique_ptr<QSettings> settings;

@@ -27,9 +27,11 @@ struct SignatureResult
 
 // Proves that an installer carries a valid code signature of publisher (the signer's
 // subject CN, compared exactly) before the program starts it. On Windows the system's
-// signature check decides and extraCaFile is ignored; elsewhere the system's trusted
-// roots plus the PEM certificates of extraCaFile are the trust anchors. A signature is
-// judged at the time a trusted time-stamping authority countersigned it, or else now;
-// digests and signatures weaker than SHA-256 are refused.
+// signature check (WinVerifyTrust) decides with the roots Windows trusts, and
+// extraCaFile is ignored; elsewhere the system's trusted roots plus the PEM
+// certificates of extraCaFile are the trust anchors. A signature is judged at the
+// time a trusted time-stamping authority countersigned it, or else now; digests
+// and signatures weaker than SHA-256 are refused. Either way the signer is
+// reported once the signature could be read, also when the file is refused.
 SignatureResult verifyInstallerSignature(const QString& file, const QString& publisher,
                                          const QString& extraCaFile = {});

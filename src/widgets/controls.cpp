@@ -11,11 +11,11 @@
 
 #ifdef Q_OS_WIN
 #include <QCoreApplication>
-#include <QCursor>
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
+#include <windowsx.h>
 #endif
 
 Shape::Shape(QWidget* parent) : QWidget(parent) {}
@@ -234,13 +234,20 @@ bool WindowDragger::nativeEventFilter(const QByteArray& eventType, void* message
 {
 #ifdef Q_OS_WIN
     auto* msg = static_cast<MSG*>(message);
-    if (eventType != "windows_generic_MSG" || msg->message != WM_NCHITTEST || !window) return false;
+    // The hit test is sent, never posted, so it always has its answer's place.
+    if (eventType != "windows_generic_MSG" || msg->message != WM_NCHITTEST || !window || !result)
+        return false;
     // internalWinId: asking winId() would create a native window for the filter's sake.
     if (msg->hwnd != reinterpret_cast<HWND>(window->internalWinId())) return false;
     const LRESULT hit = DefWindowProcW(msg->hwnd, msg->message, msg->wParam, msg->lParam);
     if (hit != HTCLIENT) return false;
-    // Qt's controls are not system windows, so Qt says what covers the point.
-    QWidget* under = window->childAt(window->mapFromGlobal(QCursor::pos()));
+    // The point asked about is in the message, in the screen's device pixels
+    // (not necessarily where the cursor is); Qt's controls are not system
+    // windows, so Qt says what covers it.
+    POINT point = {GET_X_LPARAM(msg->lParam), GET_Y_LPARAM(msg->lParam)};
+    if (!ScreenToClient(msg->hwnd, &point)) return false;
+    const qreal ratio = window->devicePixelRatioF();
+    QWidget* under = window->childAt(QPoint(qRound(point.x / ratio), qRound(point.y / ratio)));
     if (!isSurface(under ? under : window.data())) return false;
     *result = HTCAPTION;
     return true;

@@ -26,23 +26,28 @@ void TestSignatureTool::exitCodes_data()
 
     const QString ca = fixture("test-ca.pem");
     const QString good = fixture("good.exe");
+#ifndef Q_OS_WIN
+    // Windows judges with its own roots and ignores --ca: the test authority is
+    // not among them (and wine's check trusts any), so these verdicts are not
+    // the same there.
     QTest::newRow("valid") << QStringList{QStringLiteral("--ca"), ca, good} << 0;
     QTest::newRow("publisher given")
         << QStringList{QStringLiteral("--publisher"), QStringLiteral("Outro Editor"),
                        QStringLiteral("--ca"), ca, fixture("wrong-publisher.exe")}
         << 0;
-    QTest::newRow("another publisher by default")
-        << QStringList{QStringLiteral("--ca"), ca, fixture("wrong-publisher.exe")} << 1;
-    QTest::newRow("another publisher given")
-        << QStringList{QStringLiteral("--publisher"), QStringLiteral("Outro"),
-                       QStringLiteral("--ca"), ca, good}
-        << 1;
     QTest::newRow("untrusted") << QStringList{good} << 1;
     const QString pastCa = fixture("past-ca.pem");
     QTest::newRow("expired, stamped in time")
         << QStringList{QStringLiteral("--ca"), pastCa, fixture("expired-stamped.exe")} << 0;
     QTest::newRow("expired, not stamped")
         << QStringList{QStringLiteral("--ca"), pastCa, fixture("expired.exe")} << 1;
+#endif
+    QTest::newRow("another publisher by default")
+        << QStringList{QStringLiteral("--ca"), ca, fixture("wrong-publisher.exe")} << 1;
+    QTest::newRow("another publisher given")
+        << QStringList{QStringLiteral("--publisher"), QStringLiteral("Outro"),
+                       QStringLiteral("--ca"), ca, good}
+        << 1;
     QTest::newRow("weak digest") << QStringList{QStringLiteral("--ca"), ca, fixture("sha1.exe")}
                                  << 1;
     QTest::newRow("unsigned") << QStringList{QStringLiteral("--ca"), ca, fixture("unsigned.exe")}

@@ -2,10 +2,12 @@
 
 #include "settings/settingsstore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QStandardPaths>
+#include <cstdlib>
 
 Installation::Installation() : previousFolder(QDir::currentPath())
 {
@@ -60,12 +62,27 @@ void Installation::writeSettings(const Settings& s)
 
 void Installation::removeSettings()
 {
-    QFile::remove(SettingsStore::location());
+    SettingsStore::removeKey();
 }
 
 void useTestSettingsLocation()
 {
     QStandardPaths::setTestModeEnabled(true);
+#ifdef Q_OS_WIN
+    // The registry knows no test mode. CTest names a key for each test and
+    // removes it afterwards; run by hand, the test takes a key of its own,
+    // which its children inherit, and removes it when it ends.
+    if (qEnvironmentVariableIsEmpty("OBRAVIX_SETTINGS_KEY")) {
+        const QString key = QStringLiteral("SOFTWARE\\Obravix tests\\%1-%2")
+                                .arg(QCoreApplication::applicationName())
+                                .arg(QCoreApplication::applicationPid());
+        qputenv("OBRAVIX_SETTINGS_KEY", key.toUtf8());
+        std::atexit([] { SettingsStore::removeKey(); });
+    }
+    if (!SettingsStore::registryKey().startsWith(QStringLiteral("SOFTWARE\\Obravix tests\\"),
+                                                 Qt::CaseInsensitive))
+        qFatal("OBRAVIX_SETTINGS_KEY must name a key under SOFTWARE\\Obravix tests");
+#endif
 }
 
 QList<dictionary::Entry> sampleEntries()
