@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -78,7 +79,7 @@ void sortTies(std::vector<Key>& keys, size_t first, size_t last, size_t skip, co
 {
     for (size_t i = first; i < last; ++i)
         keys[i].head = headOf(text(keys[i].item), skip, lower);
-    std::stable_sort(keys.begin() + ptrdiff_t(first), keys.begin() + ptrdiff_t(last),
+    std::stable_sort(keys.begin() + std::ptrdiff_t(first), keys.begin() + std::ptrdiff_t(last),
                      [](const Key& a, const Key& b) { return a.head < b.head; });
     settleTies(keys, first, last, skip, text, lower);
 }
