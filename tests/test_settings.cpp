@@ -171,7 +171,7 @@ private Q_SLOTS:
         QCOMPARE(rawType(L"color2"), DWORD(REG_SZ));
     }
 
-    // Each test has a key of its own; the program's is the spec's.
+    // Each test has a key of its own; the program's own is the installer's.
     void keyIsTheTestsOwn()
     {
         QVERIFY(
