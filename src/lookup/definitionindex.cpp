@@ -2,6 +2,7 @@
 
 #include "fold.h"
 #include "searchindex.h"
+#include "varint.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
@@ -23,21 +24,7 @@ uint64_t charBit(unsigned char b)
 
 void appendGap(std::vector<uint8_t>& data, size_t& at, uint32_t gap)
 {
-    while (gap >= 0x80) {
-        data[at++] = uint8_t(gap | 0x80);
-        gap >>= 7;
-    }
-    data[at++] = uint8_t(gap);
-}
-
-uint32_t sizeOf(uint32_t gap)
-{
-    uint32_t n = 1;
-    while (gap >= 0x80) {
-        gap >>= 7;
-        ++n;
-    }
-    return n;
+    at += lookup::varint::write(data.data() + at, gap);
 }
 
 // Builds a word list in two passes over the texts (counted, then written in
@@ -163,7 +150,7 @@ bool DefinitionIndex::build(sqlite3* db, const std::vector<long long>& rowidsInS
             for (const char ch : word)
                 definitionChars[entry] |= charBit(static_cast<unsigned char>(ch));
         if (!b.first(id, entry)) return;
-        b.bytes[id] += sizeOf(b.count[id] == 0 ? entry : entry - b.last[id]);
+        b.bytes[id] += lookup::varint::size(b.count[id] == 0 ? entry : entry - b.last[id]);
         b.last[id] = entry;
         ++b.count[id];
     });
@@ -235,15 +222,7 @@ void DefinitionIndex::Words::holding(std::string_view word, std::vector<uint64_t
             const uint8_t* const stop = data.data() + entries[id + 1];
             uint32_t entry = 0;
             while (p < stop) {
-                uint32_t gap = 0;
-                int shift = 0;
-                uint8_t b;
-                do {
-                    b = *p++;
-                    gap |= uint32_t(b & 0x7F) << shift;
-                    shift += 7;
-                } while (b & 0x80);
-                entry += gap;
+                entry += lookup::varint::read(p);
                 (*bits)[entry >> 6] |= uint64_t(1) << (entry & 63);
             }
         }

@@ -56,15 +56,7 @@ std::vector<uint32_t> TrigramIndex::decode(size_t slot) const
     const uint8_t* p = data.data() + starts[slot];
     uint32_t item = 0;
     for (uint32_t& out : items) {
-        uint32_t gap = 0;
-        int shift = 0;
-        uint8_t b;
-        do {
-            b = *p++;
-            gap |= uint32_t(b & 0x7F) << shift;
-            shift += 7;
-        } while (b & 0x80);
-        item += gap;
+        item += lookup::varint::read(p);
         out = item;
     }
     return items;
@@ -78,15 +70,7 @@ std::vector<uint32_t> TrigramIndex::intersect(const std::vector<uint32_t>& items
     uint32_t item = 0;
     size_t left = counts[slot];
     auto next = [&] {
-        uint32_t gap = 0;
-        int shift = 0;
-        uint8_t b;
-        do {
-            b = *p++;
-            gap |= uint32_t(b & 0x7F) << shift;
-            shift += 7;
-        } while (b & 0x80);
-        item += gap;
+        item += lookup::varint::read(p);
         --left;
     };
     if (left == 0) return kept;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "varint.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -63,14 +65,6 @@ private:
         const auto b = static_cast<unsigned char>(c);
         return b >= 'A' && b <= 'Z' ? uint32_t(b + ('a' - 'A')) : uint32_t(b);
     }
-    static uint32_t sizeOf(uint32_t value)
-    {
-        return value < (1u << 7)    ? 1
-               : value < (1u << 14) ? 2
-               : value < (1u << 21) ? 3
-               : value < (1u << 28) ? 4
-                                    : 5;
-    }
     void finishCounting(Table& table, std::vector<uint32_t>& touched);
     std::vector<uint32_t> decode(size_t slot) const;
     std::vector<uint32_t> intersect(const std::vector<uint32_t>& items, size_t slot) const;
@@ -109,7 +103,7 @@ template <class Texts> void TrigramIndex::build(uint32_t n, const Texts& texts)
     for (uint32_t item = 0; item < n; ++item) {
         eachKey(item, [&](uint32_t key, Entry& e) {
             if (e.count == 0) touched.push_back(key);
-            e.bytes += sizeOf(e.count == 0 ? item : item - e.last);
+            e.bytes += lookup::varint::size(e.count == 0 ? item : item - e.last);
             e.last = item;
             ++e.count;
         });
@@ -117,14 +111,10 @@ template <class Texts> void TrigramIndex::build(uint32_t n, const Texts& texts)
     finishCounting(table, touched);
     for (uint32_t item = 0; item < n; ++item) {
         eachKey(item, [&](uint32_t, Entry& e) {
-            uint32_t gap = e.count == 0 ? item : item - e.last;
+            const uint32_t gap = e.count == 0 ? item : item - e.last;
             e.last = item;
             ++e.count;
-            while (gap >= 0x80) {
-                data[e.bytes++] = uint8_t(gap | 0x80);
-                gap >>= 7;
-            }
-            data[e.bytes++] = uint8_t(gap);
+            e.bytes += lookup::varint::write(data.data() + e.bytes, gap);
         });
     }
     made = true;
