@@ -125,7 +125,10 @@ const std::array<bool, 128>& asciiBlanks()
     return table;
 }
 
-void foldWordsSql(sqlite3_context* context, int, sqlite3_value** argv)
+// obravix_fold(text) and obravix_fold_words(text): the text folded by fold, NULL
+// for NULL.
+template <std::string (*fold)(std::string_view)>
+void foldTextSql(sqlite3_context* context, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(context);
@@ -137,8 +140,8 @@ void foldWordsSql(sqlite3_context* context, int, sqlite3_value** argv)
         sqlite3_result_error_nomem(context);
         return;
     }
-    const std::string words = foldWordsUtf8(std::string_view(text, size_t(length)));
-    sqlite3_result_text64(context, words.data(), words.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    const std::string folded = fold(std::string_view(text, size_t(length)));
+    sqlite3_result_text64(context, folded.data(), folded.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 // obravix_holds_words(text, typed): 1 when each folded word of typed is
@@ -169,22 +172,6 @@ void holdsWordsSql(sqlite3_context* context, int, sqlite3_value** argv)
         }
     }
     sqlite3_result_int(context, 1);
-}
-
-void foldSql(sqlite3_context* context, int, sqlite3_value** argv)
-{
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_null(context);
-        return;
-    }
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    const int length = sqlite3_value_bytes(argv[0]);
-    if (!text) {
-        sqlite3_result_error_nomem(context);
-        return;
-    }
-    const std::string folded = foldUtf8(std::string_view(text, size_t(length)));
-    sqlite3_result_text64(context, folded.data(), folded.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 } // namespace
@@ -291,10 +278,11 @@ QString fold(const QString& text)
 bool registerSqlFunction(sqlite3* db)
 {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
-    return sqlite3_create_function_v2(db, "obravix_fold", 1, flags, nullptr, foldSql, nullptr,
-                                      nullptr, nullptr) == SQLITE_OK &&
-           sqlite3_create_function_v2(db, "obravix_fold_words", 1, flags, nullptr, foldWordsSql,
+    return sqlite3_create_function_v2(db, "obravix_fold", 1, flags, nullptr, foldTextSql<foldUtf8>,
                                       nullptr, nullptr, nullptr) == SQLITE_OK &&
+           sqlite3_create_function_v2(db, "obravix_fold_words", 1, flags, nullptr,
+                                      foldTextSql<foldWordsUtf8>, nullptr, nullptr,
+                                      nullptr) == SQLITE_OK &&
            sqlite3_create_function_v2(db, "obravix_holds_words", 2, flags, nullptr, holdsWordsSql,
                                       nullptr, nullptr, nullptr) == SQLITE_OK;
 }
