@@ -82,8 +82,14 @@ bool damagedCode(int code)
 
 QString StudyFile::defaultPath()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
-        .filePath(QStringLiteral("estudo.sqlite"));
+    // A folder named by the environment wins: tests running side by side give
+    // each its own, which on Windows nothing else can do (the user's folders
+    // come from the system, whatever HOME says).
+    const QString chosen = qEnvironmentVariable("OBRAVIX_DATA_DIR");
+    const QString folder = chosen.isEmpty()
+                               ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                               : chosen;
+    return QDir(folder).filePath(QStringLiteral("estudo.sqlite"));
 }
 
 StudyFile::StudyFile(QString path) : file(std::move(path)) {}
