@@ -10,8 +10,8 @@
 #include "lookup/searchindex.h"
 #include "schema/schema.h"
 #include "sqlite/statement.h"
+#include "support/randomdictionary.h"
 
-#include <QRandomGenerator>
 #include <QTest>
 #include <sqlite3.h>
 
@@ -23,46 +23,25 @@ const QStringList pieces = {"a",  "b",   "viga", "Viga", "VIG", "água", "Agua",
                             "-",  "ção", "ÇÃO",  "ã",    "ê",   "ü",    "º",    "e\u0301", "ﬁ",
                             "fi", "1",   "%",    "_",    "ß",   "€",    "😀",    "telha",   "z"};
 
-QString word(QRandomGenerator& rng, int maxPieces)
-{
-    QString w;
-    const int n = 1 + int(rng.bounded(maxPieces));
-    for (int i = 0; i < n; ++i)
-        w += pieces.at(int(rng.bounded(int(pieces.size()))));
-    return w;
-}
-
-QString words(QRandomGenerator& rng, int count)
-{
-    static const QStringList blanks = {" ", " ", " ", "  ", ", ", ". ", "\t", "\u00A0"};
-    QString text;
-    for (int i = 0; i < count; ++i) {
-        if (i > 0) text += blanks.at(int(rng.bounded(int(blanks.size()))));
-        text += word(rng, 3);
-    }
-    return text;
-}
-
+// Terms of one or two words and definitions of up to twelve, apart by every
+// kind of blank; groups of rows with one slug.
 void fillEntries(Database& db, int count, quint32 seed)
 {
-    QVERIFY(db.execScript(schema::createTables()));
-    QVERIFY(db.execScript(QStringLiteral("BEGIN")));
-    QRandomGenerator rng(seed);
-    auto chance = [&](int percent) { return int(rng.bounded(100)) < percent; };
-    for (int i = 0; i < count; ++i) {
-        const QString nome = words(rng, 1 + int(rng.bounded(2)));
-        QVariant slug = nome.toLower().simplified().replace(QLatin1Char(' '), QLatin1Char('-'));
-        if (chance(5)) slug = QVariant();
-        if (chance(5)) slug = QStringLiteral("igual"); // a group of equal slugs
-        const QVariant nomeValue = chance(3) ? QVariant() : QVariant(nome);
-        const QVariant significado = chance(3)   ? QVariant()
-                                     : chance(3) ? QVariant(QString(QLatin1String("")))
-                                                 : QVariant(words(rng, 1 + int(rng.bounded(12))));
-        QVERIFY(db.exec(schema::insertEntry(),
-                        {slug, nomeValue, significado, QString(), QString(),
-                         QStringLiteral("concreto"), QString(), QString::number(i)}));
-    }
-    QVERIFY(db.execScript(QStringLiteral("COMMIT")));
+    testsupport::DictionaryMix mix;
+    mix.entries = count;
+    mix.seed = seed;
+    mix.pieces = pieces;
+    mix.blanks = {" ", " ", " ", "  ", ", ", ". ", "\t", "\u00A0"};
+    mix.term.nullPercent = 3;
+    mix.term.maxWords = 2;
+    mix.slugSharedPercent = 5;
+    mix.slugNullPercent = 5;
+    mix.randomDefinitions = true;
+    mix.definition.nullPercent = 3;
+    mix.definition.emptyPercent = 3;
+    mix.definition.maxWords = 12;
+    QString error;
+    QVERIFY2(testsupport::writeRandomDictionary(db, mix, &error), qPrintable(error));
 }
 
 // (term holds the words, slug) of each row, then its entry number: the order

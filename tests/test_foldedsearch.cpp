@@ -11,6 +11,7 @@
 #include "lookup/searchindex.h"
 #include "platform/scriptedplatform.h"
 #include "schema/schema.h"
+#include "support/randomdictionary.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -75,28 +76,30 @@ QString word(QRandomGenerator& rng, int maxPieces)
     return w;
 }
 
+// Terms of one word, slugs of the term's, the term itself or another word,
+// synonyms one or two words; each now NULL, now empty.
 void fillEntries(Database& db, int count, quint32 seed)
 {
-    QVERIFY(db.execScript(schema::createTables()));
-    QVERIFY(db.execScript(QStringLiteral("BEGIN")));
-    QRandomGenerator rng(seed);
-    auto chance = [&](int percent) { return int(rng.bounded(100)) < percent; };
-    auto text = [&](int maxPieces, int nullPercent) -> QVariant {
-        if (chance(nullPercent)) return QVariant();
-        if (chance(5)) return QString(QLatin1String(""));
-        return word(rng, maxPieces);
-    };
-    for (int i = 0; i < count; ++i) {
-        const QVariant nome = text(4, 2);
-        QVariant slug = nome.isNull() ? QVariant() : QVariant(nome.toString().toLower());
-        if (chance(30)) slug = text(3, 3);
-        const QVariant sinonimos =
-            chance(40) ? QVariant(word(rng, 3) + QStringLiteral(", ") + word(rng, 3)) : text(2, 10);
-        QVERIFY(db.exec(schema::insertEntry(),
-                        {slug, nome, QStringLiteral("Definição."), sinonimos, text(3, 10),
-                         QStringLiteral("concreto"), QString(), QString::number(i)}));
-    }
-    QVERIFY(db.execScript(QStringLiteral("COMMIT")));
+    testsupport::DictionaryMix mix;
+    mix.entries = count;
+    mix.seed = seed;
+    mix.pieces = pieces;
+    mix.term.nullPercent = 2;
+    mix.term.emptyPercent = 5;
+    mix.term.maxPieces = 4;
+    mix.slugAsTermPercent = 35;
+    mix.slugRandomPercent = 30;
+    mix.slugEmptyPercent = 2;
+    mix.slugNullPercent = 3;
+    mix.synonyms = {};
+    mix.synonyms.nullPercent = 6;
+    mix.synonyms.emptyPercent = 3;
+    mix.synonyms.pairPercent = 44;
+    mix.english = {};
+    mix.english.nullPercent = 10;
+    mix.english.emptyPercent = 5;
+    QString error;
+    QVERIFY2(testsupport::writeRandomDictionary(db, mix, &error), qPrintable(error));
 }
 
 QString orderColumn(const QString& sql)

@@ -8,8 +8,8 @@
 #include "platform/scriptedplatform.h"
 #include "quizlogic/quizlogic.h"
 #include "schema/schema.h"
+#include "support/randomdictionary.h"
 
-#include <QRandomGenerator>
 #include <QSet>
 #include <QTest>
 #include <algorithm>
@@ -75,41 +75,33 @@ QSet<qint64> foundBySqlite(Database& db, Pick p)
 // entries have pictures, some a blank or NULL picture name.
 void fillEntries(Database& db, int count, quint32 seed)
 {
-    QVERIFY(db.execScript(schema::createTables()));
     const QStringList terms = {"Viga",   "viga",  "VIGA",  "Argamassa", "argamassa", "Laje",
                                "d'água", "Telha", "Bloco", "Ç",         "Concreto",  "Tijolo",
                                "Viga ",  "Pilar", "Rufo",  "Calha",     "Sapata",    "Estaca"};
     const QStringList english = {"beam",  "Beam",     "mortar", "slab",   "tile",
                                  "block", "concrete", "brick",  "gutter", "pile"};
-    QRandomGenerator rng(seed);
-    auto chance = [&](int percent) { return int(rng.bounded(100)) < percent; };
-    auto oneOf = [&](const QStringList& list) {
-        return list.at(int(rng.bounded(int(list.size()))));
-    };
-    const QVariant empty = QString(QLatin1String(""));
-    QVERIFY(db.execScript(QStringLiteral("BEGIN")));
-    for (int i = 0; i < count; ++i) {
-        QVariant nome = oneOf(terms) + (chance(50) ? QString::number(i % 7) : QString());
-        if (chance(6))
-            nome = QVariant();
-        else if (chance(6))
-            nome = empty;
-        QVariant ingles = chance(55) ? QVariant(oneOf(english)) : empty;
-        if (chance(10)) ingles = QVariant();
-        QVariant sinonimos =
-            chance(40) ? QVariant(oneOf(terms) + QStringLiteral(", ") + oneOf(terms)) : empty;
-        if (chance(10)) sinonimos = QVariant();
-        QVariant imagem = chance(25) ? QVariant(QStringLiteral("foto%1.jpg").arg(i)) : empty;
-        if (chance(5))
-            imagem = QVariant();
-        else if (chance(4))
-            imagem = QStringLiteral(" ");
-        QVERIFY(db.exec(schema::insertEntry(),
-                        {QStringLiteral("e%1").arg(i), nome,
-                         QStringLiteral("Definição número %1.").arg(i), sinonimos, ingles,
-                         QStringLiteral("concreto"), imagem, QString::number(i)}));
-    }
-    QVERIFY(db.execScript(QStringLiteral("COMMIT")));
+    testsupport::DictionaryMix mix;
+    mix.entries = count;
+    mix.seed = seed;
+    mix.term.nullPercent = 6;
+    mix.term.emptyPercent = 6;
+    mix.term.vocabulary = terms;
+    mix.term.digitPercent = 50;
+    mix.numberedSlugs = true;
+    mix.synonyms = {};
+    mix.synonyms.nullPercent = 10;
+    mix.synonyms.emptyPercent = 54;
+    mix.synonyms.vocabulary = terms;
+    mix.synonyms.pairPercent = 100;
+    mix.english = {};
+    mix.english.nullPercent = 10;
+    mix.english.emptyPercent = 40;
+    mix.english.vocabulary = english;
+    mix.picturePercent = 25;
+    mix.pictureNullPercent = 5;
+    mix.pictureBlankPercent = 4;
+    QString error;
+    QVERIFY2(testsupport::writeRandomDictionary(db, mix, &error), qPrintable(error));
 }
 
 // Distinct non-NULL values of a column, most frequent first.

@@ -8,6 +8,7 @@
 #include "lookup/searchindex.h"
 #include "platform/scriptedplatform.h"
 #include "schema/schema.h"
+#include "support/randomdictionary.h"
 
 #include <QMap>
 #include <QRandomGenerator>
@@ -65,85 +66,39 @@ const QStringList pieces = {"a", "b", "c", "viga", "Viga", "VIGA", "ç",    "Ç"
                             "%", "_", "x", "z",    "ab",   "ba",   "água", "Água", "telha", "€",
                             "😀", "ß", "ı", "K",    "k",    "1",    "-"};
 
-QString word(QRandomGenerator& rng, int maxPieces)
-{
-    QString w;
-    const int n = 1 + int(rng.bounded(maxPieces));
-    for (int i = 0; i < n; ++i)
-        w += pieces.at(int(rng.bounded(int(pieces.size()))));
-    return w;
-}
-
-QString slugOf(const QString& nome)
-{
-    QString s = nome.toLower();
-    s.replace(QLatin1Char(' '), QLatin1Char('-'));
-    s.remove(QLatin1Char('\''));
-    return s;
-}
-
-const QStringList themeSlugs = [] {
-    QStringList slugs;
-    for (const lookup::Theme& t : lookup::themes())
-        slugs.append(t.slug);
-    return slugs;
-}();
-
 // A dictionary with everything that could tell two LIKE implementations or
-// two sorts apart; value() picks NULL or a text for each column.
+// two sorts apart: each column now NULL, now empty, now a text; odd slugs,
+// themes and picture names; twins with one sort key.
 void fillEntries(Database& db, int count, quint32 seed)
 {
-    QVERIFY(db.execScript(schema::createTables()));
-    QVERIFY(db.execScript(QStringLiteral("BEGIN")));
-    QRandomGenerator rng(seed);
-    auto chance = [&](int percent) { return int(rng.bounded(100)) < percent; };
-    for (int i = 0; i < count; ++i) {
-        QString nome = word(rng, 3);
-        if (chance(30)) nome += QLatin1Char(' ') + word(rng, 2);
-        if (chance(8)) nome += chance(50) ? QStringLiteral(" ") : QStringLiteral("  ");
-        if (chance(3)) nome.prepend(QLatin1Char(' '));
-        QVariant slug = slugOf(nome.trimmed());
-        if (chance(4)) slug = nome; // capitals and accents in the slug
-        if (chance(3)) slug = QString(QLatin1String(""));
-        if (chance(3)) slug = QVariant();
-        QVariant nomeValue = nome;
-        if (chance(2)) nomeValue = QVariant();
-        QVariant sinonimos = QString(QLatin1String(""));
-        if (chance(40))
-            sinonimos = word(rng, 3) + QStringLiteral(", ") + word(rng, 2);
-        else if (chance(10))
-            sinonimos = QVariant();
-        QVariant ingles = QString(QLatin1String(""));
-        if (chance(60))
-            ingles = word(rng, 2);
-        else if (chance(10))
-            ingles = QVariant();
-        QVariant tema = themeSlugs.at(int(rng.bounded(int(themeSlugs.size()))));
-        if (chance(10))
-            tema = QString(QLatin1String(""));
-        else if (chance(5))
-            tema = QVariant();
-        else if (chance(5))
-            tema = QStringLiteral("concreto ");
-        else if (chance(5))
-            tema = QStringLiteral("Concreto");
-        QVariant imagem = QString(QLatin1String(""));
-        if (chance(20))
-            imagem = slugOf(nome.trimmed()) + QStringLiteral(".jpg");
-        else if (chance(3))
-            imagem = QVariant();
-        else if (chance(3))
-            imagem = QStringLiteral(" ");
-        QVERIFY(db.exec(schema::insertEntry(),
-                        {slug, nomeValue, QStringLiteral("Definição de %1.").arg(nome), sinonimos,
-                         ingles, tema, imagem, QString::number(i)}));
-        // Equal slugs and equal synonyms make groups of rows with one sort key.
-        if (chance(5))
-            QVERIFY(db.exec(schema::insertEntry(),
-                            {slug, word(rng, 2), QStringLiteral("Outra definição."), sinonimos,
-                             ingles, tema, imagem, QStringLiteral("%1b").arg(i)}));
-    }
-    QVERIFY(db.execScript(QStringLiteral("COMMIT")));
+    testsupport::DictionaryMix mix;
+    mix.entries = count;
+    mix.seed = seed;
+    mix.pieces = pieces;
+    mix.term.nullPercent = 2;
+    mix.term.maxWords = 2;
+    mix.oddBlanksPercent = 8;
+    mix.slugAsTermPercent = 4;
+    mix.slugEmptyPercent = 3;
+    mix.slugNullPercent = 3;
+    mix.synonyms = {};
+    mix.synonyms.nullPercent = 6;
+    mix.synonyms.emptyPercent = 54;
+    mix.synonyms.pairPercent = 100;
+    mix.english = {};
+    mix.english.nullPercent = 4;
+    mix.english.emptyPercent = 36;
+    mix.english.maxPieces = 2;
+    mix.allThemes = true;
+    mix.themeNullPercent = 5;
+    mix.themeEmptyPercent = 10;
+    mix.themeOddPercent = 10;
+    mix.picturePercent = 20;
+    mix.pictureNullPercent = 3;
+    mix.pictureBlankPercent = 3;
+    mix.twinPercent = 5;
+    QString error;
+    QVERIFY2(testsupport::writeRandomDictionary(db, mix, &error), qPrintable(error));
 }
 
 // Compares a Dataset opened on the statement with the statement run bare;
