@@ -17,7 +17,7 @@
 #include "app/startup.h"
 #include "data/database.h"
 #include "data/datasetmodel.h"
-#include "data/undata.h"
+#include "data/dictionary.h"
 #include "lookup/lookupsql.h"
 #include "lookup/searchindex.h"
 #include "mainwindow/unprincipal.h"
@@ -208,7 +208,7 @@ public:
         if (!startup) return 1;
         Forms& f = startup->windows();
         frm = f.frmPrincipal;
-        dm = f.DataModule1;
+        dm = f.dictionary;
         edit = control<QLineEdit>("Edit1");
         frm->activateWindow();
         edit->setFocus();
@@ -289,7 +289,7 @@ public:
             const QString copy = copyDir.filePath(QStringLiteral("indexed.data"));
             QElapsedTimer made;
             made.start();
-            if (!QFile::copy(TDataModule1::databasePath(dm->installPath()), copy) ||
+            if (!QFile::copy(Dictionary::databasePath(dm->installPath()), copy) ||
                 !indexed.open(copy) || !indexed.execScript(QString::fromLatin1(indexScript))) {
                 std::fprintf(stderr, "indexed copy failed: %s\n", qPrintable(indexed.error()));
                 return 1;
@@ -640,7 +640,7 @@ private:
     QString shots;
     QString install;
     TfrmPrincipal* frm = nullptr;
-    TDataModule1* dm = nullptr;
+    Dictionary* dm = nullptr;
     QLineEdit* edit = nullptr;
     std::deque<Group> groups; // references stay valid as groups are added
 };
@@ -664,7 +664,7 @@ int main(int argc, char* argv[])
     // time), or one whole run.
     if (args.size() == 3 && args.at(1) == QLatin1String("--index")) {
         Database db;
-        if (!db.open(TDataModule1::databasePath(args.at(2)))) return 1;
+        if (!db.open(Dictionary::databasePath(args.at(2)))) return 1;
         QElapsedTimer t;
         t.start();
         const SearchIndex* index = SearchIndex::of(db.handle());

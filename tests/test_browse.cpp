@@ -2,7 +2,7 @@
 // button, the "Você sabia?" box and which panel is in front after each event.
 
 #include "app/startup.h"
-#include "data/undata.h"
+#include "data/dictionary.h"
 #include "lookup/lookupsql.h"
 #include "mainwindow/unprincipal.h"
 #include "platform/scriptedplatform.h"

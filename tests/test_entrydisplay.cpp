@@ -4,8 +4,8 @@
 #include "app/forms.h"
 #include "app/startup.h"
 #include "data/dataset.h"
+#include "data/dictionary.h"
 #include "data/entryrules.h"
-#include "data/undata.h"
 #include "dialogs/unimage.h"
 #include "mainwindow/formlook.h"
 #include "mainwindow/unprincipal.h"
@@ -23,8 +23,6 @@
 #include <QToolButton>
 
 using Kind = platform::ScriptedPlatform::Kind;
-using dictionary::Entry;
-
 namespace {
 
 // Each picture file has a colour of its own, so the panel shows which one it loaded.
@@ -32,7 +30,7 @@ const QColor stemColour(0, 128, 0);
 const QColor slugColour(0, 0, 160);
 const QColor noPictureColour(200, 200, 200);
 
-QList<Entry> displayEntries()
+QList<dictionary::Entry> displayEntries()
 {
     // slug, nome, significado, sinonimos, ingles, tema, imagem, copyright
     return {

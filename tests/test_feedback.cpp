@@ -3,7 +3,7 @@
 
 #include "app/startup.h"
 #include "data/dataset.h"
-#include "data/undata.h"
+#include "data/dictionary.h"
 #include "dialogs/unfeedback.h"
 #include "mainwindow/unprincipal.h"
 #include "net/webclient.h"

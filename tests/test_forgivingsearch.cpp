@@ -2,7 +2,7 @@
 // first and unchanged, then the folded search with its status line, then
 // "Nada encontrado" with suggestions to click.
 
-#include "data/undata.h"
+#include "data/dictionary.h"
 #include "lookup/lookupsql.h"
 #include "support/fixture.h"
 #include "support/program.h"

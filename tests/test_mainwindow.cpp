@@ -5,7 +5,7 @@
 #include "app/forms.h"
 #include "app/startup.h"
 #include "data/dataset.h"
-#include "data/undata.h"
+#include "data/dictionary.h"
 #include "dialogs/unabout.h"
 #include "dialogs/unconfig.h"
 #include "dialogs/unfeedback.h"

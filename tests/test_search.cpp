@@ -4,7 +4,7 @@
 
 #include "app/startup.h"
 #include "data/datasetmodel.h"
-#include "data/undata.h"
+#include "data/dictionary.h"
 #include "lookup/lookupsql.h"
 #include "mainwindow/unprincipal.h"
 #include "platform/scriptedplatform.h"

@@ -1,7 +1,7 @@
 #include "app/startup.h"
 #include "app/unsplash.h"
+#include "data/dictionary.h"
 #include "data/favoritesbackup.h"
-#include "data/undata.h"
 #include "mainwindow/unprincipal.h"
 #include "mainwindow/updatepanel.h"
 #include "platform/scriptedplatform.h"

@@ -6,7 +6,7 @@
 
 #include "app/startup.h"
 #include "data/dataset.h"
-#include "data/undata.h"
+#include "data/dictionary.h"
 #include "mainwindow/unprincipal.h"
 #include "mainwindow/updatepanel.h"
 #include "net/webclient.h"
@@ -31,7 +31,6 @@
 #include <QWindow>
 
 using Kind = platform::ScriptedPlatform::Kind;
-using dictionary::Entry;
 using dictionary::Favorite;
 
 namespace {

@@ -16,8 +16,6 @@
 #include <QPushButton>
 #include <QTest>
 
-using dictionary::Entry;
-
 class TestWhatsNew : public QObject
 {
     Q_OBJECT

@@ -7,7 +7,7 @@
 #include "app/forms.h"
 #include "app/startup.h"
 #include "app/unsplash.h"
-#include "data/undata.h"
+#include "data/dictionary.h"
 #include "dialogs/unabout.h"
 #include "dialogs/unconfig.h"
 #include "dialogs/unfeedback.h"
@@ -487,7 +487,7 @@ int main(int argc, char* argv[])
     save(f.frmPrincipal, out, QStringLiteral("principal-inicio"));
 
     // The entry panel with the first entry that has a picture.
-    Dataset* entries = f.DataModule1->SQLQuery1;
+    Dataset* entries = f.dictionary->SQLQuery1;
     for (int row = 0; row < entries->recordCount(); ++row) {
         if (!entries->value(row, entries->fieldIndex(QStringLiteral("imagem"))).isEmpty()) {
             entries->moveTo(row);

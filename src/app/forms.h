@@ -1,6 +1,6 @@
 #pragma once
 
-class TDataModule1;
+class Dictionary;
 class TfrmPrincipal;
 class TfrmConfig;
 class TfrmFeedBack;
@@ -14,7 +14,7 @@ class TfrmQuiz;
 // holds this; each window is handed what it needs.
 struct Forms
 {
-    TDataModule1* DataModule1 = nullptr;
+    Dictionary* dictionary = nullptr;
     TfrmPrincipal* frmPrincipal = nullptr;
     TfrmConfig* frmConfig = nullptr;
     TfrmFeedBack* frmFeedBack = nullptr;

@@ -1,7 +1,7 @@
 #include "startup.h"
 
+#include "data/dictionary.h"
 #include "data/favoritesbackup.h"
-#include "data/undata.h"
 #include "dialogs/unabout.h"
 #include "dialogs/unconfig.h"
 #include "dialogs/unfeedback.h"
@@ -65,7 +65,7 @@ Startup::~Startup()
     delete created.frmFeedBack;
     delete created.frmConfig;
     delete created.frmPrincipal;
-    delete created.DataModule1;
+    delete created.dictionary;
 }
 
 void Startup::loadFonts()
@@ -108,19 +108,19 @@ void Startup::fail(int exitCode)
 bool Startup::createWindows()
 {
     captionpictures::registerAll();
-    created.DataModule1 = new TDataModule1;
-    if (created.DataModule1->DataModuleCreate() != TDataModule1::CreateResult::Ok) return false;
+    created.dictionary = new Dictionary;
+    if (created.dictionary->DataModuleCreate() != Dictionary::CreateResult::Ok) return false;
     // The index of the entries is built during the splash's pauses.
-    created.DataModule1->prepareLookup();
-    created.frmPrincipal = new TfrmPrincipal(created.DataModule1);
+    created.dictionary->prepareLookup();
+    created.frmPrincipal = new TfrmPrincipal(created.dictionary);
     created.frmConfig = new TfrmConfig(*created.frmPrincipal, created.frmPrincipal);
-    created.frmFeedBack = new TfrmFeedBack(created.DataModule1, created.frmPrincipal);
-    created.frmAbout = new TfrmAbout(created.DataModule1, created.frmPrincipal);
+    created.frmFeedBack = new TfrmFeedBack(created.dictionary, created.frmPrincipal);
+    created.frmAbout = new TfrmAbout(created.dictionary, created.frmPrincipal);
     created.frmUpdate = new TfrmUpdate(created.frmPrincipal);
     created.frmImage = new TfrmImage(created.frmPrincipal);
     TfrmPrincipal* main = created.frmPrincipal;
     created.frmQuiz = new TfrmQuiz(
-        created.DataModule1, [main] { return main->toolBarColor(); }, main);
+        created.dictionary, [main] { return main->toolBarColor(); }, main);
     QObject::connect(created.frmQuiz, &TfrmQuiz::entryRequested, main,
                      &TfrmPrincipal::showEntryNamed);
     main->setSideWindows({created.frmConfig, created.frmFeedBack, created.frmAbout,
@@ -154,23 +154,23 @@ bool Startup::prepare()
     }
 
     step(QStringLiteral("Carregando banco de dados..."), 180, 1000);
-    switch (created.DataModule1->readDataVersion(&installedVersion)) {
-    case TDataModule1::VersionResult::Ok:
+    switch (created.dictionary->readDataVersion(&installedVersion)) {
+    case Dictionary::VersionResult::Ok:
         break;
-    case TDataModule1::VersionResult::QueryFailed:
+    case Dictionary::VersionResult::QueryFailed:
         fail(2);
         return false;
-    case TDataModule1::VersionResult::NoRow:
+    case Dictionary::VersionResult::NoRow:
         error(QStringLiteral(
             "O banco de dados do dicionário está incompleto: a tabela de "
             "configuração não tem nenhuma linha.\n\nPor favor reinstale o programa."));
         fail(2);
         return false;
-    case TDataModule1::VersionResult::NotInteger:
+    case Dictionary::VersionResult::NotInteger:
         error(QStringLiteral("O banco de dados do dicionário está danificado: a versão dos dados "
                              "(\"%1\") não é um número inteiro.\n\nPor favor reinstale o programa.")
                   .arg(shortened(
-                      created.DataModule1->SQLQuery3->fieldByName(QStringLiteral("value")))));
+                      created.dictionary->SQLQuery3->fieldByName(QStringLiteral("value")))));
         fail(2);
         return false;
     }
@@ -205,7 +205,7 @@ bool Startup::prepare()
 
     step(QStringLiteral("Pronto... : )"), 430, 1000);
     // The main window opens on the whole list: not before its index is there.
-    created.DataModule1->waitForLookup();
+    created.dictionary->waitForLookup();
     splash.reset();
     return showMain;
 }
@@ -255,20 +255,20 @@ void Startup::restoreFavorites()
     // before the file goes, so a crash in between loses nothing.
     favoritesbackup::Reader reader(&file);
     constexpr int batchSize = 1000;
-    QList<TDataModule1::Favorite> batch;
+    QList<Dictionary::Favorite> batch;
     favoritesbackup::Favorite f;
     bool saved = true;
     int restored = 0;
     while (saved && reader.next(&f)) {
         batch.append({f.nome, f.slug, f.significado});
         if (batch.size() == batchSize) {
-            saved = created.DataModule1->addFavorites(batch);
+            saved = created.dictionary->addFavorites(batch);
             restored += saved ? int(batch.size()) : 0;
             batch.clear();
         }
     }
     if (saved && !batch.isEmpty()) {
-        saved = created.DataModule1->addFavorites(batch);
+        saved = created.dictionary->addFavorites(batch);
         restored += saved ? int(batch.size()) : 0;
     }
     const bool whole = saved && reader.readOk() && reader.skipped() == 0;

@@ -1,12 +1,12 @@
 #include "unabout.h"
 
-#include "data/undata.h"
+#include "data/dictionary.h"
 #include "ui_unabout.h"
 #include "widgets/controls.h"
 
 #include <QShowEvent>
 
-TfrmAbout::TfrmAbout(TDataModule1* dataModule, QWidget* parent)
+TfrmAbout::TfrmAbout(Dictionary* dataModule, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfrmAbout>()), dm(dataModule)
 {
     ui->setupUi(this);

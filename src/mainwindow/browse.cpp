@@ -1,8 +1,8 @@
 // Browsing: the letter buttons, the theme chooser, next and previous entry,
 // the home button and the "Você sabia?" box of the home panel.
 
+#include "data/dictionary.h"
 #include "data/entryrules.h"
-#include "data/undata.h"
 #include "lookup/lookupsql.h"
 #include "ui_unprincipal.h"
 #include "unprincipal.h"

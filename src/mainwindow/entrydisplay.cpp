@@ -1,8 +1,8 @@
 // The entry panel: the current entry of the entries query with its picture,
 // credit, side boxes and theme; the definition's type size; the viewer.
 
+#include "data/dictionary.h"
 #include "data/entryrules.h"
-#include "data/undata.h"
 #include "dialogs/unimage.h"
 #include "formlook.h"
 #include "lookup/lookupsql.h"

@@ -1,7 +1,7 @@
 // "Exportar": writes the favourites list to a text, RTF or HTML file.
 
 #include "data/dataset.h"
-#include "data/undata.h"
+#include "data/dictionary.h"
 #include "export/favoritesexport.h"
 #include "platform/platform.h"
 #include "unprincipal.h"

@@ -2,7 +2,7 @@
 // chosen favourite in the entry list.
 
 #include "data/dataset.h"
-#include "data/undata.h"
+#include "data/dictionary.h"
 #include "lookup/lookupsql.h"
 #include "platform/platform.h"
 #include "ui_unprincipal.h"

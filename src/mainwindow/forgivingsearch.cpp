@@ -3,7 +3,7 @@
 // hyphens or apostrophes), noted in the status bar; when that finds nothing
 // either, a few close terms to click under "Nada encontrado".
 
-#include "data/undata.h"
+#include "data/dictionary.h"
 #include "lookup/lookupsql.h"
 #include "lookup/searchindex.h"
 #include "ui_unprincipal.h"

@@ -2,7 +2,7 @@
 // advanced panel and its three options; the keyboard of the search box.
 
 #include "data/datasetmodel.h"
-#include "data/undata.h"
+#include "data/dictionary.h"
 #include "lookup/lookupsql.h"
 #include "selectedrowdelegate.h"
 #include "ui_unprincipal.h"

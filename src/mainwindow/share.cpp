@@ -1,5 +1,5 @@
 #include "data/dataset.h"
-#include "data/undata.h"
+#include "data/dictionary.h"
 #include "platform/platform.h"
 #include "share/sharelinks.h"
 #include "ui_unprincipal.h"

@@ -1,7 +1,7 @@
 #include "unprincipal.h"
 
 #include "data/datasetmodel.h"
-#include "data/undata.h"
+#include "data/dictionary.h"
 #include "dialogs/unupdate.h"
 #include "platform/platform.h"
 #include "settings/settingsstore.h"
@@ -12,7 +12,7 @@
 #include <QShowEvent>
 #include <QToolButton>
 
-TfrmPrincipal::TfrmPrincipal(TDataModule1* dataModule, QWidget* parent)
+TfrmPrincipal::TfrmPrincipal(Dictionary* dataModule, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       ui(std::make_unique<Ui::TfrmPrincipal>()), dm(dataModule)
 {

@@ -19,7 +19,7 @@ namespace share {
 struct Hosts;
 struct Entry;
 } // namespace share
-class TDataModule1;
+class Dictionary;
 class DatasetColumnModel;
 class ImageBox;
 class TfrmConfig;
@@ -47,7 +47,7 @@ class TfrmPrincipal : public QWidget, public AccentTarget
 {
     Q_OBJECT
 public:
-    explicit TfrmPrincipal(TDataModule1* dataModule, QWidget* parent = nullptr);
+    explicit TfrmPrincipal(Dictionary* dataModule, QWidget* parent = nullptr);
     ~TfrmPrincipal() override;
 
     std::unique_ptr<Ui::TfrmPrincipal> ui;
@@ -215,7 +215,7 @@ private:
     void SpeedButton44Click(); // Pinterest
     void openShareLink(QString (*build)(const share::Hosts&, const share::Entry&));
 
-    TDataModule1* dm;
+    Dictionary* dm;
     DatasetColumnModel* entries = nullptr;
     DatasetColumnModel* favorites = nullptr;
     formlook::Anchors* anchors = nullptr;

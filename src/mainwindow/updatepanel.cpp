@@ -1,8 +1,8 @@
 #include "updatepanel.h"
 
 #include "data/dataset.h"
+#include "data/dictionary.h"
 #include "data/favoritesbackup.h"
-#include "data/undata.h"
 #include "platform/platform.h"
 #include "settings/settingsstore.h"
 #include "update/updateservice.h"
@@ -111,7 +111,7 @@ private:
 
 } // namespace
 
-UpdatePanel::UpdatePanel(QWidget* window, const Controls& controls, TDataModule1* dataModule,
+UpdatePanel::UpdatePanel(QWidget* window, const Controls& controls, Dictionary* dataModule,
                          bool& favoritesScanning)
     : QObject(window), window(window), ui(controls), dm(dataModule),
       favoritesScanning(favoritesScanning),
@@ -221,7 +221,7 @@ void UpdatePanel::buttonClicked()
         return;
     }
     int installed = installedDataVersion;
-    if (dm->readDataVersion(&installed) == TDataModule1::VersionResult::Ok)
+    if (dm->readDataVersion(&installed) == Dictionary::VersionResult::Ok)
         installedDataVersion = installed;
     if (current == State::Unchecked)
         checkForUpdate(installedDataVersion);

@@ -1,6 +1,6 @@
 #include "unquiz.h"
 
-#include "data/undata.h"
+#include "data/dictionary.h"
 #include "lookup/lookupsql.h"
 #include "platform/platform.h"
 #include "settings/textcolor.h"
@@ -121,7 +121,7 @@ constexpr int longestReview = 100;
 
 const QString programCaption = QStringLiteral("Dicionário Obravix Desktop");
 
-TfrmQuiz::TfrmQuiz(TDataModule1* dataModule, std::function<QColor()> toolBarColor, QWidget* parent,
+TfrmQuiz::TfrmQuiz(Dictionary* dataModule, std::function<QColor()> toolBarColor, QWidget* parent,
                    const QString& studyFile)
     : QDialog(parent), ui(std::make_unique<Ui::TfrmQuiz>()), dm(dataModule),
       toolBarColor(std::move(toolBarColor)),

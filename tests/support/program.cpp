@@ -16,7 +16,7 @@ bool ProgramFixture::launch()
     if (!startup->prepare()) return false;
     startup->showMainWindow();
     window = startup->windows().frmPrincipal;
-    dm = startup->windows().DataModule1;
+    dm = startup->windows().dictionary;
     if (!QTest::qWaitForWindowExposed(window)) return false;
     // Up as the user sees it: a window of the program in front, and what waited
     // for that (the update notice) done.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/startup.h"
-#include "data/undata.h"
+#include "data/dictionary.h"
 #include "fixture.h"
 #include "mainwindow/unprincipal.h"
 #include "platform/scriptedplatform.h"
@@ -32,7 +32,7 @@ struct ProgramFixture
     std::optional<Installation> installation; // before the windows, so it outlives them
     std::unique_ptr<Startup> startup;
     TfrmPrincipal* window = nullptr;
-    TDataModule1* dm = nullptr;
+    Dictionary* dm = nullptr;
 
     // Runs the start-up on the installation as it is and shows the main window.
     bool launch();

@@ -2,11 +2,14 @@
 
 #include "database.h"
 #include "dataset.h"
+#include "entry.h"
+#include "lookup/pick.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <optional>
 
 // A changing statement with its bound values.
 struct SqlChange
@@ -17,12 +20,12 @@ struct SqlChange
 
 // The data module: the connection to the dictionary, its one transaction and
 // the five named queries every window goes through.
-class TDataModule1 : public QObject
+class Dictionary : public QObject
 {
     Q_OBJECT
 public:
-    explicit TDataModule1(QObject* parent = nullptr);
-    ~TDataModule1() override;
+    explicit Dictionary(QObject* parent = nullptr);
+    ~Dictionary() override;
 
     enum class CreateResult
     {
@@ -71,6 +74,16 @@ public:
     };
     VersionResult readDataVersion(int* version);
 
+    // The quiz's random picks, each row an entry with the columns the pick
+    // reads, in the order drawn; nothing when the statement failed (the user
+    // has been told). Over the whole dictionary the search index draws it.
+    std::optional<QList<Entry>> pick(const lookup::Pick& pick);
+    // A pick the quiz's rules wrote for a part of the dictionary (a theme, the
+    // favourites), with its bound values; SQLite runs it as written.
+    std::optional<QList<Entry>> pickWithin(const QString& sql, const QVariantList& values);
+    // A count the quiz's rules wrote: the first column of its one row.
+    std::optional<int> countWithin(const QString& sql, const QVariantList& values);
+
     Database SQLite3Connection1;
     Transaction SQLTransaction1{SQLite3Connection1};
     Dataset* SQLQuery1;
@@ -83,6 +96,8 @@ private:
     // Empty when every table and column the program reads is there.
     QString missingSchema();
     bool changeFavorites(const QList<SqlChange>& changes);
+    // The rows of the open pick query, each as an entry; the query is closed.
+    std::optional<QList<Entry>> readPicked();
 
     QString path;
 };

@@ -1,4 +1,4 @@
-#include "undata.h"
+#include "dictionary.h"
 
 #include "lookup/lookupsql.h"
 #include "lookup/searchindex.h"
@@ -15,7 +15,7 @@ const QString registryPathError =
                    "reinstale o programa.");
 }
 
-TDataModule1::TDataModule1(QObject* parent) : QObject(parent)
+Dictionary::Dictionary(QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("DataModule1"));
     SQLQuery1 = new Dataset(SQLite3Connection1, QStringLiteral("SQLQuery1"), this);
@@ -30,14 +30,14 @@ TDataModule1::TDataModule1(QObject* parent) : QObject(parent)
     SQLQuery5->setSql(QStringLiteral("SELECT * FROM verbetes ORDER BY RANDOM()"));
 }
 
-TDataModule1::~TDataModule1() = default;
+Dictionary::~Dictionary() = default;
 
-QString TDataModule1::databasePath(const QString& installPath)
+QString Dictionary::databasePath(const QString& installPath)
 {
     return QDir::toNativeSeparators(installPath + QStringLiteral("/data/dobravix.data"));
 }
 
-TDataModule1::CreateResult TDataModule1::DataModuleCreate()
+Dictionary::CreateResult Dictionary::DataModuleCreate()
 {
     SettingsStore store;
     if (store.openRead()) path = store.readText(settings::Key::Path);
@@ -66,21 +66,21 @@ TDataModule1::CreateResult TDataModule1::DataModuleCreate()
     return CreateResult::Ok;
 }
 
-bool TDataModule1::rerun(Dataset* query, const QString& sql, const QVariantList& values)
+bool Dictionary::rerun(Dataset* query, const QString& sql, const QVariantList& values)
 {
     query->close();
     query->setSql(sql, values);
     return query->open();
 }
 
-bool TDataModule1::rerun(Dataset* query, const lookup::Statement& statement)
+bool Dictionary::rerun(Dataset* query, const lookup::Statement& statement)
 {
     query->close();
     query->setStatement(statement);
     return query->open();
 }
 
-bool TDataModule1::addFavorites(const QList<Favorite>& favorites)
+bool Dictionary::addFavorites(const QList<Favorite>& favorites)
 {
     QList<SqlChange> inserts;
     inserts.reserve(favorites.size());
@@ -89,27 +89,27 @@ bool TDataModule1::addFavorites(const QList<Favorite>& favorites)
     return changeFavorites(inserts);
 }
 
-bool TDataModule1::deleteFavorite(const QString& nome)
+bool Dictionary::deleteFavorite(const QString& nome)
 {
     return changeFavorites({{schema::favorites::remove(), {nome}}});
 }
 
-bool TDataModule1::clearFavorites()
+bool Dictionary::clearFavorites()
 {
     return changeFavorites({{schema::favorites::clear(), {}}});
 }
 
-void TDataModule1::prepareLookup()
+void Dictionary::prepareLookup()
 {
     SearchIndex::buildAhead(SQLite3Connection1.handle());
 }
 
-void TDataModule1::waitForLookup()
+void Dictionary::waitForLookup()
 {
     SearchIndex::waitForBuild(SQLite3Connection1.handle());
 }
 
-bool TDataModule1::changeFavorites(const QList<SqlChange>& changes)
+bool Dictionary::changeFavorites(const QList<SqlChange>& changes)
 {
     waitForLookup();
     SQLQuery2->close();
@@ -132,7 +132,7 @@ bool TDataModule1::changeFavorites(const QList<SqlChange>& changes)
     return SQLQuery2->open() && ok;
 }
 
-QString TDataModule1::missingSchema()
+QString Dictionary::missingSchema()
 {
     // Checked once here, so a damaged installation ends the start with one
     // message instead of failing at every query.
@@ -152,7 +152,7 @@ QString TDataModule1::missingSchema()
     return {};
 }
 
-TDataModule1::VersionResult TDataModule1::readDataVersion(int* version)
+Dictionary::VersionResult Dictionary::readDataVersion(int* version)
 {
     if (!SQLQuery3->open()) return VersionResult::QueryFailed;
     SQLQuery3->first();
@@ -162,4 +162,43 @@ TDataModule1::VersionResult TDataModule1::readDataVersion(int* version)
     if (!ok) return VersionResult::NotInteger;
     *version = v;
     return VersionResult::Ok;
+}
+
+std::optional<QList<Entry>> Dictionary::pick(const lookup::Pick& pick)
+{
+    SQLQuery5->close();
+    SQLQuery5->setPick(pick);
+    return readPicked();
+}
+
+std::optional<QList<Entry>> Dictionary::pickWithin(const QString& sql, const QVariantList& values)
+{
+    SQLQuery5->close();
+    SQLQuery5->setSql(sql, values);
+    return readPicked();
+}
+
+std::optional<int> Dictionary::countWithin(const QString& sql, const QVariantList& values)
+{
+    SQLQuery5->close();
+    SQLQuery5->setSql(sql, values);
+    if (!SQLQuery5->open()) return std::nullopt;
+    const int n = SQLQuery5->isEmpty() ? 0 : SQLQuery5->value(0, 0).toInt();
+    SQLQuery5->close();
+    return n;
+}
+
+std::optional<QList<Entry>> Dictionary::readPicked()
+{
+    if (!SQLQuery5->open()) return std::nullopt;
+    const QStringList names = SQLQuery5->fieldNames();
+    QList<Entry> rows;
+    rows.reserve(SQLQuery5->recordCount());
+    for (int row = 0; row < SQLQuery5->recordCount(); ++row) {
+        Entry& e = rows.emplace_back();
+        for (int column = 0; column < names.size(); ++column)
+            if (QString* field = e.field(names[column])) *field = SQLQuery5->value(row, column);
+    }
+    SQLQuery5->close();
+    return rows;
 }
