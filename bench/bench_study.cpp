@@ -241,7 +241,7 @@ int main(int argc, char* argv[])
         scripted.clock = scripted.clock.addDays(1);
     }
     std::printf("%d entries, study file written in %.0f ms (1,000 runs, 10,040 answers)\n",
-                f.dictionary->SQLQuery1->recordCount(), writeMs);
+                f.dictionary->entryCount(), writeMs);
     std::printf("%-18s %6s %10s %10s %10s %10s\n", "event", "n", "median ms", "min ms", "p90 ms",
                 "max ms");
     start.print("review start");

@@ -2,6 +2,7 @@
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "data/dictionary.h"
+#include "data/favorites.h"
 #include "data/favoritesbackup.h"
 #include "platform/scriptedplatform.h"
 #include "schema/schema.h"
@@ -31,15 +32,15 @@ int childMain(const QString& action, const QString& installPath)
     store.writeText(QStringLiteral("path"), installPath);
     store.close();
     Dictionary dm;
-    if (dm.DataModuleCreate() != Dictionary::CreateResult::Ok) return 3;
+    if (dm.open() != Dictionary::CreateResult::Ok) return 3;
     bool ok = false;
     if (action == QLatin1String("add"))
-        ok = dm.addFavorite(
+        ok = dm.favorites().add(
             {QStringLiteral("Viga"), QStringLiteral("viga"), QStringLiteral("Peça")});
     else if (action == QLatin1String("delete"))
-        ok = dm.deleteFavorite(QStringLiteral("Telha"));
+        ok = dm.favorites().remove(QStringLiteral("Telha"));
     else
-        ok = dm.clearFavorites();
+        ok = dm.favorites().clear();
     if (!ok) return 4;
     std::_Exit(0);
 }
@@ -383,7 +384,7 @@ private Q_SLOTS:
         store.writeText(QStringLiteral("path"), inst.path());
         store.close();
         Dictionary dictionary;
-        QCOMPARE(dictionary.DataModuleCreate(), Dictionary::CreateResult::Ok);
+        QCOMPARE(dictionary.open(), Dictionary::CreateResult::Ok);
 
         lookup::Pick beside;
         beside.beside = schema::EntryColumn::Ingles;

@@ -8,7 +8,7 @@
 #include "data/entryrules.h"
 #include "dialogs/unimage.h"
 #include "mainwindow/formlook.h"
-#include "mainwindow/unprincipal.h"
+#include "mainwindow/mainwindow.h"
 #include "platform/scriptedplatform.h"
 #include "support/fixture.h"
 #include "support/program.h"
@@ -68,7 +68,7 @@ struct Program : ProgramFixture
     bool visible(const char* name) const { return child(QLatin1String(name))->isVisibleTo(window); }
     void show(const QString& slug) const
     {
-        QVERIFY2(dm->SQLQuery1->locate(QStringLiteral("slug"), slug), qPrintable(slug));
+        QVERIFY2(dm->locate(QStringLiteral("slug"), slug), qPrintable(slug));
         QApplication::processEvents();
     }
     bool entryPanelInFront() const { return panelInFront() == QLatin1String("Panel2"); }
@@ -180,7 +180,7 @@ private Q_SLOTS:
         p.scripted.events.clear();
 
         p.show(slug);
-        const Dataset* q = p.dm->SQLQuery1;
+        const Dataset* q = rowsOf(p.dm, "lookup");
         QVERIFY(p.entryPanelInFront());
         QCOMPARE(p.text("DBText1"), q->fieldByName(QStringLiteral("nome")));
         QCOMPARE(p.text("Label5"), q->fieldByName(QStringLiteral("significado")));
@@ -211,9 +211,9 @@ private Q_SLOTS:
     {
         Program& p = *program;
         p.show(QStringLiteral("viga"));
-        QVERIFY(p.dm->rerun(p.dm->SQLQuery1,
-                            QStringLiteral("SELECT * FROM verbetes WHERE slug = ?"),
-                            {QStringLiteral("nada")}));
+        QVERIFY(rerun(rowsOf(p.dm, "lookup"),
+                      QStringLiteral("SELECT * FROM verbetes WHERE slug = ?"),
+                      {QStringLiteral("nada")}));
         QApplication::processEvents();
         QVERIFY(p.entryPanelInFront());
         QCOMPARE(p.text("Label5"), QString());
@@ -225,7 +225,7 @@ private Q_SLOTS:
         QVERIFY(!p.visible("Panel18"));
         QVERIFY(!p.visible("Panel19"));
         QVERIFY(
-            p.dm->rerun(p.dm->SQLQuery1, QStringLiteral("SELECT * FROM verbetes ORDER BY slug")));
+            rerun(rowsOf(p.dm, "lookup"), QStringLiteral("SELECT * FROM verbetes ORDER BY slug")));
     }
 
     void fontSize_data()

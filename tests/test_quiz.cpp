@@ -190,9 +190,9 @@ class TestQuiz : public QObject
         }
         QVERIFY(program->launch());
         dm = program->dm;
-        connect(dm->SQLQuery5, &Dataset::rowsReset, this, [this] {
-            if (dm->SQLQuery5->isOpen())
-                opened.append({dm->SQLQuery5->sql(), dm->SQLQuery5->values()});
+        connect(rowsOf(dm, "picks"), &Dataset::rowsReset, this, [this] {
+            if (rowsOf(dm, "picks")->isOpen())
+                opened.append({rowsOf(dm, "picks")->sql(), rowsOf(dm, "picks")->values()});
         });
         quiz = program->showQuiz();
         QVERIFY(quiz);
@@ -658,7 +658,7 @@ private Q_SLOTS:
         QVERIFY(w("PanelResposta")->isHidden());
         // Two statements, the quiz query closed afterwards.
         QCOMPARE(opened.size(), 2);
-        QVERIFY(!dm->SQLQuery5->isOpen());
+        QVERIFY(!rowsOf(dm, "picks")->isOpen());
         QString term;
         checkQuestion(kind, &term);
         if (QTest::currentTestFailed()) return;

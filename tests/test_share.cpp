@@ -3,7 +3,7 @@
 
 #include "data/dataset.h"
 #include "data/dictionary.h"
-#include "mainwindow/unprincipal.h"
+#include "mainwindow/mainwindow.h"
 #include "platform/scriptedplatform.h"
 #include "settings/settingsstore.h"
 #include "share/sharelinks.h"
@@ -136,9 +136,9 @@ private slots:
     {
         launch({caixa, viga});
         auto* pin = program->child<QToolButton>(QStringLiteral("SpeedButton44"));
-        program->dm->SQLQuery1->locate(QStringLiteral("slug"), QStringLiteral("caixa-dagua "));
+        program->dm->locate(QStringLiteral("slug"), QStringLiteral("caixa-dagua "));
         QVERIFY(pin->isEnabled());
-        program->dm->SQLQuery1->locate(QStringLiteral("slug"), QStringLiteral("viga"));
+        program->dm->locate(QStringLiteral("slug"), QStringLiteral("viga"));
         QVERIFY(!pin->isEnabled());
     }
 
@@ -159,7 +159,7 @@ private slots:
     void copyTheEntry()
     {
         launch({viga});
-        program->dm->SQLQuery1->locate(QStringLiteral("slug"), QStringLiteral("viga"));
+        program->dm->locate(QStringLiteral("slug"), QStringLiteral("viga"));
         program->scripted.events.clear();
         program->click(QStringLiteral("SpeedButton39"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Viga\r\nPeça estrutural"));

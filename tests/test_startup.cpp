@@ -2,7 +2,7 @@
 #include "app/unsplash.h"
 #include "data/dictionary.h"
 #include "data/favoritesbackup.h"
-#include "mainwindow/unprincipal.h"
+#include "mainwindow/mainwindow.h"
 #include "mainwindow/updatepanel.h"
 #include "platform/scriptedplatform.h"
 #include "settings/settingsstore.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 class Dictionary;
-class TfrmPrincipal;
+class MainWindow;
 class TfrmConfig;
 class TfrmFeedBack;
 class TfrmAbout;
@@ -15,7 +15,7 @@ class TfrmQuiz;
 struct Forms
 {
     Dictionary* dictionary = nullptr;
-    TfrmPrincipal* frmPrincipal = nullptr;
+    MainWindow* frmPrincipal = nullptr;
     TfrmConfig* frmConfig = nullptr;
     TfrmFeedBack* frmFeedBack = nullptr;
     TfrmAbout* frmAbout = nullptr;

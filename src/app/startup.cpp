@@ -1,13 +1,14 @@
 #include "startup.h"
 
 #include "data/dictionary.h"
+#include "data/favorites.h"
 #include "data/favoritesbackup.h"
 #include "dialogs/unabout.h"
 #include "dialogs/unconfig.h"
 #include "dialogs/unfeedback.h"
 #include "dialogs/unimage.h"
 #include "dialogs/unupdate.h"
-#include "mainwindow/unprincipal.h"
+#include "mainwindow/mainwindow.h"
 #include "mainwindow/updatepanel.h"
 #include "platform/platform.h"
 #include "quiz/unquiz.h"
@@ -109,20 +110,19 @@ bool Startup::createWindows()
 {
     captionpictures::registerAll();
     created.dictionary = new Dictionary;
-    if (created.dictionary->DataModuleCreate() != Dictionary::CreateResult::Ok) return false;
+    if (created.dictionary->open() != Dictionary::CreateResult::Ok) return false;
     // The index of the entries is built during the splash's pauses.
     created.dictionary->prepareLookup();
-    created.frmPrincipal = new TfrmPrincipal(created.dictionary);
+    created.frmPrincipal = new MainWindow(created.dictionary);
     created.frmConfig = new TfrmConfig(*created.frmPrincipal, created.frmPrincipal);
     created.frmFeedBack = new TfrmFeedBack(created.dictionary, created.frmPrincipal);
     created.frmAbout = new TfrmAbout(created.dictionary, created.frmPrincipal);
     created.frmUpdate = new TfrmUpdate(created.frmPrincipal);
     created.frmImage = new TfrmImage(created.frmPrincipal);
-    TfrmPrincipal* main = created.frmPrincipal;
+    MainWindow* main = created.frmPrincipal;
     created.frmQuiz = new TfrmQuiz(
         created.dictionary, [main] { return main->toolBarColor(); }, main);
-    QObject::connect(created.frmQuiz, &TfrmQuiz::entryRequested, main,
-                     &TfrmPrincipal::showEntryNamed);
+    QObject::connect(created.frmQuiz, &TfrmQuiz::entryRequested, main, &MainWindow::showEntryNamed);
     main->setSideWindows({created.frmConfig, created.frmFeedBack, created.frmAbout,
                           created.frmUpdate, created.frmImage, created.frmQuiz});
     return true;
@@ -169,8 +169,7 @@ bool Startup::prepare()
     case Dictionary::VersionResult::NotInteger:
         error(QStringLiteral("O banco de dados do dicionário está danificado: a versão dos dados "
                              "(\"%1\") não é um número inteiro.\n\nPor favor reinstale o programa.")
-                  .arg(shortened(
-                      created.dictionary->SQLQuery3->fieldByName(QStringLiteral("value")))));
+                  .arg(shortened(created.dictionary->dataVersionText())));
         fail(2);
         return false;
     }
@@ -255,20 +254,20 @@ void Startup::restoreFavorites()
     // before the file goes, so a crash in between loses nothing.
     favoritesbackup::Reader reader(&file);
     constexpr int batchSize = 1000;
-    QList<Dictionary::Favorite> batch;
+    QList<Favorites::Favorite> batch;
     favoritesbackup::Favorite f;
     bool saved = true;
     int restored = 0;
     while (saved && reader.next(&f)) {
         batch.append({f.nome, f.slug, f.significado});
         if (batch.size() == batchSize) {
-            saved = created.dictionary->addFavorites(batch);
+            saved = created.dictionary->favorites().add(batch);
             restored += saved ? int(batch.size()) : 0;
             batch.clear();
         }
     }
     if (saved && !batch.isEmpty()) {
-        saved = created.dictionary->addFavorites(batch);
+        saved = created.dictionary->favorites().add(batch);
         restored += saved ? int(batch.size()) : 0;
     }
     const bool whole = saved && reader.readOk() && reader.skipped() == 0;

@@ -1,5 +1,8 @@
 #include "dictionary.h"
 
+#include "dataset.h"
+#include "datasetmodel.h"
+#include "favorites.h"
 #include "lookup/lookupsql.h"
 #include "lookup/searchindex.h"
 #include "platform/platform.h"
@@ -15,19 +18,24 @@ const QString registryPathError =
                    "reinstale o programa.");
 }
 
-Dictionary::Dictionary(QObject* parent) : QObject(parent)
+Dictionary::Dictionary(QObject* parent)
+    : QObject(parent), lookupRows(new Dataset(db, QStringLiteral("lookup"), this)),
+      configRows(new Dataset(db, QStringLiteral("config"), this)),
+      pictureRows(new Dataset(db, QStringLiteral("picture"), this)),
+      pickRows(new Dataset(db, QStringLiteral("picks"), this)),
+      entries(new DatasetColumnModel(lookupRows, QStringLiteral("nome"), this)),
+      favs(new Favorites(
+          db, transaction, [this] { waitForLookup(); }, this))
 {
-    setObjectName(QStringLiteral("DataModule1"));
-    SQLQuery1 = new Dataset(SQLite3Connection1, QStringLiteral("SQLQuery1"), this);
-    SQLQuery2 = new Dataset(SQLite3Connection1, QStringLiteral("SQLQuery2"), this);
-    SQLQuery3 = new Dataset(SQLite3Connection1, QStringLiteral("SQLQuery3"), this);
-    SQLQuery4 = new Dataset(SQLite3Connection1, QStringLiteral("SQLQuery4"), this);
-    SQLQuery5 = new Dataset(SQLite3Connection1, QStringLiteral("SQLQuery5"), this);
-    SQLQuery1->setStatement({lookup::Query::WholeList, {}});
-    SQLQuery2->setSql(schema::favorites::listAtStart());
-    SQLQuery3->setSql(schema::selectConfig());
-    SQLQuery4->setStatement({lookup::Query::RandomPictureDesign, {}});
-    SQLQuery5->setSql(QStringLiteral("SELECT * FROM verbetes ORDER BY RANDOM()"));
+    setObjectName(QStringLiteral("dictionary"));
+    lookupRows->setStatement({lookup::Query::WholeList, {}});
+    configRows->setSql(schema::selectConfig());
+    pictureRows->setStatement({lookup::Query::RandomPictureDesign, {}});
+    // The list model above was connected first: the view has followed a
+    // move before anyone hears of the entry.
+    connect(lookupRows, &Dataset::dataChanged, this,
+            [this] { Q_EMIT currentEntryChanged(currentEntry()); });
+    connect(lookupRows, &Dataset::rowsReset, this, &Dictionary::lookupReset);
 }
 
 Dictionary::~Dictionary() = default;
@@ -37,7 +45,7 @@ QString Dictionary::databasePath(const QString& installPath)
     return QDir::toNativeSeparators(installPath + QStringLiteral("/data/dobravix.data"));
 }
 
-Dictionary::CreateResult Dictionary::DataModuleCreate()
+Dictionary::CreateResult Dictionary::open()
 {
     SettingsStore store;
     if (store.openRead()) path = store.readText(settings::Key::Path);
@@ -49,12 +57,12 @@ Dictionary::CreateResult Dictionary::DataModuleCreate()
     }
     const QString file = databasePath(path);
     QString problem;
-    if (!SQLite3Connection1.open(file))
-        problem = SQLite3Connection1.error();
+    if (!db.open(file))
+        problem = db.error();
     else
         problem = missingSchema();
     if (!problem.isEmpty()) {
-        SQLite3Connection1.close();
+        db.close();
         platform::current().message(
             QStringLiteral("Erro"),
             QStringLiteral("Não foi possível abrir o banco de dados do dicionário:\n%1\n\n"
@@ -66,70 +74,14 @@ Dictionary::CreateResult Dictionary::DataModuleCreate()
     return CreateResult::Ok;
 }
 
-bool Dictionary::rerun(Dataset* query, const QString& sql, const QVariantList& values)
-{
-    query->close();
-    query->setSql(sql, values);
-    return query->open();
-}
-
-bool Dictionary::rerun(Dataset* query, const lookup::Statement& statement)
-{
-    query->close();
-    query->setStatement(statement);
-    return query->open();
-}
-
-bool Dictionary::addFavorites(const QList<Favorite>& favorites)
-{
-    QList<SqlChange> inserts;
-    inserts.reserve(favorites.size());
-    for (const Favorite& f : favorites)
-        inserts.append({schema::favorites::add(), {f.nome, f.slug, f.significado}});
-    return changeFavorites(inserts);
-}
-
-bool Dictionary::deleteFavorite(const QString& nome)
-{
-    return changeFavorites({{schema::favorites::remove(), {nome}}});
-}
-
-bool Dictionary::clearFavorites()
-{
-    return changeFavorites({{schema::favorites::clear(), {}}});
-}
-
 void Dictionary::prepareLookup()
 {
-    SearchIndex::buildAhead(SQLite3Connection1.handle());
+    SearchIndex::buildAhead(db.handle());
 }
 
 void Dictionary::waitForLookup()
 {
-    SearchIndex::waitForBuild(SQLite3Connection1.handle());
-}
-
-bool Dictionary::changeFavorites(const QList<SqlChange>& changes)
-{
-    waitForLookup();
-    SQLQuery2->close();
-    bool ok = SQLTransaction1.start();
-    for (const SqlChange& change : changes) {
-        if (!ok) break;
-        SQLQuery2->setSql(change.sql, change.values);
-        ok = SQLQuery2->exec();
-    }
-    if (ok) {
-        ok = SQLTransaction1.commit();
-        if (!ok)
-            platform::current().message(QStringLiteral("Erro"),
-                                        QStringLiteral("Erro no banco de dados: ") +
-                                            SQLTransaction1.error(),
-                                        platform::Icon::Error);
-    }
-    if (!ok) SQLTransaction1.rollback();
-    SQLQuery2->setSql(schema::favorites::list());
-    return SQLQuery2->open() && ok;
+    SearchIndex::waitForBuild(db.handle());
 }
 
 QString Dictionary::missingSchema()
@@ -137,8 +89,7 @@ QString Dictionary::missingSchema()
     // Checked once here, so a damaged installation ends the start with one
     // message instead of failing at every query.
     for (const schema::Table& t : schema::tables()) {
-        Statement st(SQLite3Connection1.handle(),
-                     QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+        Statement st(db.handle(), QStringLiteral("SELECT name FROM pragma_table_info(?)"));
         if (!st.isValid() || !st.bind({QString(t.name)})) return st.error();
         QStringList present;
         while (st.step() == SQLITE_ROW)
@@ -154,11 +105,11 @@ QString Dictionary::missingSchema()
 
 Dictionary::VersionResult Dictionary::readDataVersion(int* version)
 {
-    if (!SQLQuery3->open()) return VersionResult::QueryFailed;
-    SQLQuery3->first();
-    if (SQLQuery3->isEmpty()) return VersionResult::NoRow;
+    if (!configRows->open()) return VersionResult::QueryFailed;
+    configRows->first();
+    if (configRows->isEmpty()) return VersionResult::NoRow;
     bool ok = false;
-    const int v = SQLQuery3->fieldByName(schema::versionColumn).trimmed().toInt(&ok);
+    const int v = configRows->fieldByName(schema::versionColumn).trimmed().toInt(&ok);
     if (!ok) return VersionResult::NotInteger;
     *version = v;
     return VersionResult::Ok;
@@ -166,39 +117,168 @@ Dictionary::VersionResult Dictionary::readDataVersion(int* version)
 
 std::optional<QList<Entry>> Dictionary::pick(const lookup::Pick& pick)
 {
-    SQLQuery5->close();
-    SQLQuery5->setPick(pick);
+    pickRows->close();
+    pickRows->setPick(pick);
     return readPicked();
 }
 
 std::optional<QList<Entry>> Dictionary::pickWithin(const QString& sql, const QVariantList& values)
 {
-    SQLQuery5->close();
-    SQLQuery5->setSql(sql, values);
+    pickRows->close();
+    pickRows->setSql(sql, values);
     return readPicked();
 }
 
 std::optional<int> Dictionary::countWithin(const QString& sql, const QVariantList& values)
 {
-    SQLQuery5->close();
-    SQLQuery5->setSql(sql, values);
-    if (!SQLQuery5->open()) return std::nullopt;
-    const int n = SQLQuery5->isEmpty() ? 0 : SQLQuery5->value(0, 0).toInt();
-    SQLQuery5->close();
+    pickRows->close();
+    pickRows->setSql(sql, values);
+    if (!pickRows->open()) return std::nullopt;
+    const int n = pickRows->isEmpty() ? 0 : pickRows->value(0, 0).toInt();
+    pickRows->close();
     return n;
 }
 
 std::optional<QList<Entry>> Dictionary::readPicked()
 {
-    if (!SQLQuery5->open()) return std::nullopt;
-    const QStringList names = SQLQuery5->fieldNames();
+    if (!pickRows->open()) return std::nullopt;
+    const QStringList names = pickRows->fieldNames();
     QList<Entry> rows;
-    rows.reserve(SQLQuery5->recordCount());
-    for (int row = 0; row < SQLQuery5->recordCount(); ++row) {
+    rows.reserve(pickRows->recordCount());
+    for (int row = 0; row < pickRows->recordCount(); ++row) {
         Entry& e = rows.emplace_back();
         for (int column = 0; column < names.size(); ++column)
-            if (QString* field = e.field(names[column])) *field = SQLQuery5->value(row, column);
+            if (QString* field = e.field(names[column])) *field = pickRows->value(row, column);
     }
-    SQLQuery5->close();
+    pickRows->close();
     return rows;
+}
+
+QString Dictionary::dataVersionText() const
+{
+    return configRows->fieldByName(schema::versionColumn);
+}
+
+void Dictionary::openViews()
+{
+    pictureRows->open();
+    favs->open();
+    lookupRows->open();
+    lookupRows->first();
+}
+
+void Dictionary::closeViews()
+{
+    lookupRows->close();
+    favs->close();
+    configRows->close();
+    pictureRows->close();
+}
+
+bool Dictionary::commitPending()
+{
+    return !transaction.isActive() || transaction.commit();
+}
+
+QString Dictionary::transactionError() const
+{
+    return transaction.error();
+}
+
+bool Dictionary::show(const lookup::Statement& statement)
+{
+    lookupRows->close();
+    lookupRows->setStatement(statement);
+    return lookupRows->open();
+}
+
+void Dictionary::closeLookup()
+{
+    lookupRows->close();
+}
+
+std::optional<lookup::Query> Dictionary::lookupQuery() const
+{
+    if (!lookupRows->isOpen()) return std::nullopt;
+    return lookupRows->query();
+}
+
+QVariantList Dictionary::lookupValues() const
+{
+    return lookupRows->isOpen() ? lookupRows->values() : QVariantList();
+}
+
+bool Dictionary::isLookupOpen() const
+{
+    return lookupRows->isOpen();
+}
+
+int Dictionary::entryCount() const
+{
+    return lookupRows->recordCount();
+}
+
+int Dictionary::currentRow() const
+{
+    return lookupRows->currentRow();
+}
+
+Entry Dictionary::entryOf(const Dataset& query, int row)
+{
+    Entry e;
+    if (row < 0 || row >= query.recordCount()) return e;
+    const QStringList names = query.fieldNames();
+    for (int column = 0; column < names.size(); ++column)
+        if (QString* field = e.field(names[column])) *field = query.value(row, column);
+    return e;
+}
+
+Entry Dictionary::currentEntry() const
+{
+    return entryOf(*lookupRows, lookupRows->currentRow());
+}
+
+Entry Dictionary::entryAt(int row) const
+{
+    return entryOf(*lookupRows, row);
+}
+
+void Dictionary::nextEntry()
+{
+    lookupRows->next();
+}
+
+void Dictionary::previousEntry()
+{
+    lookupRows->prior();
+}
+
+bool Dictionary::moveToRow(int row)
+{
+    return lookupRows->moveTo(row);
+}
+
+bool Dictionary::locate(const QString& column, const QString& value)
+{
+    return lookupRows->locate(column, value);
+}
+
+bool Dictionary::anyRow(const lookup::Statement& statement)
+{
+    return SearchIndex::anyRow(db.handle(), statement);
+}
+
+QStringList Dictionary::suggestions(const QString& typed, lookup::SuggestFrom from, int count)
+{
+    return SearchIndex::suggestions(db.handle(), typed, from, count);
+}
+
+Entry Dictionary::randomPictureEntry()
+{
+    pictureRows->close();
+    pictureRows->setStatement({lookup::Query::RandomPicture, {}});
+    pictureRows->open();
+    const Entry e = entryOf(*pictureRows, pictureRows->currentRow());
+    pictureRows->close();
+    return e;
 }

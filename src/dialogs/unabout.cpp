@@ -30,8 +30,7 @@ void TfrmAbout::FormShow()
 {
     // The config query stays open from the start-up on; its text is shown as
     // stored, not as the number the start-up took from it.
-    ui->Label3->setText(QStringLiteral("Versão de dados: #") +
-                        dm->SQLQuery3->fieldByName(QStringLiteral("value")));
+    ui->Label3->setText(QStringLiteral("Versão de dados: #") + dm->dataVersionText());
 }
 
 void TfrmAbout::SpeedButton11Click()

@@ -67,7 +67,7 @@ void TfrmFeedBack::showEvent(QShowEvent* event)
 
 void TfrmFeedBack::FormShow()
 {
-    ui->Label1->setText(dm->SQLQuery1->fieldByName(QStringLiteral("nome")));
+    ui->Label1->setText(dm->currentEntry().nome);
     ui->Memo1->setFocus();
 }
 
@@ -85,7 +85,7 @@ void TfrmFeedBack::setSending(bool on)
 void TfrmFeedBack::SpeedButton11Click()
 {
     if (sending) return;
-    const QString slug = dm->SQLQuery1->fieldByName(QStringLiteral("slug"));
+    const QString slug = dm->currentEntry().slug;
     QString sender;
     QString host;
     QString email;

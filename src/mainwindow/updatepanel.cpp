@@ -2,7 +2,7 @@
 
 #include "data/dataset.h"
 #include "data/dictionary.h"
-#include "data/favoritesbackup.h"
+#include "data/favorites.h"
 #include "platform/platform.h"
 #include "settings/settingsstore.h"
 #include "update/updateservice.h"
@@ -10,7 +10,6 @@
 #include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidget>
@@ -350,22 +349,12 @@ void UpdatePanel::downloadEnded()
 // The favourites backup, written through the data module: its one call site.
 bool UpdatePanel::writeFavoritesBackup(const QString& fileName)
 {
-    Dataset* favoritesQuery = dm->SQLQuery2;
-    if (favoritesQuery->isEmpty()) return true;
-    QSaveFile file(fileName);
-    bool ok = file.open(QIODevice::WriteOnly);
+    Favorites& favorites = dm->favorites();
+    if (favorites.isEmpty()) return true;
     favoritesScanning = true;
-    for (int row = 0; ok && row < favoritesQuery->recordCount(); ++row) {
-        favoritesQuery->moveTo(row);
-        const favoritesbackup::Favorite f{
-            favoritesQuery->fieldByName(QStringLiteral("nome")),
-            favoritesQuery->fieldByName(QStringLiteral("slug")),
-            favoritesQuery->fieldByName(QStringLiteral("significado"))};
-        ok = file.write(favoritesbackup::line(f)) >= 0;
-    }
+    const bool ok = favorites.writeBackup(fileName);
     ui.homePanel->raise();
-    ok = ok && file.commit();
-    favoritesQuery->first();
+    favorites.selectFirst();
     favoritesScanning = false;
     return ok;
 }

@@ -95,3 +95,17 @@ TfrmQuiz* ProgramFixture::showQuiz() const
     quiz->show();
     return QTest::qWaitForWindowExposed(quiz) ? quiz : nullptr;
 }
+
+Dataset* rowsOf(Dictionary* dictionary, const char* name)
+{
+    Dataset* rows = dictionary->findChild<Dataset*>(QLatin1String(name));
+    if (!rows) qFatal("the dictionary has no statement named %s", name);
+    return rows;
+}
+
+bool rerun(Dataset* rows, const QString& sql, const QVariantList& values)
+{
+    rows->close();
+    rows->setSql(sql, values);
+    return rows->open();
+}
