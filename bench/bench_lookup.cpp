@@ -16,11 +16,13 @@
 #include "app/forms.h"
 #include "app/startup.h"
 #include "data/database.h"
+#include "data/dataset.h"
 #include "data/datasetmodel.h"
-#include "data/undata.h"
+#include "data/dictionary.h"
+#include "data/favorites.h"
 #include "lookup/lookupsql.h"
 #include "lookup/searchindex.h"
-#include "mainwindow/unprincipal.h"
+#include "mainwindow/mainwindow.h"
 #include "platform/scriptedplatform.h"
 #include "quiz/unquiz.h"
 #include "settings/settingsstore.h"
@@ -49,6 +51,13 @@
 #include <vector>
 
 namespace {
+
+// The dictionary's own statements, watched by name as the benchmark reports
+// which statement each sample ran.
+Dataset* rowsOf(Dictionary* dictionary, const char* name)
+{
+    return dictionary->findChild<Dataset*>(QLatin1String(name));
+}
 
 // A statement as a query ran it (and its name, for a lookup statement).
 struct Ran
@@ -208,7 +217,7 @@ public:
         if (!startup) return 1;
         Forms& f = startup->windows();
         frm = f.frmPrincipal;
-        dm = f.DataModule1;
+        dm = f.dictionary;
         edit = control<QLineEdit>("Edit1");
         frm->activateWindow();
         edit->setFocus();
@@ -269,10 +278,10 @@ public:
         definitionsAndLinks();
 
         const long peak = peakMemoryMb();
-        const SearchIndex* index = SearchIndex::of(dm->SQLite3Connection1.handle());
+        const SearchIndex* index = SearchIndex::of(dm->database().handle());
 
         std::printf("\n== %s (%d entries)\n", qPrintable(QDir(install).dirName()),
-                    index ? index->size() : dm->SQLQuery1->recordCount());
+                    index ? index->size() : dm->entryCount());
         std::printf("start-up in this run: %.1f ms\n", startMs);
         std::printf("peak memory of the program: %ld MB before the definitions' words were read, "
                     "%ld MB after (search index %.1f MB, of which folded texts %.1f MB; "
@@ -289,7 +298,7 @@ public:
             const QString copy = copyDir.filePath(QStringLiteral("indexed.data"));
             QElapsedTimer made;
             made.start();
-            if (!QFile::copy(TDataModule1::databasePath(dm->installPath()), copy) ||
+            if (!QFile::copy(Dictionary::databasePath(dm->installPath()), copy) ||
                 !indexed.open(copy) || !indexed.execScript(QString::fromLatin1(indexScript))) {
                 std::fprintf(stderr, "indexed copy failed: %s\n", qPrintable(indexed.error()));
                 return 1;
@@ -309,7 +318,7 @@ public:
             for (size_t i = 0; withBare && g.reruns && i < n; i += step) {
                 double sum = 0, sumIndexed = 0;
                 for (const Ran& st : g.samples[i].statements) {
-                    sum += runBare(st, dm->SQLite3Connection1.handle(), st.sql);
+                    sum += runBare(st, dm->database().handle(), st.sql);
                     sumIndexed += runBare(st, indexed.handle(), indexedSql(st));
                 }
                 bare.push_back(sum);
@@ -385,10 +394,9 @@ private:
 
     void record(Group& g, const QElapsedTimer& t)
     {
-        g.samples.push_back(
-            {double(t.nsecsElapsed()) / 1e6,
-             {{dm->SQLQuery1->sql(), dm->SQLQuery1->values(), dm->SQLQuery1->query()}},
-             dm->SQLQuery1->recordCount()});
+        g.samples.push_back({double(t.nsecsElapsed()) / 1e6,
+                             {{rowsOf(dm, "lookup")->sql(), dm->lookupValues(), dm->lookupQuery()}},
+                             dm->entryCount()});
     }
 
     // Questions 1 to 21 of a run of 100 for each kind, each timed from the
@@ -399,9 +407,10 @@ private:
     {
         std::vector<Ran> ran;
         const QMetaObject::Connection watch =
-            QObject::connect(dm->SQLQuery5, &Dataset::rowsReset, [this, &ran] {
-                if (dm->SQLQuery5->isOpen())
-                    ran.push_back({dm->SQLQuery5->sql(), dm->SQLQuery5->values(), std::nullopt});
+            QObject::connect(rowsOf(dm, "picks"), &Dataset::rowsReset, [this, &ran] {
+                if (rowsOf(dm, "picks")->isOpen())
+                    ran.push_back(
+                        {rowsOf(dm, "picks")->sql(), rowsOf(dm, "picks")->values(), std::nullopt});
             });
         quiz->show();
         settle();
@@ -432,7 +441,7 @@ private:
     // definition as the entry panel would.
     void definitionsAndLinks()
     {
-        sqlite3* db = dm->SQLite3Connection1.handle();
+        sqlite3* db = dm->database().handle();
         QElapsedTimer prepared;
         prepared.start();
         if (!SearchIndex::prepareDefinitions(db)) return;
@@ -450,9 +459,7 @@ private:
                 if (!st) continue;
                 QElapsedTimer t;
                 t.start();
-                dm->SQLQuery1->close();
-                dm->SQLQuery1->setStatement(*st);
-                dm->SQLQuery1->open();
+                dm->show(*st);
                 settle();
                 record(g, t);
             }
@@ -482,7 +489,7 @@ private:
     {
         QStringList phrases, typos;
         {
-            Statement st(dm->SQLite3Connection1.handle(),
+            Statement st(dm->database().handle(),
                          QStringLiteral("SELECT nome FROM verbetes ORDER BY rowid"));
             int seen = 0;
             while (st.step() == SQLITE_ROW && (phrases.size() < 6 || typos.size() < 6)) {
@@ -508,10 +515,9 @@ private:
                     QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), {});
                     settle();
                     // Nothing listed: the suggestions were drawn.
-                    const Dataset* q = dm->SQLQuery1;
-                    if (q->isEmpty())
+                    if (dm->hasNoEntries())
                         record(group(QStringLiteral("suggestions keystroke")), t);
-                    else if (q->query() && lookup::isForgiving(*q->query()))
+                    else if (dm->lookupQuery() && lookup::isForgiving(*dm->lookupQuery()))
                         record(group(QStringLiteral("folded ") + contains +
                                      QStringLiteral(" keystroke")),
                                t);
@@ -535,13 +541,12 @@ private:
     // cleared before and after, so the installation is left as it was.
     void followFavorites()
     {
-        dm->clearFavorites();
+        dm->favorites().clear();
         Group& added = group(QStringLiteral("favourite added"));
         added.reruns = false;
-        Dataset* entries = dm->SQLQuery1;
-        const int rows = entries->recordCount();
+        const int rows = dm->entryCount();
         for (int k = 0; k < 8; ++k) {
-            entries->moveTo(int((2 * k + 1) * qint64(rows) / 16));
+            dm->moveToRow(int((2 * k + 1) * qint64(rows) / 16));
             settle();
             click(control<QAbstractButton>("SpeedButton34"), &added);
         }
@@ -553,18 +558,18 @@ private:
                 const QModelIndex at = favorites->model()->index(r, 0);
                 favorites->scrollTo(at);
                 settle();
-                const int before = dm->SQLQuery2->currentRow();
+                const int before = dm->favorites().selectedRow();
                 QElapsedTimer t;
                 t.start();
                 QTest::mouseClick(favorites->viewport(), Qt::LeftButton, {},
                                   favorites->visualRect(at).center());
                 settle();
                 // A click on the current favourite changes nothing.
-                if (dm->SQLQuery2->currentRow() != before) record(followed, t);
+                if (dm->favorites().selectedRow() != before) record(followed, t);
             }
         }
         shoot(QStringLiteral("favoritos"));
-        dm->clearFavorites();
+        dm->favorites().clear();
         settle();
     }
 
@@ -639,8 +644,8 @@ private:
     platform::ScriptedPlatform scripted;
     QString shots;
     QString install;
-    TfrmPrincipal* frm = nullptr;
-    TDataModule1* dm = nullptr;
+    MainWindow* frm = nullptr;
+    Dictionary* dm = nullptr;
     QLineEdit* edit = nullptr;
     std::deque<Group> groups; // references stay valid as groups are added
 };
@@ -664,7 +669,7 @@ int main(int argc, char* argv[])
     // time), or one whole run.
     if (args.size() == 3 && args.at(1) == QLatin1String("--index")) {
         Database db;
-        if (!db.open(TDataModule1::databasePath(args.at(2)))) return 1;
+        if (!db.open(Dictionary::databasePath(args.at(2)))) return 1;
         QElapsedTimer t;
         t.start();
         const SearchIndex* index = SearchIndex::of(db.handle());

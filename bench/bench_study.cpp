@@ -19,7 +19,7 @@
 
 #include "app/forms.h"
 #include "app/startup.h"
-#include "data/undata.h"
+#include "data/dictionary.h"
 #include "platform/scriptedplatform.h"
 #include "quiz/progresschart.h"
 #include "quiz/unquiz.h"
@@ -161,7 +161,7 @@ int main(int argc, char* argv[])
     TfrmQuiz* quiz = f.frmQuiz;
 
     const std::vector<study::DueTerm> missed =
-        termsToMiss(TDataModule1::databasePath(f.DataModule1->installPath()));
+        termsToMiss(Dictionary::databasePath(f.dictionary->installPath()));
     if (missed.size() < 40) {
         std::fprintf(stderr, "poucos termos no dicionário\n");
         return 1;
@@ -241,7 +241,7 @@ int main(int argc, char* argv[])
         scripted.clock = scripted.clock.addDays(1);
     }
     std::printf("%d entries, study file written in %.0f ms (1,000 runs, 10,040 answers)\n",
-                f.DataModule1->SQLQuery1->recordCount(), writeMs);
+                f.dictionary->entryCount(), writeMs);
     std::printf("%-18s %6s %10s %10s %10s %10s\n", "event", "n", "median ms", "min ms", "p90 ms",
                 "max ms");
     start.print("review start");

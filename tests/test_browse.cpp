@@ -2,9 +2,9 @@
 // button, the "Você sabia?" box and which panel is in front after each event.
 
 #include "app/startup.h"
-#include "data/undata.h"
+#include "data/dictionary.h"
 #include "lookup/lookupsql.h"
-#include "mainwindow/unprincipal.h"
+#include "mainwindow/mainwindow.h"
 #include "platform/scriptedplatform.h"
 #include "support/fixture.h"
 #include "support/program.h"
@@ -62,13 +62,13 @@ struct Program : ProgramFixture
     QStringList slugs() const
     {
         QStringList out;
-        const Dataset* q = dm->SQLQuery1;
+        const Dataset* q = rowsOf(dm, "lookup");
         for (int r = 0; r < q->recordCount(); ++r)
             out.append(q->value(r, q->fieldIndex(QStringLiteral("slug"))));
         return out;
     }
 
-    QString current() const { return dm->SQLQuery1->fieldByName(QStringLiteral("slug")); }
+    QString current() const { return dm->currentEntry().value(QStringLiteral("slug")); }
 };
 
 QRgb centrePixel(const ImageBox* box)
@@ -133,8 +133,8 @@ private Q_SLOTS:
         QCOMPARE(buttons.size(), 26);
         for (QToolButton* b : buttons) {
             QTest::mouseClick(b, Qt::LeftButton);
-            QCOMPARE(p.dm->SQLQuery1->query(), lookup::Query::Letter);
-            QCOMPARE(p.dm->SQLQuery1->values(), QVariantList{b->text() + QStringLiteral("%")});
+            QCOMPARE(p.dm->lookupQuery(), lookup::Query::Letter);
+            QCOMPARE(p.dm->lookupValues(), QVariantList{b->text() + QStringLiteral("%")});
         }
     }
 
@@ -218,9 +218,8 @@ private Q_SLOTS:
         p.typeText(edit, QStringLiteral("viga"));
         p.chooseTheme(item);
         const QString label = lookup::themeItems().at(item);
-        QCOMPARE(p.dm->SQLQuery1->query(),
-                 item == 0 ? lookup::Query::AllThemes : lookup::Query::Theme);
-        QCOMPARE(p.dm->SQLQuery1->values(),
+        QCOMPARE(p.dm->lookupQuery(), item == 0 ? lookup::Query::AllThemes : lookup::Query::Theme);
+        QCOMPARE(p.dm->lookupValues(),
                  item == 0 ? QVariantList{} : QVariantList{lookup::TextToSlug(label)});
         QCOMPARE(p.slugs(), slugs);
         QCOMPARE(edit->text(), QStringLiteral("viga")); // the search text stays
@@ -232,10 +231,10 @@ private Q_SLOTS:
         Program p;
         QVERIFY(p.start());
         p.chooseTheme(2); // "", argamassa, viga
-        QSignalSpy moves(p.dm->SQLQuery1, &Dataset::dataChanged);
+        QSignalSpy moves(rowsOf(p.dm, "lookup"), &Dataset::dataChanged);
         auto* term = p.child<QLabel>(QStringLiteral("DBText1"));
         p.click(QStringLiteral("SpeedButton32")); // previous at the first row
-        QCOMPARE(p.dm->SQLQuery1->currentRow(), 0);
+        QCOMPARE(p.dm->currentRow(), 0);
         QCOMPARE(moves.count(), 0);
         p.click(QStringLiteral("SpeedButton27"));
         p.click(QStringLiteral("SpeedButton27"));
@@ -294,7 +293,7 @@ private Q_SLOTS:
         p.chooseTheme(2);
         p.click(QStringLiteral("SpeedButton27"));
         const QString shown = p.child<QLabel>(QStringLiteral("Label11"))->text();
-        QSignalSpy moves(p.dm->SQLQuery1, &Dataset::dataChanged);
+        QSignalSpy moves(rowsOf(p.dm, "lookup"), &Dataset::dataChanged);
         p.click(QStringLiteral("SpeedButton29"));
         QCOMPARE(p.child<QLabel>(QStringLiteral("Label11"))->text(), shown);
         QCOMPARE(p.current(), QStringLiteral("argamassa"));
@@ -328,7 +327,7 @@ private Q_SLOTS:
                 QCOMPARE(centrePixel(picture), last);
             }
             last = centrePixel(picture);
-            QVERIFY(!p.dm->SQLQuery4->isOpen()); // open only while the box is filled
+            QVERIFY(!rowsOf(p.dm, "picture")->isOpen()); // open only while the box is filled
         }
         QCOMPARE(seen, (QSet<QString>{"Andaime", "Betoneira"}));
         QCOMPARE(p.panelInFront(), QStringLiteral("Panel6"));

@@ -1,8 +1,9 @@
 #include "data/database.h"
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
+#include "data/dictionary.h"
+#include "data/favorites.h"
 #include "data/favoritesbackup.h"
-#include "data/undata.h"
 #include "platform/scriptedplatform.h"
 #include "schema/schema.h"
 #include "settings/settingsstore.h"
@@ -30,16 +31,16 @@ int childMain(const QString& action, const QString& installPath)
     store.openWrite();
     store.writeText(QStringLiteral("path"), installPath);
     store.close();
-    TDataModule1 dm;
-    if (dm.DataModuleCreate() != TDataModule1::CreateResult::Ok) return 3;
+    Dictionary dm;
+    if (dm.open() != Dictionary::CreateResult::Ok) return 3;
     bool ok = false;
     if (action == QLatin1String("add"))
-        ok = dm.addFavorite(
+        ok = dm.favorites().add(
             {QStringLiteral("Viga"), QStringLiteral("viga"), QStringLiteral("Peça")});
     else if (action == QLatin1String("delete"))
-        ok = dm.deleteFavorite(QStringLiteral("Telha"));
+        ok = dm.favorites().remove(QStringLiteral("Telha"));
     else
-        ok = dm.clearFavorites();
+        ok = dm.favorites().clear();
     if (!ok) return 4;
     std::_Exit(0);
 }
@@ -370,6 +371,68 @@ private Q_SLOTS:
             const auto parsed = favoritesbackup::parse(bytes);
             QVERIFY(parsed.favorites.size() <= bytes.count('\n') + 1);
         }
+    }
+
+    // The quiz's picks come as entries holding the columns the pick read,
+    // whichever engine answered; a failing statement gives nothing, told.
+    void picksComeAsEntries()
+    {
+        Installation inst;
+        QVERIFY(inst.createDatabase(sampleEntries()));
+        SettingsStore store;
+        QVERIFY(store.openWrite());
+        store.writeText(QStringLiteral("path"), inst.path());
+        store.close();
+        Dictionary dictionary;
+        QCOMPARE(dictionary.open(), Dictionary::CreateResult::Ok);
+
+        lookup::Pick beside;
+        beside.beside = schema::EntryColumn::Ingles;
+        beside.needed = {schema::EntryColumn::Ingles};
+        beside.excludedColumn = schema::EntryColumn::Ingles;
+        beside.excluded = {QStringLiteral("Mortar")};
+        beside.count = 20;
+        std::optional<QList<Entry>> rows = dictionary.pick(beside);
+        QVERIFY(rows);
+        QSet<QString> expected, found;
+        for (const dictionary::Entry& e : sampleEntries())
+            if (!e.ingles.isEmpty() && e.ingles != QLatin1String("Mortar"))
+                expected.insert(e.nome + '|' + e.ingles);
+        for (const Entry& e : *rows) {
+            found.insert(e.nome + '|' + e.ingles);
+            QVERIFY(e.slug.isEmpty() && e.significado.isEmpty() && e.tema.isEmpty());
+        }
+        QCOMPARE(found, expected);
+        QCOMPARE(rows->size(), expected.size());
+
+        lookup::Pick whole;
+        whole.count = 1;
+        rows = dictionary.pick(whole);
+        QVERIFY(rows);
+        QCOMPARE(rows->size(), 1);
+        const Entry e = rows->first();
+        bool known = false;
+        for (const dictionary::Entry& s : sampleEntries())
+            known |= Entry{s.slug,   s.nome, s.significado, s.sinonimos,
+                           s.ingles, s.tema, s.imagem,      s.copyright} == e;
+        QVERIFY2(known, qPrintable(e.nome));
+
+        const QVariantList concreto{QStringLiteral("concreto")};
+        rows = dictionary.pickWithin(
+            QStringLiteral("SELECT nome, tema FROM verbetes WHERE tema = ? ORDER BY nome"),
+            concreto);
+        QVERIFY(rows);
+        QCOMPARE(rows->size(), 2);
+        QCOMPARE((QStringList{rows->at(0).nome, rows->at(1).nome, rows->at(1).tema}),
+                 (QStringList{"Argamassa", "Viga", "concreto"}));
+        QCOMPARE(dictionary.countWithin(
+                     QStringLiteral("SELECT COUNT(*) AS n FROM verbetes WHERE tema = ?"), concreto),
+                 std::optional<int>(2));
+
+        scripted.events.clear();
+        QVERIFY(!dictionary.pickWithin(QStringLiteral("SELECT nome FROM nowhere"), {}));
+        QVERIFY(!dictionary.countWithin(QStringLiteral("SELECT COUNT(*) FROM nowhere"), {}));
+        QCOMPARE(scripted.messageTexts().size(), 2);
     }
 
     void favouriteChangesAreDurableAtOnce_data()

@@ -4,11 +4,11 @@
 #include "app/forms.h"
 #include "app/startup.h"
 #include "data/dataset.h"
+#include "data/dictionary.h"
 #include "data/entryrules.h"
-#include "data/undata.h"
 #include "dialogs/unimage.h"
 #include "mainwindow/formlook.h"
-#include "mainwindow/unprincipal.h"
+#include "mainwindow/mainwindow.h"
 #include "platform/scriptedplatform.h"
 #include "support/fixture.h"
 #include "support/program.h"
@@ -23,8 +23,6 @@
 #include <QToolButton>
 
 using Kind = platform::ScriptedPlatform::Kind;
-using dictionary::Entry;
-
 namespace {
 
 // Each picture file has a colour of its own, so the panel shows which one it loaded.
@@ -32,7 +30,7 @@ const QColor stemColour(0, 128, 0);
 const QColor slugColour(0, 0, 160);
 const QColor noPictureColour(200, 200, 200);
 
-QList<Entry> displayEntries()
+QList<dictionary::Entry> displayEntries()
 {
     // slug, nome, significado, sinonimos, ingles, tema, imagem, copyright
     return {
@@ -70,7 +68,7 @@ struct Program : ProgramFixture
     bool visible(const char* name) const { return child(QLatin1String(name))->isVisibleTo(window); }
     void show(const QString& slug) const
     {
-        QVERIFY2(dm->SQLQuery1->locate(QStringLiteral("slug"), slug), qPrintable(slug));
+        QVERIFY2(dm->locate(QStringLiteral("slug"), slug), qPrintable(slug));
         QApplication::processEvents();
     }
     bool entryPanelInFront() const { return panelInFront() == QLatin1String("Panel2"); }
@@ -182,7 +180,7 @@ private Q_SLOTS:
         p.scripted.events.clear();
 
         p.show(slug);
-        const Dataset* q = p.dm->SQLQuery1;
+        const Dataset* q = rowsOf(p.dm, "lookup");
         QVERIFY(p.entryPanelInFront());
         QCOMPARE(p.text("DBText1"), q->fieldByName(QStringLiteral("nome")));
         QCOMPARE(p.text("Label5"), q->fieldByName(QStringLiteral("significado")));
@@ -213,9 +211,9 @@ private Q_SLOTS:
     {
         Program& p = *program;
         p.show(QStringLiteral("viga"));
-        QVERIFY(p.dm->rerun(p.dm->SQLQuery1,
-                            QStringLiteral("SELECT * FROM verbetes WHERE slug = ?"),
-                            {QStringLiteral("nada")}));
+        QVERIFY(rerun(rowsOf(p.dm, "lookup"),
+                      QStringLiteral("SELECT * FROM verbetes WHERE slug = ?"),
+                      {QStringLiteral("nada")}));
         QApplication::processEvents();
         QVERIFY(p.entryPanelInFront());
         QCOMPARE(p.text("Label5"), QString());
@@ -227,7 +225,7 @@ private Q_SLOTS:
         QVERIFY(!p.visible("Panel18"));
         QVERIFY(!p.visible("Panel19"));
         QVERIFY(
-            p.dm->rerun(p.dm->SQLQuery1, QStringLiteral("SELECT * FROM verbetes ORDER BY slug")));
+            rerun(rowsOf(p.dm, "lookup"), QStringLiteral("SELECT * FROM verbetes ORDER BY slug")));
     }
 
     void fontSize_data()

@@ -177,9 +177,9 @@ QStringList filesIn(const QString& folder)
 // Remembers whether the favourites were being walked when a box opened.
 void watchScanning(ProgramFixture& p, QList<bool>* scanning)
 {
-    TfrmPrincipal* window = p.window;
+    MainWindow* window = p.window;
     p.scripted.onBox = [window, scanning](const platform::ScriptedPlatform::Event&) {
-        scanning->append(window->FavoritesScanning);
+        scanning->append(window->favoritesScanning);
     };
 }
 
@@ -441,7 +441,7 @@ private Q_SLOTS:
         QCOMPARE(events[1].caption, QStringLiteral("Concluído"));
         QCOMPARE(events[1].text, doneQuestion(file));
         QCOMPARE(events[1].icon, platform::Icon::Confirmation);
-        QVERIFY(!p.window->FavoritesScanning);
+        QVERIFY(!p.window->favoritesScanning);
     }
 
     void simOpensTheFile()
@@ -479,7 +479,7 @@ private Q_SLOTS:
             QList<dictionary::Favorite>{{QStringLiteral("Telha"), QStringLiteral("telha"),
                                          QStringLiteral("Peça que cobre o telhado.")}}));
         p.clickRow("DBGrid2", 2); // the entry list follows Viga
-        Dataset* entries = p.dm->SQLQuery1;
+        Dataset* entries = rowsOf(p.dm, "lookup");
         auto* search = p.child<QLineEdit>("Edit1");
         search->setFocus();
         p.typeText(search, QStringLiteral("c")); // Caixa d'água and Cúpula
@@ -503,10 +503,10 @@ private Q_SLOTS:
         QCOMPARE(entries->sql(), sql);
         QCOMPARE(entries->values(), values);
         QCOMPARE(entries->fieldByName(QStringLiteral("slug")), slug);
-        QCOMPARE(p.dm->SQLQuery2->currentRow(), 0);
+        QCOMPARE(p.dm->favorites().selectedRow(), 0);
         QCOMPARE(p.child<QListView>("DBGrid2")->currentIndex().row(), 0);
         QCOMPARE(scanning, QList<bool>{true}); // walking while the question was open
-        QVERIFY(!p.window->FavoritesScanning);
+        QVERIFY(!p.window->favoritesScanning);
     }
 
     void unwritableFolderReportsClearly()
@@ -537,8 +537,8 @@ private Q_SLOTS:
         QCOMPARE(filesIn(out.path()), QStringList{"arquivo"});
         QCOMPARE(readFile(notAFolder), QByteArray("conteúdo"));
         QCOMPARE(scanning, QList<bool>{false});
-        QVERIFY(!p.window->FavoritesScanning);
-        QCOMPARE(p.dm->SQLQuery2->currentRow(), 0);
+        QVERIFY(!p.window->favoritesScanning);
+        QCOMPARE(p.dm->favorites().selectedRow(), 0);
     }
 
 #ifdef Q_OS_UNIX
@@ -576,8 +576,8 @@ private Q_SLOTS:
         QCOMPARE(readFile(file), before);
         QCOMPARE(filesIn(out.path()), QStringList{"lista.txt"});
         QCOMPARE(scanning, QList<bool>{false});
-        QVERIFY(!p.window->FavoritesScanning);
-        QCOMPARE(p.dm->SQLQuery2->currentRow(), 0);
+        QVERIFY(!p.window->favoritesScanning);
+        QCOMPARE(p.dm->favorites().selectedRow(), 0);
     }
 #endif
 };

@@ -27,7 +27,7 @@ int childMain(const QString& action)
     if (!p.launch()) return 3;
     p.scripted.answers = {true};
     if (action == QLatin1String("add")) {
-        p.dm->SQLQuery1->locate(QStringLiteral("slug"), QStringLiteral("viga"));
+        p.dm->locate(QStringLiteral("slug"), QStringLiteral("viga"));
         p.click("SpeedButton34");
     } else if (action == QLatin1String("delete")) {
         p.click("SpeedButton33");
@@ -63,7 +63,7 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         ProgramFixture p;
         QVERIFY(p.launchSample({telha}));
-        QVERIFY(p.dm->SQLQuery1->locate(QStringLiteral("slug"), slug));
+        QVERIFY(p.dm->locate(QStringLiteral("slug"), slug));
         for (int i = 0; i < 2; ++i) {
             p.click("SpeedButton34");
             QCOMPARE(p.storedFavorites(), expected);
@@ -72,8 +72,7 @@ private Q_SLOTS:
         QCOMPARE(p.shownFavorites().size(), 2);
         // The whole dictionary again, on the added entry.
         QCOMPARE(p.rowsShown("DBGrid1").size(), sampleEntries().size());
-        QCOMPARE(p.child<QListView>("DBGrid1")->currentIndex().row(),
-                 p.dm->SQLQuery1->currentRow());
+        QCOMPARE(p.child<QListView>("DBGrid1")->currentIndex().row(), p.dm->currentRow());
         QVERIFY(p.scripted.events.isEmpty()); // no question, no message, either time
     }
 
@@ -255,11 +254,11 @@ private Q_SLOTS:
     {
         ProgramFixture p;
         QVERIFY(p.launchSample({telha, viga}));
-        p.dm->rerun(p.dm->SQLQuery1, QStringLiteral("SELECT * FROM verbetes WHERE slug = ?"),
-                    {QStringLiteral("degrau")});
-        p.window->FavoritesScanning = true;
-        p.dm->SQLQuery2->next();
-        p.window->FavoritesScanning = false;
+        rerun(rowsOf(p.dm, "lookup"), QStringLiteral("SELECT * FROM verbetes WHERE slug = ?"),
+              {QStringLiteral("degrau")});
+        p.window->favoritesScanning = true;
+        p.dm->favorites().selectNext();
+        p.window->favoritesScanning = false;
         QCOMPARE(p.rowsShown("DBGrid1"), QStringList{"Degrau"});
         QCOMPARE(p.selectedEntry(), QStringLiteral("Degrau"));
     }

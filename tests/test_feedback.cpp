@@ -3,9 +3,9 @@
 
 #include "app/startup.h"
 #include "data/dataset.h"
-#include "data/undata.h"
+#include "data/dictionary.h"
 #include "dialogs/unfeedback.h"
-#include "mainwindow/unprincipal.h"
+#include "mainwindow/mainwindow.h"
 #include "net/webclient.h"
 #include "platform/scriptedplatform.h"
 #include "settings/settingsstore.h"
@@ -51,7 +51,7 @@ class TestFeedback : public QObject
 
     void show(const QString& slug)
     {
-        program->dm->SQLQuery1->locate(QStringLiteral("slug"), slug);
+        program->dm->locate(QStringLiteral("slug"), slug);
         dialog()->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog()));
     }

@@ -2,7 +2,7 @@
 // first and unchanged, then the folded search with its status line, then
 // "Nada encontrado" with suggestions to click.
 
-#include "data/undata.h"
+#include "data/dictionary.h"
 #include "lookup/lookupsql.h"
 #include "support/fixture.h"
 #include "support/program.h"
@@ -69,9 +69,9 @@ struct Program : SearchProgram
     // What the entries query ran: its name and values.
     lookup::Statement statement() const
     {
-        const std::optional<lookup::Query> query = dm->SQLQuery1->query();
+        const std::optional<lookup::Query> query = dm->lookupQuery();
         if (!query) qFatal("the entries query ran no lookup statement");
-        return {*query, dm->SQLQuery1->values()};
+        return {*query, dm->lookupValues()};
     }
 };
 
@@ -185,8 +185,8 @@ private Q_SLOTS:
             return;
         }
         // The first row is the entry shown.
-        QCOMPARE(p.dm->SQLQuery1->currentRow(), 0);
-        QCOMPARE(term->text(), p.dm->SQLQuery1->fieldByName(QStringLiteral("nome")));
+        QCOMPARE(p.dm->currentRow(), 0);
+        QCOMPARE(term->text(), p.dm->currentEntry().value(QStringLiteral("nome")));
         QVERIFY(report->isEnabled());
         QCOMPARE(p.panelInFront(), QStringLiteral("Panel2"));
     }

@@ -509,8 +509,8 @@ private Q_SLOTS:
             ProgramFixture p(ProgramFixture::Installing::None);
             QVERIFY(p.launch());
             // The main window on the installed data: every entry of it listed.
-            QCOMPARE(p.rowsShown("DBGrid1").size(), p.dm->SQLQuery1->recordCount());
-            QVERIFY(p.dm->SQLQuery1->locate(QStringLiteral("slug"), QStringLiteral("andaime")));
+            QCOMPARE(p.rowsShown("DBGrid1").size(), p.dm->entryCount());
+            QVERIFY(p.dm->locate(QStringLiteral("slug"), QStringLiteral("andaime")));
             p.click("SpeedButton34");
             QCOMPARE(p.shownFavorites(), QStringList{QStringLiteral("Andaime")});
             // Downloads and the backup go to the user's update folder.

@@ -5,15 +5,15 @@
 #include "app/forms.h"
 #include "app/startup.h"
 #include "data/dataset.h"
-#include "data/undata.h"
+#include "data/dictionary.h"
 #include "dialogs/unabout.h"
 #include "dialogs/unconfig.h"
 #include "dialogs/unfeedback.h"
 #include "dialogs/unimage.h"
 #include "dialogs/unupdate.h"
 #include "mainwindow/formlook.h"
+#include "mainwindow/mainwindow.h"
 #include "mainwindow/selectedrowdelegate.h"
-#include "mainwindow/unprincipal.h"
 #include "platform/scriptedplatform.h"
 #include "quiz/unquiz.h"
 #include "support/captionlook.h"
@@ -434,8 +434,8 @@ private Q_SLOTS:
         QTest::mouseClick(p.child<ImageBox>(QStringLiteral("Image2")), Qt::LeftButton, {},
                           QPoint(12, 10));
         QVERIFY(!p.window->isVisible());
-        QVERIFY(!p.dm->SQLQuery1->isOpen());
-        QVERIFY(!p.dm->SQLQuery2->isOpen());
+        QVERIFY(!p.dm->isLookupOpen());
+        QVERIFY(!p.dm->favorites().isOpen());
     }
 
     void minimizeButtonMinimizes()
@@ -538,7 +538,8 @@ private Q_SLOTS:
                      {QStringLiteral("Telha"), QStringLiteral("telha"), QStringLiteral("y")},
                      {QStringLiteral("Viga"), QStringLiteral("viga"), QStringLiteral("z")}}));
         auto* view = p.child<QListView>(list);
-        Dataset* query = list == QLatin1String("DBGrid1") ? p.dm->SQLQuery1 : p.dm->SQLQuery2;
+        Dataset* query =
+            list == QLatin1String("DBGrid1") ? rowsOf(p.dm, "lookup") : rowsOf(p.dm, "favorites");
         query->moveTo(1);
         QApplication::processEvents();
         QCOMPARE(view->visualRect(view->model()->index(0, 0)).height(), 22);

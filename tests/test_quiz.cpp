@@ -1,4 +1,4 @@
-#include "data/undata.h"
+#include "data/dictionary.h"
 #include "platform/scriptedplatform.h"
 #include "quiz/progresschart.h"
 #include "quiz/unquiz.h"
@@ -19,8 +19,6 @@
 #include <QToolButton>
 #include <algorithm>
 #include <memory>
-
-using dictionary::Entry;
 
 namespace {
 
@@ -53,40 +51,40 @@ QColor pictureColor(int i)
     return QColor(QColor::fromHsv((i * 29) % 360, 220, 200).rgb());
 }
 
-Entry fullEntry(int i)
+dictionary::Entry fullEntry(int i)
 {
     const Term& t = fullTerms[i];
     const QString nome = QString::fromUtf8(t.nome);
     // The definition names its own term in other capitals.
-    return Entry{QString::fromUtf8(t.slug),
-                 nome,
-                 QStringLiteral("Definição de %1: o termo %2 aparece aqui.")
-                     .arg(nome.toUpper(), nome.toLower()),
-                 QString::fromUtf8(t.sinonimos),
-                 QString::fromUtf8(t.ingles),
-                 QStringLiteral("concreto"),
-                 QString::fromUtf8(t.slug) + QStringLiteral(".jpg"),
-                 QStringLiteral("Equipe Obravix")};
+    return dictionary::Entry{QString::fromUtf8(t.slug),
+                             nome,
+                             QStringLiteral("Definição de %1: o termo %2 aparece aqui.")
+                                 .arg(nome.toUpper(), nome.toLower()),
+                             QString::fromUtf8(t.sinonimos),
+                             QString::fromUtf8(t.ingles),
+                             QStringLiteral("concreto"),
+                             QString::fromUtf8(t.slug) + QStringLiteral(".jpg"),
+                             QStringLiteral("Equipe Obravix")};
 }
 
 // The twelve full entries and three that each lack what some kinds need.
-QList<Entry> quizEntries()
+QList<dictionary::Entry> quizEntries()
 {
-    QList<Entry> out;
+    QList<dictionary::Entry> out;
     for (int i = 0; i < 12; ++i)
         out.append(fullEntry(i));
-    out.append(Entry{"alicerce", "Alicerce", "Base da construção.", "Fundação", "Foundation",
-                     "concreto", "", ""});
-    out.append(Entry{"reboco", "Reboco", "Camada de argamassa.", "Emboço", "", "concreto",
-                     "reboco.png", ""});
-    out.append(Entry{"calha", "Calha", "Canal que recolhe a água.", "", "Gutter", "telhado",
-                     "calha.png", ""});
+    out.append(dictionary::Entry{"alicerce", "Alicerce", "Base da construção.", "Fundação",
+                                 "Foundation", "concreto", "", ""});
+    out.append(dictionary::Entry{"reboco", "Reboco", "Camada de argamassa.", "Emboço", "",
+                                 "concreto", "reboco.png", ""});
+    out.append(dictionary::Entry{"calha", "Calha", "Canal que recolhe a água.", "", "Gutter",
+                                 "telhado", "calha.png", ""});
     return out;
 }
 
-QList<Entry> firstFull(int n)
+QList<dictionary::Entry> firstFull(int n)
 {
-    QList<Entry> out;
+    QList<dictionary::Entry> out;
     for (int i = 0; i < n; ++i)
         out.append(fullEntry(i));
     return out;
@@ -109,21 +107,23 @@ struct KindCase
     const char* choicePrefix;
     int firstChoice;
     void (TfrmQuiz::*generator)(int);
-    QString Entry::*required;
+    QString dictionary::Entry::*required;
 };
 const KindCase kindCases[] = {
-    {"Panel2", "Button1", 1, "Image1", nullptr, 0, &TfrmQuiz::QuestionImageToName, &Entry::imagem},
-    {"Panel3", "Button4", 6, "Label11", nullptr, 0, &TfrmQuiz::QuestionMeaningToName, &Entry::nome},
+    {"Panel2", "Button1", 1, "Image1", nullptr, 0, &TfrmQuiz::QuestionImageToName,
+     &dictionary::Entry::imagem},
+    {"Panel3", "Button4", 6, "Label11", nullptr, 0, &TfrmQuiz::QuestionMeaningToName,
+     &dictionary::Entry::nome},
     {"Panel4", "Button11", 11, "Label15", nullptr, 0, &TfrmQuiz::QuestionEnglishToPortuguese,
-     &Entry::ingles},
+     &dictionary::Entry::ingles},
     {"Panel5", "Button12", 16, "Label17", nullptr, 0, &TfrmQuiz::QuestionPortugueseToEnglish,
-     &Entry::ingles},
+     &dictionary::Entry::ingles},
     {"Panel6", "Button15", 21, "Label20", "Image", 5, &TfrmQuiz::QuestionNameToImages,
-     &Entry::imagem},
+     &dictionary::Entry::imagem},
     {"Panel7", "Button18", 26, "Label21", "Label", 23, &TfrmQuiz::QuestionNameToMeaning,
-     &Entry::nome},
+     &dictionary::Entry::nome},
     {"Panel9", "Button21", 31, "Label28", nullptr, 0, &TfrmQuiz::QuestionSynonymsToName,
-     &Entry::sinonimos},
+     &dictionary::Entry::sinonimos},
 };
 const KindCase& controls(int kind)
 {
@@ -139,13 +139,14 @@ QList<int> optionNumbers(int kind)
     return out;
 }
 
-QString field(const Entry& e, quiz::Column column)
+QString field(const dictionary::Entry& e, quiz::Column column)
 {
-    const std::pair<const char*, QString Entry::*> fields[] = {{"nome", &Entry::nome},
-                                                               {"significado", &Entry::significado},
-                                                               {"sinonimos", &Entry::sinonimos},
-                                                               {"ingles", &Entry::ingles},
-                                                               {"imagem", &Entry::imagem}};
+    const std::pair<const char*, QString dictionary::Entry::*> fields[] = {
+        {"nome", &dictionary::Entry::nome},
+        {"significado", &dictionary::Entry::significado},
+        {"sinonimos", &dictionary::Entry::sinonimos},
+        {"ingles", &dictionary::Entry::ingles},
+        {"imagem", &dictionary::Entry::imagem}};
     for (const auto& [name, member] : fields)
         if (quiz::columnName(column) == QLatin1String(name)) return e.*member;
     qFatal("no field %s", qPrintable(quiz::columnName(column)));
@@ -163,10 +164,10 @@ class TestQuiz : public QObject
 {
     Q_OBJECT
     std::unique_ptr<ProgramFixture> program;
-    TDataModule1* dm = nullptr;
+    Dictionary* dm = nullptr;
     TfrmQuiz* quiz = nullptr;
     QList<Opened> opened;
-    QMap<QString, Entry> byName;
+    QMap<QString, dictionary::Entry> byName;
     // The boxes the quiz showed as it opened.
     QStringList messagesAtOpen;
 
@@ -174,7 +175,7 @@ class TestQuiz : public QObject
     Installation& installation() const { return *program->installation; }
 
     // The program started on these entries, with the quiz window on screen.
-    void open(const QList<Entry>& entries, bool withPictures = true,
+    void open(const QList<dictionary::Entry>& entries, bool withPictures = true,
               const QList<dictionary::Favorite>& favorites = {})
     {
         program = std::make_unique<ProgramFixture>();
@@ -189,9 +190,9 @@ class TestQuiz : public QObject
         }
         QVERIFY(program->launch());
         dm = program->dm;
-        connect(dm->SQLQuery5, &Dataset::rowsReset, this, [this] {
-            if (dm->SQLQuery5->isOpen())
-                opened.append({dm->SQLQuery5->sql(), dm->SQLQuery5->values()});
+        connect(rowsOf(dm, "picks"), &Dataset::rowsReset, this, [this] {
+            if (rowsOf(dm, "picks")->isOpen())
+                opened.append({rowsOf(dm, "picks")->sql(), rowsOf(dm, "picks")->values()});
         });
         quiz = program->showQuiz();
         QVERIFY(quiz);
@@ -242,7 +243,7 @@ class TestQuiz : public QObject
     }
     QColor colorOf(const QString& nome) const
     {
-        const QList<Entry> all = quizEntries();
+        const QList<dictionary::Entry> all = quizEntries();
         for (int i = 0; i < all.size(); ++i)
             if (all[i].nome == nome) return pictureColor(i);
         return {};
@@ -280,23 +281,24 @@ class TestQuiz : public QObject
     QString correctShown(int kind) const { return shownChoice(kind, 0); }
 
     // The choice each entry would show in a kind, for the question of term.
-    QString optionFor(int kind, const Entry& e, const QString& term, bool correct = false) const
+    QString optionFor(int kind, const dictionary::Entry& e, const QString& term,
+                      bool correct = false) const
     {
         const quiz::Kind& k = quiz::kind(kind);
         if (k.layout == quiz::Layout::Pictures) return colorOf(e.nome).name();
         return quiz::choiceText(k, field(e, k.choice), term, correct);
     }
 
-    bool eligible(int kind, const Entry& e) const
+    bool eligible(int kind, const dictionary::Entry& e) const
     {
         return !(e.*controls(kind).required).isEmpty();
     }
 
     // The entry the question on screen asks, found by its correct answer.
-    Entry askedEntry(int kind) const
+    dictionary::Entry askedEntry(int kind) const
     {
-        Entry e;
-        for (const Entry& x : byName)
+        dictionary::Entry e;
+        for (const dictionary::Entry& x : byName)
             if (field(x, quiz::kind(kind).answer) == quiz->CorrectAnswer) e = x;
         return e;
     }
@@ -306,7 +308,7 @@ class TestQuiz : public QObject
     {
         const quiz::Kind& k = quiz::kind(kind);
         const KindCase& c = controls(kind);
-        const Entry e = askedEntry(kind);
+        const dictionary::Entry e = askedEntry(kind);
         QVERIFY2(!e.nome.isEmpty(), qPrintable(quiz->CorrectAnswer));
         QVERIFY(eligible(kind, e));
         *term = e.nome;
@@ -323,7 +325,7 @@ class TestQuiz : public QObject
 
         // Four distractors, each another suitable entry.
         QStringList allowed;
-        for (const Entry& x : byName)
+        for (const dictionary::Entry& x : byName)
             if (x.nome != e.nome && eligible(kind, x)) allowed.append(optionFor(kind, x, e.nome));
         const QStringList shownDistractors = distractors(kind);
         QCOMPARE(shownDistractors.size(), 4);
@@ -482,16 +484,16 @@ class TestQuiz : public QObject
     }
 
     // Ten entries of the theme concreto, six of telhado, all complete.
-    static QList<Entry> twoThemes()
+    static QList<dictionary::Entry> twoThemes()
     {
-        QList<Entry> out;
+        QList<dictionary::Entry> out;
         for (int i = 0; i < 16; ++i) {
             const QString n = QStringLiteral("Termo %1").arg(i, 2, 10, QLatin1Char('0'));
-            out.append(Entry{QStringLiteral("termo-%1").arg(i), n,
-                             QStringLiteral("Significado %1.").arg(i),
-                             QStringLiteral("Sinônimo %1").arg(i), QStringLiteral("Term %1").arg(i),
-                             i < 10 ? QStringLiteral("concreto") : QStringLiteral("telhado"),
-                             QStringLiteral("termo-%1.png").arg(i), QString()});
+            out.append(dictionary::Entry{
+                QStringLiteral("termo-%1").arg(i), n, QStringLiteral("Significado %1.").arg(i),
+                QStringLiteral("Sinônimo %1").arg(i), QStringLiteral("Term %1").arg(i),
+                i < 10 ? QStringLiteral("concreto") : QStringLiteral("telhado"),
+                QStringLiteral("termo-%1.png").arg(i), QString()});
         }
         return out;
     }
@@ -656,7 +658,7 @@ private Q_SLOTS:
         QVERIFY(w("PanelResposta")->isHidden());
         // Two statements, the quiz query closed afterwards.
         QCOMPARE(opened.size(), 2);
-        QVERIFY(!dm->SQLQuery5->isOpen());
+        QVERIFY(!rowsOf(dm, "picks")->isOpen());
         QString term;
         checkQuestion(kind, &term);
         if (QTest::currentTestFailed()) return;
@@ -815,8 +817,9 @@ private Q_SLOTS:
     // no fall-back picture, no folder.
     void picturesOnlyFromImagemPath()
     {
-        QList<Entry> entries{Entry{"viga", "Viga", "Peça.", "", "Beam", "", "viga-foto.jpg", ""},
-                             Entry{"laje", "Laje", "Placa.", "", "Slab", "", "laje.png", ""}};
+        QList<dictionary::Entry> entries{
+            dictionary::Entry{"viga", "Viga", "Peça.", "", "Beam", "", "viga-foto.jpg", ""},
+            dictionary::Entry{"laje", "Laje", "Placa.", "", "Slab", "", "laje.png", ""}};
         open(entries, false);
         installation().addPicture(QStringLiteral("viga"), "PNG", {64, 48}, Qt::red);
         installation().addPicture(QStringLiteral("sem-imagem"), "PNG", {64, 48}, Qt::blue);
@@ -841,8 +844,8 @@ private Q_SLOTS:
         // 36 bytes (accent inside) and 37 bytes (the 33-byte cut falls inside ç).
         const QString full = QStringLiteral("Argamassa de assentamento reforçada");
         const QString longer = QStringLiteral("Argamassas de assentamento reforçada");
-        open({Entry{"a", full, "", "", "Mortar A", "", "", ""},
-              Entry{"b", longer, "", "", "Mortar B", "", "", ""}});
+        open({dictionary::Entry{"a", full, "", "", "Mortar A", "", "", ""},
+              dictionary::Entry{"b", longer, "", "", "Mortar B", "", "", ""}});
         choose(3);
         const QString shownWhole = full;
         const QString shownCut = QStringLiteral("Argamassas de assentamento refor...");
@@ -860,8 +863,8 @@ private Q_SLOTS:
     void cutsOnKind1()
     {
         const QString name = QStringLiteral("Bloco de concreto estrutural ção"); // 34 bytes
-        open({Entry{"a", name, "", "", "", "", "a.png", ""},
-              Entry{"b", QStringLiteral("Tijolo"), "", "", "", "", "b.png", ""}});
+        open({dictionary::Entry{"a", name, "", "", "", "", "a.png", ""},
+              dictionary::Entry{"b", QStringLiteral("Tijolo"), "", "", "", "", "b.png", ""}});
         choose(1);
         for (int i = 0; i < 8; ++i) {
             if (i > 0) QTest::mouseClick(w("Button2"), Qt::LeftButton);
@@ -881,8 +884,8 @@ private Q_SLOTS:
             QStringLiteral("Viga e TELHA ") + QString(136, QLatin1Char('b')) + QStringLiteral("ã");
         QCOMPARE(d150.toUtf8().size(), 150);
         QCOMPARE(d151.toUtf8().size(), 151);
-        open({Entry{"telha", "Telha", d150, "", "", "", "", ""},
-              Entry{"viga", "Viga", d151, "", "", "", "", ""}});
+        open({dictionary::Entry{"telha", "Telha", d150, "", "", "", "", ""},
+              dictionary::Entry{"viga", "Viga", d151, "", "", "", "", ""}});
         choose(6);
         if (text("Label21") == QStringLiteral("Telha")) {
             QCOMPARE(text("Label23"), QStringLiteral("_____ ") + QString(142, QLatin1Char('a')) +
@@ -899,9 +902,9 @@ private Q_SLOTS:
 
     void blankingInKind2()
     {
-        open(
-            {Entry{"argamassa", "Argamassa",
-                   "ARGAMASSA: mistura; a argamassa une tijolos. ArgaMassa!", "", "", "", "", ""}});
+        open({dictionary::Entry{"argamassa", "Argamassa",
+                                "ARGAMASSA: mistura; a argamassa une tijolos. ArgaMassa!", "", "",
+                                "", "", ""}});
         choose(2);
         QCOMPARE(text("Label11"),
                  QStringLiteral("_________: mistura; a _________ une tijolos. _________!"));
@@ -915,16 +918,18 @@ private Q_SLOTS:
     {
         QFETCH(int, kind);
         const quiz::Kind& k = quiz::kind(kind);
-        QList<Entry> demo;
+        QList<dictionary::Entry> demo;
         QString error;
         QVERIFY2(dictionary::readEntries(QStringLiteral(DEMO_ENTRIES), &demo, &error),
                  qPrintable(error));
-        QList<Entry> longest;
-        for (const Entry& e : demo)
+        QList<dictionary::Entry> longest;
+        for (const dictionary::Entry& e : demo)
             if (eligible(kind, e)) longest.append(e);
-        std::sort(longest.begin(), longest.end(), [&](const Entry& a, const Entry& b) {
-            return field(a, k.choice).toUtf8().size() > field(b, k.choice).toUtf8().size();
-        });
+        std::sort(longest.begin(), longest.end(),
+                  [&](const dictionary::Entry& a, const dictionary::Entry& b) {
+                      return field(a, k.choice).toUtf8().size() >
+                             field(b, k.choice).toUtf8().size();
+                  });
         longest = longest.mid(0, 6);
         open(longest);
         choose(kind, QStringLiteral("10"));
@@ -1028,7 +1033,7 @@ private Q_SLOTS:
         QVERIFY(!quiz->RightAnswers.startsWith(QLatin1Char(',')));
         // Kind 4 lists English texts, the others terms.
         for (const QString& answer : right + wrong)
-            QVERIFY(std::any_of(byName.begin(), byName.end(), [&](const Entry& e) {
+            QVERIFY(std::any_of(byName.begin(), byName.end(), [&](const dictionary::Entry& e) {
                 return field(e, quiz::kind(kind).listed) == answer;
             }));
         QCOMPARE(text("Label9"), QStringLiteral("Resultados do Quiz"));
@@ -1370,7 +1375,7 @@ private Q_SLOTS:
         choose(3, QStringLiteral("10"));
         QCOMPARE(frontPanel(), QStringLiteral("Panel4"));
         for (int q = 0; q < 10; ++q) {
-            const Entry asked = askedEntry(3);
+            const dictionary::Entry asked = askedEntry(3);
             QCOMPARE(asked.tema, QStringLiteral("concreto"));
             for (const QString& d : distractors(3))
                 QCOMPARE(byName.value(d).tema, QStringLiteral("concreto"));
@@ -1382,7 +1387,7 @@ private Q_SLOTS:
     void scopeByFavorites()
     {
         QList<dictionary::Favorite> favorites;
-        const QList<Entry> entries = twoThemes();
+        const QList<dictionary::Entry> entries = twoThemes();
         for (int i = 3; i < 13; ++i)
             favorites.append({entries[i].nome, entries[i].slug, entries[i].significado});
         open(entries, false, favorites);

@@ -4,9 +4,9 @@
 
 #include "app/startup.h"
 #include "data/datasetmodel.h"
-#include "data/undata.h"
+#include "data/dictionary.h"
 #include "lookup/lookupsql.h"
-#include "mainwindow/unprincipal.h"
+#include "mainwindow/mainwindow.h"
 #include "platform/scriptedplatform.h"
 #include "support/fixture.h"
 #include "support/program.h"
@@ -87,12 +87,12 @@ struct Program : SearchProgram
 
     QString current(const char* field = "slug") const
     {
-        return dm->SQLQuery1->fieldByName(QLatin1String(field));
+        return dm->currentEntry().value(QString::fromLatin1(field));
     }
 
     Ran statement() const
     {
-        return {dm->SQLQuery1->query(), dm->SQLQuery1->sql(), dm->SQLQuery1->values()};
+        return {dm->lookupQuery(), rowsOf(dm, "lookup")->sql(), dm->lookupValues()};
     }
 };
 
@@ -218,7 +218,7 @@ private Q_SLOTS:
         QCOMPARE(p.listed(), listed);
         QCOMPARE(p.statement(), ran(lookup::searchStatement(typed, options)));
         // The first row is the current entry, shown on the entry panel.
-        QCOMPARE(p.dm->SQLQuery1->currentRow(), 0);
+        QCOMPARE(p.dm->currentRow(), 0);
         QCOMPARE(p.child<QLabel>("DBText1")->text(), p.current("nome"));
         QCOMPARE(p.panelInFront(), QStringLiteral("Panel2"));
         QCOMPARE(p.child<QListView>("DBGrid1")->currentIndex().row(), 0);
@@ -230,9 +230,8 @@ private Q_SLOTS:
         Program p;
         QVERIFY(p.start());
         QStringList opened;
-        QObject::connect(p.dm->SQLQuery1, &Dataset::rowsReset, [&] {
-            if (p.dm->SQLQuery1->isOpen())
-                opened.append(p.dm->SQLQuery1->values().first().toString());
+        QObject::connect(rowsOf(p.dm, "lookup"), &Dataset::rowsReset, [&] {
+            if (p.dm->isLookupOpen()) opened.append(p.dm->lookupValues().first().toString());
         });
         p.typeText(p.edit, QStringLiteral("vig"));
         QTest::keyClick(p.edit, Qt::Key_Backspace);
@@ -308,7 +307,7 @@ private Q_SLOTS:
         Program p;
         QVERIFY(p.start());
         p.click("SpeedButton38");
-        QSignalSpy searches(p.dm->SQLQuery1, &Dataset::rowsReset);
+        QSignalSpy searches(rowsOf(p.dm, "lookup"), &Dataset::rowsReset);
         for (const QString& box : clicks)
             p.click(qPrintable(box));
         QCOMPARE((QList<bool>{p.child<QCheckBox>("CheckBox1")->isChecked(),
@@ -335,8 +334,9 @@ private Q_SLOTS:
         QCOMPARE(p.listed().first(), QStringLiteral("Abacus"));
         const QStringList slugs = [&] {
             QStringList s;
-            for (int r = 0; r < p.dm->SQLQuery1->recordCount(); ++r)
-                s.append(p.dm->SQLQuery1->value(r, p.dm->SQLQuery1->fieldIndex("slug")));
+            for (int r = 0; r < p.dm->entryCount(); ++r)
+                s.append(
+                    rowsOf(p.dm, "lookup")->value(r, rowsOf(p.dm, "lookup")->fieldIndex("slug")));
             return s;
         }();
         p.click("CheckBox3");
@@ -361,7 +361,7 @@ private Q_SLOTS:
         p.typeText(p.edit, QStringLiteral("be"));
         QCOMPARE(list->field(), QStringLiteral("ingles"));
         const Ran before = p.statement();
-        QSignalSpy searches(p.dm->SQLQuery1, &Dataset::rowsReset);
+        QSignalSpy searches(rowsOf(p.dm, "lookup"), &Dataset::rowsReset);
 
         p.click("SpeedButton38"); // "+" again hides and unticks
         QVERIFY(!panel->isVisible());
@@ -395,8 +395,8 @@ private Q_SLOTS:
         Q_EMIT chooser->activated(2);
         QCOMPARE(p.statement().sql, themeSql);
         QStringList opened;
-        QObject::connect(p.dm->SQLQuery1, &Dataset::rowsReset, [&] {
-            if (p.dm->SQLQuery1->isOpen()) opened.append(p.dm->SQLQuery1->sql());
+        QObject::connect(rowsOf(p.dm, "lookup"), &Dataset::rowsReset, [&] {
+            if (p.dm->isLookupOpen()) opened.append(rowsOf(p.dm, "lookup")->sql());
         });
         p.typeText(p.edit, QStringLiteral("a"));
         QCOMPARE(chooser->currentIndex(), 0);
@@ -432,7 +432,7 @@ private Q_SLOTS:
         const Ran listed = p.statement();
         for (int key : keys)
             QTest::keyClick(p.edit, Qt::Key(key));
-        QCOMPARE(p.dm->SQLQuery1->currentRow(), row);
+        QCOMPARE(p.dm->currentRow(), row);
         QCOMPARE(p.child<QListView>("DBGrid1")->currentIndex().row(), row);
         QCOMPARE(p.child<QLabel>("DBText1")->text(), p.current("nome"));
         QCOMPARE(p.edit->text(), QString());
@@ -447,11 +447,11 @@ private Q_SLOTS:
         grid->setFixedHeight(3 * grid->sizeHintForRow(0) + 5); // three whole rows
         p.erase();
         QTest::keyClick(p.edit, Qt::Key_PageDown);
-        QCOMPARE(p.dm->SQLQuery1->currentRow(), 3);
+        QCOMPARE(p.dm->currentRow(), 3);
         QTest::keyClick(p.edit, Qt::Key_PageDown);
-        QCOMPARE(p.dm->SQLQuery1->currentRow(), 6);
+        QCOMPARE(p.dm->currentRow(), 6);
         QTest::keyClick(p.edit, Qt::Key_PageUp);
-        QCOMPARE(p.dm->SQLQuery1->currentRow(), 3);
+        QCOMPARE(p.dm->currentRow(), 3);
     }
 
     void enterShowsTheCurrentEntry()

@@ -2,8 +2,8 @@
 // and the four links, compared with addresses written out in full.
 
 #include "data/dataset.h"
-#include "data/undata.h"
-#include "mainwindow/unprincipal.h"
+#include "data/dictionary.h"
+#include "mainwindow/mainwindow.h"
 #include "platform/scriptedplatform.h"
 #include "settings/settingsstore.h"
 #include "share/sharelinks.h"
@@ -19,14 +19,12 @@
 #include <QToolButton>
 
 using Kind = platform::ScriptedPlatform::Kind;
-using dictionary::Entry;
-
 namespace {
 
 // An entry with accents, blanks, an ampersand and a trailing blank in its slug.
-const Entry caixa{
+const dictionary::Entry caixa{
     "caixa-dagua ", "Caixa d'água & cia", "Reservatório de água.", "", "", "", "caixa.jpg", ""};
-const Entry viga{"viga", "Viga", "Peça estrutural", "", "", "", "", ""};
+const dictionary::Entry viga{"viga", "Viga", "Peça estrutural", "", "", "", "", ""};
 
 const QString facebook = QStringLiteral(
     "https://www.facebook.com/sharer/sharer.php?u=http%3A%2F%2Fwww.obravix.com.br%2Fdicionario"
@@ -55,7 +53,7 @@ class TestShare : public QObject
     Q_OBJECT
     std::unique_ptr<ProgramFixture> program;
 
-    void launch(const QList<Entry>& entries)
+    void launch(const QList<dictionary::Entry>& entries)
     {
         program = std::make_unique<ProgramFixture>();
         QVERIFY(program->installation->createDatabase(entries));
@@ -138,9 +136,9 @@ private slots:
     {
         launch({caixa, viga});
         auto* pin = program->child<QToolButton>(QStringLiteral("SpeedButton44"));
-        program->dm->SQLQuery1->locate(QStringLiteral("slug"), QStringLiteral("caixa-dagua "));
+        program->dm->locate(QStringLiteral("slug"), QStringLiteral("caixa-dagua "));
         QVERIFY(pin->isEnabled());
-        program->dm->SQLQuery1->locate(QStringLiteral("slug"), QStringLiteral("viga"));
+        program->dm->locate(QStringLiteral("slug"), QStringLiteral("viga"));
         QVERIFY(!pin->isEnabled());
     }
 
@@ -161,7 +159,7 @@ private slots:
     void copyTheEntry()
     {
         launch({viga});
-        program->dm->SQLQuery1->locate(QStringLiteral("slug"), QStringLiteral("viga"));
+        program->dm->locate(QStringLiteral("slug"), QStringLiteral("viga"));
         program->scripted.events.clear();
         program->click(QStringLiteral("SpeedButton39"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Viga\r\nPeça estrutural"));

@@ -6,8 +6,8 @@
 
 #include "app/startup.h"
 #include "data/dataset.h"
-#include "data/undata.h"
-#include "mainwindow/unprincipal.h"
+#include "data/dictionary.h"
+#include "mainwindow/mainwindow.h"
 #include "mainwindow/updatepanel.h"
 #include "net/webclient.h"
 #include "platform/scriptedplatform.h"
@@ -31,7 +31,6 @@
 #include <QWindow>
 
 using Kind = platform::ScriptedPlatform::Kind;
-using dictionary::Entry;
 using dictionary::Favorite;
 
 namespace {
@@ -138,7 +137,7 @@ class TestUpdates : public QObject
         seen = NoticeSeen();
         program->scripted.onBox = [this](const platform::ScriptedPlatform::Event& e) {
             if (e.caption != notice) return;
-            TfrmPrincipal* window = program->startup->windows().frmPrincipal;
+            MainWindow* window = program->startup->windows().frmPrincipal;
             ++seen.shown;
             seen.overTheWindow = window->isVisible() && window->windowHandle() &&
                                  window->windowHandle()->isExposed() &&
@@ -524,12 +523,11 @@ private slots:
         program->installation->writeSettings(s);
         program->installation->writeFile(QStringLiteral("update/backup.sql"), backup);
         QVERIFY(program->launch());
-        Dataset* fav = program->dm->SQLQuery2;
-        QCOMPARE(fav->recordCount(), 2);
+        const QList<Favorites::Favorite> fav = program->dm->favorites().all();
+        QCOMPARE(fav.size(), 2);
         for (int row = 0; row < 2; ++row) {
-            fav->moveTo(row);
-            QCOMPARE(fav->fieldByName(QStringLiteral("nome")), favorites[row].nome);
-            QCOMPARE(fav->fieldByName(QStringLiteral("significado")), favorites[row].significado);
+            QCOMPARE(fav[row].nome, favorites[row].nome);
+            QCOMPARE(fav[row].significado, favorites[row].significado);
         }
         QVERIFY(!QFile::exists(program->installation->file("update/backup.sql")));
     }

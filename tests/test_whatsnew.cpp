@@ -3,7 +3,7 @@
 
 #include "app/startup.h"
 #include "dialogs/unupdate.h"
-#include "mainwindow/unprincipal.h"
+#include "mainwindow/mainwindow.h"
 #include "platform/scriptedplatform.h"
 #include "settings/settingsstore.h"
 #include "support/fixture.h"
@@ -15,8 +15,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-
-using dictionary::Entry;
 
 class TestWhatsNew : public QObject
 {

@@ -7,7 +7,7 @@
 #include "app/forms.h"
 #include "app/startup.h"
 #include "app/unsplash.h"
-#include "data/undata.h"
+#include "data/dictionary.h"
 #include "dialogs/unabout.h"
 #include "dialogs/unconfig.h"
 #include "dialogs/unfeedback.h"
@@ -17,7 +17,7 @@
 #ifndef Q_OS_WIN
 #include "launcher/userinstall.h"
 #endif
-#include "mainwindow/unprincipal.h"
+#include "mainwindow/mainwindow.h"
 #include "platform/scriptedplatform.h"
 #include "quiz/unquiz.h"
 #include "settings/settingsstore.h"
@@ -403,22 +403,20 @@ void shootLauncherFailure(ModalWatch& watch, const QDir& out)
 // Three weeks of a student's runs of "Significado / Nome" on the first entries
 // of the dictionary, improving; yesterday's misses are due today, so the
 // chooser shows its review count.
-void writeStudyHistory(Dataset* entries, const QDate& today)
+void writeStudyHistory(const Dictionary* entries, const QDate& today)
 {
     QFile::remove(study::StudyFile::defaultPath());
     study::StudyFile file(study::StudyFile::defaultPath());
     if (file.open() != study::StudyFile::Opened::Ok) fault(QStringLiteral("arquivo de estudo"));
-    const int count = std::min(entries->recordCount(), 12);
-    const int nome = entries->fieldIndex(QStringLiteral("nome"));
-    const int significado = entries->fieldIndex(QStringLiteral("significado"));
+    const int count = std::min(entries->entryCount(), 12);
     const int rights[] = {4, 5, 3, 6, 6, 5, 7, 8, 7, 9, 8, 9};
     for (int run = 0; run < 12; ++run) {
         const QDate day = today.addDays(run - 12);
         const qint64 id = file.startRun(QDateTime(day, QTime(19, 30)), 2, 10, false);
         for (int q = 0; q < 10; ++q) {
             const int row = (run * 3 + q) % count;
-            file.recordAnswer(id, 2, entries->value(row, nome), entries->value(row, significado),
-                              q < rights[run], day);
+            const Entry e = entries->entryAt(row);
+            file.recordAnswer(id, 2, e.nome, e.significado, q < rights[run], day);
         }
     }
 }
@@ -487,10 +485,10 @@ int main(int argc, char* argv[])
     save(f.frmPrincipal, out, QStringLiteral("principal-inicio"));
 
     // The entry panel with the first entry that has a picture.
-    Dataset* entries = f.DataModule1->SQLQuery1;
-    for (int row = 0; row < entries->recordCount(); ++row) {
-        if (!entries->value(row, entries->fieldIndex(QStringLiteral("imagem"))).isEmpty()) {
-            entries->moveTo(row);
+    Dictionary* entries = f.dictionary;
+    for (int row = 0; row < entries->entryCount(); ++row) {
+        if (!entries->entryAt(row).imagem.isEmpty()) {
+            entries->moveToRow(row);
             break;
         }
     }

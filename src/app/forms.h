@@ -1,7 +1,7 @@
 #pragma once
 
-class TDataModule1;
-class TfrmPrincipal;
+class Dictionary;
+class MainWindow;
 class TfrmConfig;
 class TfrmFeedBack;
 class TfrmAbout;
@@ -14,8 +14,8 @@ class TfrmQuiz;
 // holds this; each window is handed what it needs.
 struct Forms
 {
-    TDataModule1* DataModule1 = nullptr;
-    TfrmPrincipal* frmPrincipal = nullptr;
+    Dictionary* dictionary = nullptr;
+    MainWindow* frmPrincipal = nullptr;
     TfrmConfig* frmConfig = nullptr;
     TfrmFeedBack* frmFeedBack = nullptr;
     TfrmAbout* frmAbout = nullptr;

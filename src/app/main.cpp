@@ -1,5 +1,5 @@
 #include "app/startup.h"
-#include "mainwindow/unprincipal.h"
+#include "mainwindow/mainwindow.h"
 #include "platform/unattendedplatform.h"
 #include "widgets/desktopplatform.h"
 
@@ -52,7 +52,7 @@ int main(int argc, char* argv[])
     Startup startup;
     if (!startup.prepare()) return startup.exitCode();
     startup.showMainWindow();
-    TfrmPrincipal* main = startup.windows().frmPrincipal;
+    MainWindow* main = startup.windows().frmPrincipal;
 
     if (noOne) {
         // Up and on the screen is all such a test asks; then the program ends.

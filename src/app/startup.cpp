@@ -1,13 +1,14 @@
 #include "startup.h"
 
+#include "data/dictionary.h"
+#include "data/favorites.h"
 #include "data/favoritesbackup.h"
-#include "data/undata.h"
 #include "dialogs/unabout.h"
 #include "dialogs/unconfig.h"
 #include "dialogs/unfeedback.h"
 #include "dialogs/unimage.h"
 #include "dialogs/unupdate.h"
-#include "mainwindow/unprincipal.h"
+#include "mainwindow/mainwindow.h"
 #include "mainwindow/updatepanel.h"
 #include "platform/platform.h"
 #include "quiz/unquiz.h"
@@ -65,7 +66,7 @@ Startup::~Startup()
     delete created.frmFeedBack;
     delete created.frmConfig;
     delete created.frmPrincipal;
-    delete created.DataModule1;
+    delete created.dictionary;
 }
 
 void Startup::loadFonts()
@@ -108,21 +109,20 @@ void Startup::fail(int exitCode)
 bool Startup::createWindows()
 {
     captionpictures::registerAll();
-    created.DataModule1 = new TDataModule1;
-    if (created.DataModule1->DataModuleCreate() != TDataModule1::CreateResult::Ok) return false;
+    created.dictionary = new Dictionary;
+    if (created.dictionary->open() != Dictionary::CreateResult::Ok) return false;
     // The index of the entries is built during the splash's pauses.
-    created.DataModule1->prepareLookup();
-    created.frmPrincipal = new TfrmPrincipal(created.DataModule1);
+    created.dictionary->prepareLookup();
+    created.frmPrincipal = new MainWindow(created.dictionary);
     created.frmConfig = new TfrmConfig(*created.frmPrincipal, created.frmPrincipal);
-    created.frmFeedBack = new TfrmFeedBack(created.DataModule1, created.frmPrincipal);
-    created.frmAbout = new TfrmAbout(created.DataModule1, created.frmPrincipal);
+    created.frmFeedBack = new TfrmFeedBack(created.dictionary, created.frmPrincipal);
+    created.frmAbout = new TfrmAbout(created.dictionary, created.frmPrincipal);
     created.frmUpdate = new TfrmUpdate(created.frmPrincipal);
     created.frmImage = new TfrmImage(created.frmPrincipal);
-    TfrmPrincipal* main = created.frmPrincipal;
+    MainWindow* main = created.frmPrincipal;
     created.frmQuiz = new TfrmQuiz(
-        created.DataModule1, [main] { return main->toolBarColor(); }, main);
-    QObject::connect(created.frmQuiz, &TfrmQuiz::entryRequested, main,
-                     &TfrmPrincipal::showEntryNamed);
+        created.dictionary, [main] { return main->toolBarColor(); }, main);
+    QObject::connect(created.frmQuiz, &TfrmQuiz::entryRequested, main, &MainWindow::showEntryNamed);
     main->setSideWindows({created.frmConfig, created.frmFeedBack, created.frmAbout,
                           created.frmUpdate, created.frmImage, created.frmQuiz});
     return true;
@@ -154,23 +154,22 @@ bool Startup::prepare()
     }
 
     step(QStringLiteral("Carregando banco de dados..."), 180, 1000);
-    switch (created.DataModule1->readDataVersion(&installedVersion)) {
-    case TDataModule1::VersionResult::Ok:
+    switch (created.dictionary->readDataVersion(&installedVersion)) {
+    case Dictionary::VersionResult::Ok:
         break;
-    case TDataModule1::VersionResult::QueryFailed:
+    case Dictionary::VersionResult::QueryFailed:
         fail(2);
         return false;
-    case TDataModule1::VersionResult::NoRow:
+    case Dictionary::VersionResult::NoRow:
         error(QStringLiteral(
             "O banco de dados do dicionário está incompleto: a tabela de "
             "configuração não tem nenhuma linha.\n\nPor favor reinstale o programa."));
         fail(2);
         return false;
-    case TDataModule1::VersionResult::NotInteger:
+    case Dictionary::VersionResult::NotInteger:
         error(QStringLiteral("O banco de dados do dicionário está danificado: a versão dos dados "
                              "(\"%1\") não é um número inteiro.\n\nPor favor reinstale o programa.")
-                  .arg(shortened(
-                      created.DataModule1->SQLQuery3->fieldByName(QStringLiteral("value")))));
+                  .arg(shortened(created.dictionary->dataVersionText())));
         fail(2);
         return false;
     }
@@ -205,7 +204,7 @@ bool Startup::prepare()
 
     step(QStringLiteral("Pronto... : )"), 430, 1000);
     // The main window opens on the whole list: not before its index is there.
-    created.DataModule1->waitForLookup();
+    created.dictionary->waitForLookup();
     splash.reset();
     return showMain;
 }
@@ -255,20 +254,20 @@ void Startup::restoreFavorites()
     // before the file goes, so a crash in between loses nothing.
     favoritesbackup::Reader reader(&file);
     constexpr int batchSize = 1000;
-    QList<TDataModule1::Favorite> batch;
+    QList<Favorites::Favorite> batch;
     favoritesbackup::Favorite f;
     bool saved = true;
     int restored = 0;
     while (saved && reader.next(&f)) {
         batch.append({f.nome, f.slug, f.significado});
         if (batch.size() == batchSize) {
-            saved = created.DataModule1->addFavorites(batch);
+            saved = created.dictionary->favorites().add(batch);
             restored += saved ? int(batch.size()) : 0;
             batch.clear();
         }
     }
     if (saved && !batch.isEmpty()) {
-        saved = created.DataModule1->addFavorites(batch);
+        saved = created.dictionary->favorites().add(batch);
         restored += saved ? int(batch.size()) : 0;
     }
     const bool whole = saved && reader.readOk() && reader.skipped() == 0;

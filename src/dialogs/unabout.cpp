@@ -1,12 +1,12 @@
 #include "unabout.h"
 
-#include "data/undata.h"
+#include "data/dictionary.h"
 #include "ui_unabout.h"
 #include "widgets/controls.h"
 
 #include <QShowEvent>
 
-TfrmAbout::TfrmAbout(TDataModule1* dataModule, QWidget* parent)
+TfrmAbout::TfrmAbout(Dictionary* dataModule, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfrmAbout>()), dm(dataModule)
 {
     ui->setupUi(this);
@@ -30,8 +30,7 @@ void TfrmAbout::FormShow()
 {
     // The config query stays open from the start-up on; its text is shown as
     // stored, not as the number the start-up took from it.
-    ui->Label3->setText(QStringLiteral("Versão de dados: #") +
-                        dm->SQLQuery3->fieldByName(QStringLiteral("value")));
+    ui->Label3->setText(QStringLiteral("Versão de dados: #") + dm->dataVersionText());
 }
 
 void TfrmAbout::SpeedButton11Click()

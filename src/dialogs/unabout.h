@@ -6,14 +6,14 @@
 namespace Ui {
 class TfrmAbout;
 }
-class TDataModule1;
+class Dictionary;
 
 // The program's name, its version and the version of the dictionary data.
 class TfrmAbout : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmAbout(TDataModule1* dataModule, QWidget* parent = nullptr);
+    explicit TfrmAbout(Dictionary* dataModule, QWidget* parent = nullptr);
     ~TfrmAbout() override;
 
     std::unique_ptr<Ui::TfrmAbout> ui;
@@ -25,5 +25,5 @@ private:
     void FormShow();
     void SpeedButton11Click();
 
-    TDataModule1* dm;
+    Dictionary* dm;
 };

@@ -1,7 +1,7 @@
 #include "unfeedback.h"
 
 #include "data/dataset.h"
-#include "data/undata.h"
+#include "data/dictionary.h"
 #include "net/formencoding.h"
 #include "net/webclient.h"
 #include "platform/platform.h"
@@ -19,7 +19,7 @@ const QString TfrmFeedBack::notSentText =
     QStringLiteral("Não foi possível enviar o seu comentário. Verifique se existe uma conexão à "
                    "Internet ativa e tente novamente: o texto foi mantido.");
 
-TfrmFeedBack::TfrmFeedBack(TDataModule1* dataModule, QWidget* parent)
+TfrmFeedBack::TfrmFeedBack(Dictionary* dataModule, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       ui(std::make_unique<Ui::TfrmFeedBack>()), dm(dataModule)
@@ -67,7 +67,7 @@ void TfrmFeedBack::showEvent(QShowEvent* event)
 
 void TfrmFeedBack::FormShow()
 {
-    ui->Label1->setText(dm->SQLQuery1->fieldByName(QStringLiteral("nome")));
+    ui->Label1->setText(dm->currentEntry().nome);
     ui->Memo1->setFocus();
 }
 
@@ -85,7 +85,7 @@ void TfrmFeedBack::setSending(bool on)
 void TfrmFeedBack::SpeedButton11Click()
 {
     if (sending) return;
-    const QString slug = dm->SQLQuery1->fieldByName(QStringLiteral("slug"));
+    const QString slug = dm->currentEntry().slug;
     QString sender;
     QString host;
     QString email;

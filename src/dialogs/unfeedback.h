@@ -6,7 +6,7 @@
 namespace Ui {
 class TfrmFeedBack;
 }
-class TDataModule1;
+class Dictionary;
 class CancelToken;
 
 // The error report: a comment about the entry on screen, posted to the
@@ -16,7 +16,7 @@ class TfrmFeedBack : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmFeedBack(TDataModule1* dataModule, QWidget* parent = nullptr);
+    explicit TfrmFeedBack(Dictionary* dataModule, QWidget* parent = nullptr);
     ~TfrmFeedBack() override;
 
     std::unique_ptr<Ui::TfrmFeedBack> ui;
@@ -41,6 +41,6 @@ private:
     void SpeedButton12Click(); // Cancelar
     void setSending(bool sending);
 
-    TDataModule1* dm;
+    Dictionary* dm;
     CancelToken* sending = nullptr; // while a report is on its way
 };

@@ -1,11 +1,11 @@
 // Browsing: the letter buttons, the theme chooser, next and previous entry,
 // the home button and the "Você sabia?" box of the home panel.
 
+#include "data/dictionary.h"
 #include "data/entryrules.h"
-#include "data/undata.h"
 #include "lookup/lookupsql.h"
-#include "ui_unprincipal.h"
-#include "unprincipal.h"
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
 #include "widgets/controls.h"
 
 #include <QDir>
@@ -29,7 +29,7 @@ public:
 
 } // namespace
 
-void TfrmPrincipal::setupBrowsing()
+void MainWindow::setupBrowsing()
 {
     const QList<QToolButton*> letters = {
         ui->SpeedButton1,  ui->SpeedButton2,  ui->SpeedButton3,  ui->SpeedButton4,
@@ -40,59 +40,57 @@ void TfrmPrincipal::setupBrowsing()
         ui->SpeedButton21, ui->SpeedButton22, ui->SpeedButton23, ui->SpeedButton24,
         ui->SpeedButton25, ui->SpeedButton26};
     for (QToolButton* letter : letters)
-        connect(letter, &QToolButton::clicked, this, [this, letter] { SpeedButton1Click(letter); });
+        connect(letter, &QToolButton::clicked, this, [this, letter] { showLetter(letter); });
     // A choice of the user, also of the item already shown; setting the item
     // from code lists nothing.
-    connect(ui->ComboBox1, &QComboBox::activated, this, &TfrmPrincipal::ComboBox1Change);
+    connect(ui->ComboBox1, &QComboBox::activated, this, &MainWindow::showTheme);
     ui->ComboBox1->setItemDelegate(new ThemeItemDelegate(ui->ComboBox1));
-    connect(ui->SpeedButton27, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton27Click);
-    connect(ui->SpeedButton32, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton32Click);
-    connect(ui->SpeedButton29, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton29Click);
-    connect(ui->SpeedButton37, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton37Click);
+    connect(ui->SpeedButton27, &QToolButton::clicked, this, &MainWindow::showNextEntry);
+    connect(ui->SpeedButton32, &QToolButton::clicked, this, &MainWindow::showPreviousEntry);
+    connect(ui->SpeedButton29, &QToolButton::clicked, this, &MainWindow::goHome);
+    connect(ui->SpeedButton37, &QToolButton::clicked, this, &MainWindow::showAnotherDidYouKnow);
 }
 
-void TfrmPrincipal::SpeedButton1Click(QObject* Sender)
+void MainWindow::showLetter(QObject* Sender)
 {
     const auto* button = qobject_cast<QAbstractButton*>(Sender);
     if (!button) return;
-    dm->rerun(dm->SQLQuery1, lookup::letterStatement(button->text()));
+    dm->show(lookup::letterStatement(button->text()));
 }
 
-void TfrmPrincipal::ComboBox1Change()
+void MainWindow::showTheme()
 {
-    dm->SQLQuery1->close();
-    dm->rerun(dm->SQLQuery1, lookup::themeStatement(ui->ComboBox1->currentText()));
+    dm->show(lookup::themeStatement(ui->ComboBox1->currentText()));
 }
 
-void TfrmPrincipal::SpeedButton27Click()
+void MainWindow::showNextEntry()
 {
-    dm->SQLQuery1->next();
+    dm->nextEntry();
 }
 
-void TfrmPrincipal::SpeedButton32Click()
+void MainWindow::showPreviousEntry()
 {
-    dm->SQLQuery1->prior();
+    dm->previousEntry();
 }
 
-void TfrmPrincipal::SpeedButton29Click()
+void MainWindow::goHome()
 {
     ui->Panel6->raise();
 }
 
-void TfrmPrincipal::SpeedButton37Click()
+void MainWindow::showAnotherDidYouKnow()
 {
     fillDidYouKnow();
 }
 
-void TfrmPrincipal::fillDidYouKnow()
+void MainWindow::fillDidYouKnow()
 {
-    Dataset* q = dm->SQLQuery4;
-    dm->rerun(q, {lookup::Query::RandomPicture, {}});
-    ui->Label11->setText(q->fieldByName(QStringLiteral("nome")));
-    ui->Label12->setText(q->fieldByName(QStringLiteral("significado")));
+    const Entry picked = dm->randomPictureEntry();
+    ui->Label11->setText(picked.nome);
+    ui->Label12->setText(picked.significado);
     // No fall-back picture here: a missing (or unreadable) file keeps the
     // picture of the previous entry.
-    const QString stem = entryrules::pictureStem(q->fieldByName(QStringLiteral("imagem")));
+    const QString stem = entryrules::pictureStem(picked.imagem);
     const QString file = QDir::current().filePath(QStringLiteral("media/") + stem);
     if (QFileInfo(file).isFile()) {
         QImageReader reader(file);
@@ -100,5 +98,4 @@ void TfrmPrincipal::fillDidYouKnow()
         const QImage picture = reader.read();
         if (!picture.isNull()) ui->Image3->setPicture(QPixmap::fromImage(picture));
     }
-    q->close();
 }

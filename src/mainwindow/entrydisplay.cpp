@@ -1,13 +1,13 @@
 // The entry panel: the current entry of the entries query with its picture,
 // credit, side boxes and theme; the definition's type size; the viewer.
 
+#include "data/dictionary.h"
 #include "data/entryrules.h"
-#include "data/undata.h"
 #include "dialogs/unimage.h"
 #include "formlook.h"
 #include "lookup/lookupsql.h"
-#include "ui_unprincipal.h"
-#include "unprincipal.h"
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
 #include "widgets/controls.h"
 
 #include <QDir>
@@ -24,61 +24,53 @@ QString mediaFile(const QString& name)
     return QFileInfo(path).isFile() ? path : QString();
 }
 
-QString field(const Dataset* query, const char* name)
-{
-    return query->fieldByName(QLatin1String(name));
-}
-
 } // namespace
 
-void TfrmPrincipal::setupEntryDisplay()
+void MainWindow::setupEntryDisplay()
 {
-    connect(dm->SQLQuery1, &Dataset::dataChanged, this, &TfrmPrincipal::refreshEntryLabels);
-    connect(dm->SQLQuery1, &Dataset::rowsReset, this, &TfrmPrincipal::refreshEntryLabels);
-    connect(ui->Image1, &ImageBox::clicked, this, &TfrmPrincipal::Image1Click);
-    connect(ui->SpeedButton45, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton45Click);
-    connect(ui->SpeedButton47, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton47Click);
-    connect(ui->SpeedButton48, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton48Click);
+    connect(dm, &Dictionary::currentEntryChanged, this, &MainWindow::refreshEntryLabels);
+    connect(dm, &Dictionary::lookupReset, this, [this] { refreshEntryLabels(dm->currentEntry()); });
+    connect(ui->Image1, &ImageBox::clicked, this, &MainWindow::openPicture);
+    connect(ui->SpeedButton45, &QToolButton::clicked, this, &MainWindow::decreaseFontSize);
+    connect(ui->SpeedButton47, &QToolButton::clicked, this, &MainWindow::increaseFontSize);
+    connect(ui->SpeedButton48, &QToolButton::clicked, this, &MainWindow::resetFontSize);
     setDefinitionFontSize(definitionDefaultSize);
 }
 
-void TfrmPrincipal::showEntryNamed(const QString& nome)
+void MainWindow::showEntryNamed(const QString& nome)
 {
-    dm->rerun(dm->SQLQuery1, {lookup::Query::WholeListPlain, {}});
-    dm->SQLQuery1->locate(QStringLiteral("nome"), nome);
-    DataSource1DataChange();
+    dm->show({lookup::Query::WholeListPlain, {}});
+    dm->locate(QStringLiteral("nome"), nome);
+    entryMoved(dm->currentEntry());
 }
 
-void TfrmPrincipal::refreshEntryLabels()
+void MainWindow::refreshEntryLabels(const Entry& entry)
 {
-    // A closed query shows nothing; fieldByName reads empty then.
-    const Dataset* q = dm->SQLQuery1;
-    ui->DBText1->setText(field(q, "nome"));
-    ui->DBText2->setText(field(q, "sinonimos"));
-    ui->DBText3->setText(field(q, "ingles"));
+    ui->DBText1->setText(entry.nome);
+    ui->DBText2->setText(entry.sinonimos);
+    ui->DBText3->setText(entry.ingles);
 }
 
-void TfrmPrincipal::DataSource1DataChange()
+void MainWindow::entryMoved(const Entry& entry)
 {
     using entryrules::trimmed;
-    const Dataset* q = dm->SQLQuery1;
-    const QString imagem = field(q, "imagem");
-    const QString tema = field(q, "tema");
+    const QString& imagem = entry.imagem;
+    const QString& tema = entry.tema;
 
     ui->Image1->clear();
     ui->Panel2->raise();
-    ui->Label5->setText(field(q, "significado"));
-    showEntryPicture(imagem, field(q, "slug"));
-    ui->Label7->setText(entryrules::creditLine(field(q, "copyright")));
+    ui->Label5->setText(entry.significado);
+    showEntryPicture(imagem, entry.slug);
+    ui->Label7->setText(entryrules::creditLine(entry.copyright));
     // With no entry shown ("Nada encontrado") there is nothing to keep, copy
     // or share: the buttons say so instead of doing nothing.
-    const bool entryShown = q->currentRow() >= 0;
+    const bool entryShown = dm->currentRow() >= 0;
     for (QToolButton* b : {ui->SpeedButton34, ui->SpeedButton39, ui->SpeedButton40,
                            ui->SpeedButton41, ui->SpeedButton42, ui->SpeedButton43})
         b->setEnabled(entryShown);
     ui->SpeedButton44->setEnabled(entryShown && !trimmed(imagem).isEmpty());
-    ui->Panel17->setVisible(!trimmed(field(q, "sinonimos")).isEmpty());
-    ui->Panel18->setVisible(!trimmed(field(q, "ingles")).isEmpty());
+    ui->Panel17->setVisible(!trimmed(entry.sinonimos).isEmpty());
+    ui->Panel18->setVisible(!trimmed(entry.ingles).isEmpty());
     if (trimmed(tema).isEmpty()) {
         ui->Panel19->hide();
     } else {
@@ -88,7 +80,7 @@ void TfrmPrincipal::DataSource1DataChange()
     }
 }
 
-void TfrmPrincipal::showEntryPicture(const QString& imagem, const QString& slug)
+void MainWindow::showEntryPicture(const QString& imagem, const QString& slug)
 {
     QString file = mediaFile(entryrules::pictureStem(imagem));
     if (file.isEmpty()) file = mediaFile(slug);
@@ -98,47 +90,47 @@ void TfrmPrincipal::showEntryPicture(const QString& imagem, const QString& slug)
     if (!none.isEmpty()) ui->Image1->loadFromFile(none);
 }
 
-void TfrmPrincipal::Image1Click()
+void MainWindow::openPicture()
 {
     // The viewer shows only the slug-named file, never the one named by imagem.
-    const Dataset* q = dm->SQLQuery1;
-    const QString file = mediaFile(field(q, "slug"));
+    const Entry entry = dm->currentEntry();
+    const QString file = mediaFile(entry.slug);
     if (file.isEmpty()) return;
     TfrmImage* viewer = side.image;
     if (!viewer->loadPicture(file)) return;
-    viewer->setTerm(field(q, "nome"));
+    viewer->setTerm(entry.nome);
     viewer->setBackground(formlook::color(ui->Panel4));
     // Unlike the panel's credit line, blanks alone still make a credit here.
-    const QString copyright = field(q, "copyright");
+    const QString& copyright = entry.copyright;
     viewer->setCredit(copyright.isEmpty() ? QString() : QStringLiteral("Imagem por: ") + copyright);
     viewer->exec();
 }
 
 // ---- Type size of the definition
 
-int TfrmPrincipal::definitionFontSize() const
+int MainWindow::definitionFontSize() const
 {
     return ui->Label5->font().pointSize();
 }
 
-void TfrmPrincipal::setDefinitionFontSize(int points)
+void MainWindow::setDefinitionFontSize(int points)
 {
     QFont f = ui->Label5->font();
     f.setPointSize(points);
     ui->Label5->setFont(f);
 }
 
-void TfrmPrincipal::SpeedButton45Click()
+void MainWindow::decreaseFontSize()
 {
     if (definitionFontSize() >= 10) setDefinitionFontSize(definitionFontSize() - 1);
 }
 
-void TfrmPrincipal::SpeedButton47Click()
+void MainWindow::increaseFontSize()
 {
     if (definitionFontSize() < 16) setDefinitionFontSize(definitionFontSize() + 1);
 }
 
-void TfrmPrincipal::SpeedButton48Click()
+void MainWindow::resetFontSize()
 {
     setDefinitionFontSize(definitionDefaultSize);
 }

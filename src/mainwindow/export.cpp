@@ -1,10 +1,10 @@
 // "Exportar": writes the favourites list to a text, RTF or HTML file.
 
-#include "data/dataset.h"
-#include "data/undata.h"
+#include "data/dictionary.h"
+#include "data/favorites.h"
 #include "export/favoritesexport.h"
+#include "mainwindow.h"
 #include "platform/platform.h"
-#include "unprincipal.h"
 
 #include <QFileInfo>
 
@@ -23,10 +23,10 @@ void reportExportError(const QString& fileName, const QString& detail)
 
 } // namespace
 
-void TfrmPrincipal::SpeedButton36Click()
+void MainWindow::exportFavorites()
 {
-    Dataset* favoritesQuery = dm->SQLQuery2;
-    if (favoritesQuery->isEmpty()) return;
+    Favorites& kept = dm->favorites();
+    if (kept.isEmpty()) return;
     const platform::SaveChoice choice =
         platform::current().saveFileName(this, favoritesexport::filter());
     if (choice.fileName.isEmpty()) return;
@@ -49,16 +49,15 @@ void TfrmPrincipal::SpeedButton36Click()
     }
 
     // Walking the favourites must not move the entry list.
-    FavoritesScanning = true;
+    favoritesScanning = true;
     const auto finish = [&] {
-        favoritesQuery->first();
-        FavoritesScanning = false;
+        kept.selectFirst();
+        favoritesScanning = false;
     };
     bool written = true;
-    for (int row = 0; written && row < favoritesQuery->recordCount(); ++row) {
-        favoritesQuery->moveTo(row);
-        written = file.add(favoritesQuery->fieldByName(QStringLiteral("nome")),
-                           favoritesQuery->fieldByName(QStringLiteral("significado")));
+    for (const Favorites::Favorite& f : kept.all()) {
+        if (!written) break;
+        written = file.add(f.nome, f.significado);
     }
     if (!written || !file.commit()) {
         const QString detail = file.errorString();

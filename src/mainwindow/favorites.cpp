@@ -1,12 +1,13 @@
 // The favourites column: add the current entry, delete, clear, and follow the
 // chosen favourite in the entry list.
 
-#include "data/dataset.h"
-#include "data/undata.h"
+#include "data/favorites.h"
+
+#include "data/dictionary.h"
 #include "lookup/lookupsql.h"
+#include "mainwindow.h"
 #include "platform/platform.h"
-#include "ui_unprincipal.h"
-#include "unprincipal.h"
+#include "ui_mainwindow.h"
 
 #include <QToolButton>
 
@@ -24,60 +25,56 @@ QString quoted(QString text)
 
 } // namespace
 
-void TfrmPrincipal::setupFavorites()
+void MainWindow::setupFavorites()
 {
-    connect(ui->SpeedButton34, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton34Click);
-    connect(ui->SpeedButton33, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton33Click);
-    connect(ui->SpeedButton35, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton35Click);
-    connect(ui->SpeedButton36, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton36Click);
+    connect(ui->SpeedButton34, &QToolButton::clicked, this, &MainWindow::addCurrentToFavorites);
+    connect(ui->SpeedButton33, &QToolButton::clicked, this, &MainWindow::removeSelectedFavorite);
+    connect(ui->SpeedButton35, &QToolButton::clicked, this, &MainWindow::clearFavorites);
+    connect(ui->SpeedButton36, &QToolButton::clicked, this, &MainWindow::exportFavorites);
 }
 
-void TfrmPrincipal::SpeedButton34Click()
+void MainWindow::addCurrentToFavorites()
 {
-    if (ui->Panel7->isHidden()) SpeedButton30Click();
-    Dataset* entriesQuery = dm->SQLQuery1;
+    if (ui->Panel7->isHidden()) toggleFavoritesPanel();
     // With no entry shown (a search that found nothing) there is nothing to
     // add; a blank favourite could never be deleted on its own.
-    if (entriesQuery->currentRow() < 0) return;
-    const QString nome = entriesQuery->fieldByName(QStringLiteral("nome"));
-    const QString slug = entriesQuery->fieldByName(QStringLiteral("slug"));
-    const QString significado = entriesQuery->fieldByName(QStringLiteral("significado"));
-    if (!dm->addFavorite({nome, slug, significado})) return;
+    if (dm->currentRow() < 0) return;
+    const Entry entry = dm->currentEntry();
+    if (!dm->favorites().add({entry.nome, entry.slug, entry.significado})) return;
     ui->DBGrid2->viewport()->update();
     // Reopening the favourites moved the entry list to the first favourite.
-    entriesQuery->locate(QStringLiteral("slug"), slug);
+    dm->locate(QStringLiteral("slug"), entry.slug);
 }
 
-void TfrmPrincipal::SpeedButton33Click()
+void MainWindow::removeSelectedFavorite()
 {
-    const QString nome = dm->SQLQuery2->fieldByName(QStringLiteral("nome"));
+    const QString nome = dm->favorites().selected().nome;
     if (nome.isEmpty()) return;
     if (!platform::current().question(confirmation,
                                       QStringLiteral("Deseja excluir o termo ") + quoted(nome) +
                                           QStringLiteral(" da sua lista de favoritos?"),
                                       platform::Icon::Confirmation))
         return;
-    dm->deleteFavorite(nome);
+    dm->favorites().remove(nome);
     ui->DBGrid2->viewport()->update();
 }
 
-void TfrmPrincipal::SpeedButton35Click()
+void MainWindow::clearFavorites()
 {
-    if (dm->SQLQuery2->isEmpty()) return;
+    if (dm->favorites().isEmpty()) return;
     if (!platform::current().question(confirmation,
                                       QStringLiteral("Deseja limpar a sua lista de favoritos?"),
                                       platform::Icon::Confirmation))
         return;
-    dm->clearFavorites();
+    dm->favorites().clear();
     ui->DBGrid2->viewport()->update();
 }
 
-void TfrmPrincipal::DataSource2DataChange()
+void MainWindow::followFavorite()
 {
-    if (FavoritesScanning) return;
-    dm->rerun(dm->SQLQuery1, {lookup::Query::WholeListPlain, {}});
+    if (favoritesScanning) return;
+    dm->show({lookup::Query::WholeListPlain, {}});
     // Also an empty slug (or none, with no favourite): the entry whose slug
     // reads empty, if there is one.
-    dm->SQLQuery1->locate(QStringLiteral("slug"),
-                          dm->SQLQuery2->fieldByName(QStringLiteral("slug")));
+    dm->locate(QStringLiteral("slug"), dm->favorites().selected().slug);
 }

@@ -3,11 +3,10 @@
 // hyphens or apostrophes), noted in the status bar; when that finds nothing
 // either, a few close terms to click under "Nada encontrado".
 
-#include "data/undata.h"
+#include "data/dictionary.h"
 #include "lookup/lookupsql.h"
-#include "lookup/searchindex.h"
-#include "ui_unprincipal.h"
-#include "unprincipal.h"
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -22,7 +21,7 @@ constexpr int maxSuggestions = 5;
 
 } // namespace
 
-void TfrmPrincipal::setupForgivingSearch()
+void MainWindow::setupForgivingSearch()
 {
     // The suggestions sit where the definition would be; the definition is
     // empty while they show, and its copy and type size stay its own.
@@ -66,24 +65,22 @@ void TfrmPrincipal::setupForgivingSearch()
     bar.setColor(QPalette::WindowText, QColor(230, 230, 230));
     ui->StatusBar1->setPalette(bar);
 
-    connect(dm->SQLQuery1, &Dataset::rowsReset, this, &TfrmPrincipal::refreshSearchNotes);
+    connect(dm, &Dictionary::lookupReset, this, &MainWindow::refreshSearchNotes);
 }
 
-void TfrmPrincipal::searchForgiving(const QString& typed, const lookup::SearchOptions& options)
+void MainWindow::searchForgiving(const QString& typed, const lookup::SearchOptions& options)
 {
     const std::optional<lookup::Statement> folded = lookup::foldedSearchStatement(typed, options);
     if (!folded) return;
-    sqlite3* db = dm->SQLite3Connection1.handle();
     // A folded search that would find nothing leaves the exact statement in
     // the query: the screen is the one of a search without forgiveness.
-    if (SearchIndex::anyRow(db, *folded))
-        dm->rerun(dm->SQLQuery1, *folded);
+    if (dm->anyRow(*folded))
+        dm->show(*folded);
     else
-        showSuggestions(
-            SearchIndex::suggestions(db, typed, lookup::suggestionSource(options), maxSuggestions));
+        showSuggestions(dm->suggestions(typed, lookup::suggestionSource(options), maxSuggestions));
 }
 
-void TfrmPrincipal::showSuggestions(const QStringList& texts)
+void MainWindow::showSuggestions(const QStringList& texts)
 {
     const QList<QPushButton*> buttons =
         suggestionsPanel->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
@@ -100,10 +97,10 @@ void TfrmPrincipal::showSuggestions(const QStringList& texts)
 // The note says the list is approximate exactly while it is; any other
 // statement of the entries query (a new search, a letter, a theme) takes
 // the note and the suggestions away.
-void TfrmPrincipal::refreshSearchNotes()
+void MainWindow::refreshSearchNotes()
 {
-    const Dataset* q = dm->SQLQuery1;
-    if (q->isOpen() && !q->isEmpty() && q->query() && lookup::isForgiving(*q->query()))
+    const std::optional<lookup::Query> shown = dm->lookupQuery();
+    if (shown && !dm->hasNoEntries() && lookup::isForgiving(*shown))
         ui->StatusBar1->showMessage(approximateNote);
     else
         ui->StatusBar1->clearMessage();

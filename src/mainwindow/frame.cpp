@@ -5,12 +5,12 @@
 #include "dialogs/unconfig.h"
 #include "dialogs/unfeedback.h"
 #include "formlook.h"
+#include "mainwindow.h"
 #include "platform/platform.h"
 #include "quiz/unquiz.h"
 #include "selectedrowdelegate.h"
 #include "settings/textcolor.h"
-#include "ui_unprincipal.h"
-#include "unprincipal.h"
+#include "ui_mainwindow.h"
 #include "widgets/captionpictures.h"
 #include "widgets/controls.h"
 
@@ -41,7 +41,7 @@ int roundHalfEven(double value)
 
 } // namespace
 
-void TfrmPrincipal::setupFrame()
+void MainWindow::setupFrame()
 {
     formlook::applyDesignProperties(this);
     anchors = new formlook::Anchors(this);
@@ -70,47 +70,41 @@ void TfrmPrincipal::setupFrame()
     connect(ui->Label5, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { ui->PopupMenu1->popup(ui->Label5->mapToGlobal(at)); });
 
-    // Caption buttons: each mouse event shows its picture; a click acts.
-    using Handler = void (TfrmPrincipal::*)();
-    struct CaptionButton
-    {
-        ImageBox* box;
-        Handler enter, down, up, leave, click;
+    // Caption buttons: the pointer over, pressing and leaving only change the
+    // button's picture; a click acts.
+    using Action = void (MainWindow::*)();
+    const std::pair<ImageBox*, Action> captionButtons[] = {
+        {ui->Image2, &MainWindow::closeWindow},
+        {ui->Image7, &MainWindow::toggleMaximized},
+        {ui->Image8, &MainWindow::minimizeWindow},
     };
-    const CaptionButton captionButtons[] = {
-        {ui->Image2, &TfrmPrincipal::Image2MouseEnter, &TfrmPrincipal::Image2MouseDown,
-         &TfrmPrincipal::Image2MouseUp, &TfrmPrincipal::Image2MouseLeave,
-         &TfrmPrincipal::Image2Click},
-        {ui->Image7, &TfrmPrincipal::Image7MouseEnter, &TfrmPrincipal::Image7MouseDown,
-         &TfrmPrincipal::Image7MouseUp, &TfrmPrincipal::Image7MouseLeave,
-         &TfrmPrincipal::Image7Click},
-        {ui->Image8, &TfrmPrincipal::Image8MouseEnter, &TfrmPrincipal::Image8MouseDown,
-         &TfrmPrincipal::Image8MouseUp, &TfrmPrincipal::Image8MouseLeave,
-         &TfrmPrincipal::Image8Click},
-    };
-    for (const CaptionButton& b : captionButtons) {
-        connect(b.box, &ImageBox::mouseEntered, this, b.enter);
-        connect(b.box, &ImageBox::mousePressed, this, b.down);
-        connect(b.box, &ImageBox::mouseReleased, this, b.up);
-        connect(b.box, &ImageBox::mouseLeft, this, b.leave);
-        connect(b.box, &ImageBox::clicked, this, b.click);
+    for (const auto& [box, action] : captionButtons) {
+        const auto look = [this, box = box](CaptionLook look) {
+            return [this, box, look] { showCaptionButton(box, look); };
+        };
+        const auto rest = [this, box = box] { showCaptionButton(box, restingCaptionLook()); };
+        connect(box, &ImageBox::mouseEntered, this, look(CaptionLook::Hovered));
+        connect(box, &ImageBox::mousePressed, this, look(CaptionLook::Pressed));
+        connect(box, &ImageBox::mouseReleased, this, rest);
+        connect(box, &ImageBox::mouseLeft, this, rest);
+        connect(box, &ImageBox::clicked, this, action);
     }
 
-    connect(ui->SpeedButton28, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton28Click);
-    connect(ui->SpeedButton30, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton30Click);
-    connect(ui->SpeedButton31, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton31Click);
-    connect(ui->SpeedButton51, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton51Click);
-    connect(ui->SpeedButton52, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton52Click);
-    connect(ui->SpeedButton53, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton53Click);
-    connect(ui->Button1, &QPushButton::clicked, this, &TfrmPrincipal::SpeedButton53Click);
+    connect(ui->SpeedButton28, &QToolButton::clicked, this, &MainWindow::openSettings);
+    connect(ui->SpeedButton30, &QToolButton::clicked, this, &MainWindow::toggleFavoritesPanel);
+    connect(ui->SpeedButton31, &QToolButton::clicked, this, &MainWindow::openManual);
+    connect(ui->SpeedButton51, &QToolButton::clicked, this, &MainWindow::reportError);
+    connect(ui->SpeedButton52, &QToolButton::clicked, this, &MainWindow::showAbout);
+    connect(ui->SpeedButton53, &QToolButton::clicked, this, &MainWindow::openQuiz);
+    connect(ui->Button1, &QPushButton::clicked, this, &MainWindow::openQuiz);
 
     // The application's own activation changes the caption too, not only the window's.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) {
                 if (state == Qt::ApplicationActive)
-                    FormActivate();
+                    showActive();
                 else
-                    FormDeactivate();
+                    showInactive();
             });
 
     // The caption text, the logo and the frame move the window.
@@ -123,7 +117,7 @@ void TfrmPrincipal::setupFrame()
 
 // ---- Geometry
 
-void TfrmPrincipal::alignRegions()
+void MainWindow::alignRegions()
 {
     QWidget* area = ui->Panel8;
     const int w = area->width();
@@ -144,16 +138,16 @@ void TfrmPrincipal::alignRegions()
     ui->Panel6->setGeometry(client);
 }
 
-void TfrmPrincipal::resizeEvent(QResizeEvent* event)
+void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     anchors->applyAll();
     alignRegions();
     anchors->applyAll();
-    FormResize();
+    fitDidYouKnowPicture();
 }
 
-bool TfrmPrincipal::eventFilter(QObject* watched, QEvent* event)
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // The caption button box and the area below the caption are controls of
     // their own: a press there that no control takes ends there, and never
@@ -179,13 +173,13 @@ bool TfrmPrincipal::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-bool TfrmPrincipal::isMaximizedGeometry() const
+bool MainWindow::isMaximizedGeometry() const
 {
     const QRect work = platform::current().workArea();
     return height() == work.y() + work.height();
 }
 
-void TfrmPrincipal::FormResize()
+void MainWindow::fitDidYouKnowPicture()
 {
     ImageBox* picture = ui->Image3;
     const QPixmap shown = picture->picture();
@@ -207,17 +201,17 @@ void TfrmPrincipal::FormResize()
 
 // ---- Caption look
 
-bool TfrmPrincipal::isActiveForCaption() const
+bool MainWindow::isActiveForCaption() const
 {
     return isActiveWindow();
 }
 
-QString TfrmPrincipal::middleCaptionButton() const
+QString MainWindow::middleCaptionButton() const
 {
     return isMaximizedGeometry() ? QStringLiteral("restore") : QStringLiteral("maximize");
 }
 
-void TfrmPrincipal::showCaptionButton(ImageBox* box, CaptionLook look)
+void MainWindow::showCaptionButton(ImageBox* box, CaptionLook look)
 {
     QString name = box == ui->Image2   ? QStringLiteral("close")
                    : box == ui->Image8 ? QStringLiteral("minimize")
@@ -238,29 +232,29 @@ void TfrmPrincipal::showCaptionButton(ImageBox* box, CaptionLook look)
     box->setPicture(captionpictures::picture(name));
 }
 
-void TfrmPrincipal::showCaptionButtons(CaptionLook look)
+void MainWindow::showCaptionButtons(CaptionLook look)
 {
     for (ImageBox* box : {ui->Image2, ui->Image7, ui->Image8})
         showCaptionButton(box, look);
 }
 
-TfrmPrincipal::CaptionLook TfrmPrincipal::restingCaptionLook() const
+MainWindow::CaptionLook MainWindow::restingCaptionLook() const
 {
     return isActiveForCaption() ? CaptionLook::Active : CaptionLook::Inactive;
 }
 
-void TfrmPrincipal::changeEvent(QEvent* event)
+void MainWindow::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange) {
         if (isActiveWindow())
-            FormActivate();
+            showActive();
         else
-            FormDeactivate();
+            showInactive();
     }
 }
 
-void TfrmPrincipal::FormActivate()
+void MainWindow::showActive()
 {
     formlook::setColor(this, activeFrame);
     formlook::setColor(ui->Label20, activeCaption);
@@ -269,7 +263,7 @@ void TfrmPrincipal::FormActivate()
     platform::current().processEvents();
 }
 
-void TfrmPrincipal::FormDeactivate()
+void MainWindow::showInactive()
 {
     formlook::setColor(this, inactiveFrame);
     formlook::setColor(ui->Label20, inactiveFrame);
@@ -280,52 +274,12 @@ void TfrmPrincipal::FormDeactivate()
 
 // ---- Caption buttons
 
-void TfrmPrincipal::Image2MouseEnter()
-{
-    showCaptionButton(ui->Image2, CaptionLook::Hovered);
-}
-
-void TfrmPrincipal::Image2MouseDown()
-{
-    showCaptionButton(ui->Image2, CaptionLook::Pressed);
-}
-
-void TfrmPrincipal::Image2MouseUp()
-{
-    showCaptionButton(ui->Image2, restingCaptionLook());
-}
-
-void TfrmPrincipal::Image2MouseLeave()
-{
-    Image2MouseUp();
-}
-
-void TfrmPrincipal::Image2Click()
+void MainWindow::closeWindow()
 {
     close();
 }
 
-void TfrmPrincipal::Image7MouseEnter()
-{
-    showCaptionButton(ui->Image7, CaptionLook::Hovered);
-}
-
-void TfrmPrincipal::Image7MouseDown()
-{
-    showCaptionButton(ui->Image7, CaptionLook::Pressed);
-}
-
-void TfrmPrincipal::Image7MouseUp()
-{
-    showCaptionButton(ui->Image7, restingCaptionLook());
-}
-
-void TfrmPrincipal::Image7MouseLeave()
-{
-    Image7MouseUp();
-}
-
-void TfrmPrincipal::Image7Click()
+void MainWindow::toggleMaximized()
 {
     const QSize screen = platform::current().screenSize();
     const bool maximized = isMaximizedGeometry();
@@ -351,60 +305,40 @@ void TfrmPrincipal::Image7Click()
     }
 }
 
-void TfrmPrincipal::Image8MouseEnter()
-{
-    showCaptionButton(ui->Image8, CaptionLook::Hovered);
-}
-
-void TfrmPrincipal::Image8MouseDown()
-{
-    showCaptionButton(ui->Image8, CaptionLook::Pressed);
-}
-
-void TfrmPrincipal::Image8MouseUp()
-{
-    showCaptionButton(ui->Image8, restingCaptionLook());
-}
-
-void TfrmPrincipal::Image8MouseLeave()
-{
-    Image8MouseUp();
-}
-
-void TfrmPrincipal::Image8Click()
+void MainWindow::minimizeWindow()
 {
     showMinimized();
 }
 
 // ---- Accent colours
 
-void TfrmPrincipal::applyAccentColors()
+void MainWindow::applyAccentColors()
 {
     applyStoredAccent(*this);
 }
 
-QColor TfrmPrincipal::accentColor1() const
+QColor MainWindow::accentColor1() const
 {
     return formlook::color(ui->Panel1);
 }
 
-QColor TfrmPrincipal::accentColor2() const
+QColor MainWindow::accentColor2() const
 {
     return toolBarColor();
 }
 
-void TfrmPrincipal::setAccentColor1(const QColor& color)
+void MainWindow::setAccentColor1(const QColor& color)
 {
     formlook::setColor(ui->Panel1, color);
     formlook::setColor(ui->Panel7, color);
 }
 
-void TfrmPrincipal::setAccentColor2(const QColor& color)
+void MainWindow::setAccentColor2(const QColor& color)
 {
     formlook::setColor(ui->Panel4, color);
 }
 
-void TfrmPrincipal::setSpeedButtonColor(const QColor& color)
+void MainWindow::setSpeedButtonColor(const QColor& color)
 {
     // Exactly the speed button class, and only this window's: the side
     // windows are our children too, and keep their own colours.
@@ -416,7 +350,7 @@ void TfrmPrincipal::setSpeedButtonColor(const QColor& color)
         }
 }
 
-void TfrmPrincipal::setContrastColor(const QString& control, Paint paint, const QColor& color)
+void MainWindow::setContrastColor(const QString& control, Paint paint, const QColor& color)
 {
     // By name among this window's own controls: the side windows, our
     // children too, use the same designer names.
@@ -441,23 +375,23 @@ void TfrmPrincipal::setContrastColor(const QString& control, Paint paint, const 
 
 // ---- Tool bar
 
-QColor TfrmPrincipal::toolBarColor() const
+QColor MainWindow::toolBarColor() const
 {
     ui->Panel4->ensurePolished();
     return formlook::color(ui->Panel4);
 }
 
-void TfrmPrincipal::SpeedButton28Click()
+void MainWindow::openSettings()
 {
     side.config->exec();
 }
 
-void TfrmPrincipal::SpeedButton30Click()
+void MainWindow::toggleFavoritesPanel()
 {
     ui->Panel7->setVisible(!ui->Panel7->isVisibleTo(this));
 }
 
-void TfrmPrincipal::SpeedButton31Click()
+void MainWindow::openManual()
 {
     // The manual sits beside the program, relative to the current folder.
     // Unlike the shell alone, the user is told when it cannot be shown.
@@ -475,17 +409,17 @@ void TfrmPrincipal::SpeedButton31Click()
                                     platform::Icon::Error);
 }
 
-void TfrmPrincipal::SpeedButton51Click()
+void MainWindow::reportError()
 {
     side.feedBack->exec();
 }
 
-void TfrmPrincipal::SpeedButton52Click()
+void MainWindow::showAbout()
 {
     side.about->exec();
 }
 
-void TfrmPrincipal::SpeedButton53Click()
+void MainWindow::openQuiz()
 {
     side.quiz->exec();
 }

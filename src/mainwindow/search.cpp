@@ -2,11 +2,11 @@
 // advanced panel and its three options; the keyboard of the search box.
 
 #include "data/datasetmodel.h"
-#include "data/undata.h"
+#include "data/dictionary.h"
 #include "lookup/lookupsql.h"
+#include "mainwindow.h"
 #include "selectedrowdelegate.h"
-#include "ui_unprincipal.h"
-#include "unprincipal.h"
+#include "ui_mainwindow.h"
 
 #include <QKeyEvent>
 #include <QShortcut>
@@ -39,7 +39,7 @@ private:
 const QString nomeField = QStringLiteral("nome");
 const QString inglesField = QStringLiteral("ingles");
 
-lookup::SearchOptions searchOptions(const Ui::TfrmPrincipal& ui)
+lookup::SearchOptions searchOptions(const Ui::MainWindow& ui)
 {
     return {!ui.Panel15->isHidden(), ui.CheckBox1->isChecked(), ui.CheckBox2->isChecked(),
             ui.CheckBox3->isChecked()};
@@ -47,14 +47,14 @@ lookup::SearchOptions searchOptions(const Ui::TfrmPrincipal& ui)
 
 } // namespace
 
-void TfrmPrincipal::setupLookup()
+void MainWindow::setupLookup()
 {
-    connect(ui->Edit1, &QLineEdit::textChanged, this, &TfrmPrincipal::Edit1Change);
-    connect(ui->CheckBox1, &QCheckBox::toggled, this, &TfrmPrincipal::CheckBox1Change);
-    connect(ui->CheckBox2, &QCheckBox::toggled, this, &TfrmPrincipal::CheckBox2Change);
-    connect(ui->CheckBox3, &QCheckBox::toggled, this, &TfrmPrincipal::CheckBox3Change);
-    connect(ui->SpeedButton38, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton38Click);
-    connect(ui->SpeedButton49, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton49Click);
+    connect(ui->Edit1, &QLineEdit::textChanged, this, &MainWindow::searchTextChanged);
+    connect(ui->CheckBox1, &QCheckBox::toggled, this, &MainWindow::synonymsOptionChanged);
+    connect(ui->CheckBox2, &QCheckBox::toggled, this, &MainWindow::containsOptionChanged);
+    connect(ui->CheckBox3, &QCheckBox::toggled, this, &MainWindow::englishOptionChanged);
+    connect(ui->SpeedButton38, &QToolButton::clicked, this, &MainWindow::showAdvancedSearch);
+    connect(ui->SpeedButton49, &QToolButton::clicked, this, &MainWindow::hideAdvancedSearch);
     setupBrowsing();
     setupForgivingSearch();
     // All rows have one height: the list places them by number, so a list of
@@ -62,34 +62,34 @@ void TfrmPrincipal::setupLookup()
     ui->DBGrid1->setRowHeight(SelectedRowDelegate::rowHeight);
 
     ui->Edit1->installEventFilter(
-        new KeyPressFilter(this, [this](QKeyEvent* e) { return Edit1KeyDown(e); }));
+        new KeyPressFilter(this, [this](QKeyEvent* e) { return searchBoxKeyPressed(e); }));
     for (const char* keys : {"Ctrl+L", "Ctrl+F"}) {
         auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(keys)), this);
-        connect(shortcut, &QShortcut::activated, this, &TfrmPrincipal::focusSearchBox);
+        connect(shortcut, &QShortcut::activated, this, &MainWindow::focusSearchBox);
     }
 }
 
-void TfrmPrincipal::setEntryListField(const QString& field)
+void MainWindow::setEntryListField(const QString& field)
 {
     entries->setField(field);
     ui->DBGrid1->viewport()->update();
 }
 
-void TfrmPrincipal::Edit1Change()
+void MainWindow::searchTextChanged()
 {
     // Back to "Todos" without listing the whole dictionary.
     {
         const QSignalBlocker quiet(ui->ComboBox1);
         ui->ComboBox1->setCurrentIndex(0);
     }
-    dm->SQLQuery1->close();
+    dm->closeLookup();
     ui->SpeedButton51->setEnabled(true);
     const lookup::SearchOptions options = searchOptions(*ui);
     const lookup::Statement search = lookup::searchStatement(ui->Edit1->text(), options);
     if (lookup::searchShowsEnglish(options)) setEntryListField(inglesField);
-    dm->rerun(dm->SQLQuery1, search);
-    if (dm->SQLQuery1->isEmpty()) searchForgiving(ui->Edit1->text(), options);
-    if (dm->SQLQuery1->isEmpty()) {
+    dm->show(search);
+    if (dm->hasNoEntries()) searchForgiving(ui->Edit1->text(), options);
+    if (dm->hasNoEntries()) {
         ui->DBText1->setText(QStringLiteral("Nada encontrado"));
         ui->SpeedButton51->setEnabled(false);
     }
@@ -97,17 +97,17 @@ void TfrmPrincipal::Edit1Change()
 
 // Only ticking the synonyms or contains option clears the English one; the
 // English handler unticking them must not untick English in turn.
-void TfrmPrincipal::CheckBox1Change()
+void MainWindow::synonymsOptionChanged()
 {
     if (ui->CheckBox1->isChecked() && ui->CheckBox3->isChecked()) ui->CheckBox3->setChecked(false);
 }
 
-void TfrmPrincipal::CheckBox2Change()
+void MainWindow::containsOptionChanged()
 {
     if (ui->CheckBox2->isChecked() && ui->CheckBox3->isChecked()) ui->CheckBox3->setChecked(false);
 }
 
-void TfrmPrincipal::CheckBox3Change()
+void MainWindow::englishOptionChanged()
 {
     if (ui->CheckBox3->isChecked()) {
         ui->CheckBox1->setChecked(false);
@@ -118,21 +118,21 @@ void TfrmPrincipal::CheckBox3Change()
     ui->DBGrid1->viewport()->update();
 }
 
-void TfrmPrincipal::untickSearchOptions()
+void MainWindow::untickSearchOptions()
 {
     ui->CheckBox1->setChecked(false);
     ui->CheckBox2->setChecked(false);
     ui->CheckBox3->setChecked(false);
 }
 
-void TfrmPrincipal::SpeedButton38Click()
+void MainWindow::showAdvancedSearch()
 {
     setEntryListField(nomeField);
     ui->Panel15->setVisible(ui->Panel15->isHidden());
     if (ui->Panel15->isHidden()) untickSearchOptions();
 }
 
-void TfrmPrincipal::SpeedButton49Click()
+void MainWindow::hideAdvancedSearch()
 {
     ui->Panel15->hide();
     untickSearchOptions();
@@ -141,23 +141,22 @@ void TfrmPrincipal::SpeedButton49Click()
 
 // ---- Keyboard of the search box
 
-bool TfrmPrincipal::Edit1KeyDown(QKeyEvent* event)
+bool MainWindow::searchBoxKeyPressed(QKeyEvent* event)
 {
     if (event->modifiers() & ~Qt::KeypadModifier) return false;
-    Dataset* q = dm->SQLQuery1;
+    const int row = dm->currentRow();
     switch (event->key()) {
     case Qt::Key_Down:
-        q->next();
+        dm->nextEntry();
         return true;
     case Qt::Key_Up:
-        q->prior();
+        dm->previousEntry();
         return true;
     case Qt::Key_PageDown:
-        if (q->currentRow() >= 0)
-            q->moveTo(std::min(q->currentRow() + entryListPage(), q->recordCount() - 1));
+        if (row >= 0) dm->moveToRow(std::min(row + entryListPage(), dm->entryCount() - 1));
         return true;
     case Qt::Key_PageUp:
-        if (q->currentRow() >= 0) q->moveTo(std::max(q->currentRow() - entryListPage(), 0));
+        if (row >= 0) dm->moveToRow(std::max(row - entryListPage(), 0));
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -168,7 +167,7 @@ bool TfrmPrincipal::Edit1KeyDown(QKeyEvent* event)
     }
 }
 
-int TfrmPrincipal::entryListPage() const
+int MainWindow::entryListPage() const
 {
     const QListView* list = ui->DBGrid1;
     int rowHeight = list->sizeHintForRow(0);
@@ -176,7 +175,7 @@ int TfrmPrincipal::entryListPage() const
     return std::max(1, list->viewport()->height() / rowHeight);
 }
 
-void TfrmPrincipal::focusSearchBox()
+void MainWindow::focusSearchBox()
 {
     ui->Edit1->setFocus(Qt::ShortcutFocusReason);
     ui->Edit1->selectAll();

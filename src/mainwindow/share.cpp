@@ -1,80 +1,76 @@
 #include "data/dataset.h"
-#include "data/undata.h"
+#include "data/dictionary.h"
+#include "mainwindow.h"
 #include "platform/platform.h"
 #include "share/sharelinks.h"
-#include "ui_unprincipal.h"
-#include "unprincipal.h"
+#include "ui_mainwindow.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QToolButton>
 
-void TfrmPrincipal::setupShare()
+void MainWindow::setupShare()
 {
     ui->Panel10->hide();
-    connect(ui->MenuItem1, &QAction::triggered, this, &TfrmPrincipal::MenuItem1Click);
-    connect(ui->SpeedButton39, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton39Click);
-    connect(ui->SpeedButton40, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton40Click);
-    connect(ui->SpeedButton46, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton46Click);
-    connect(ui->SpeedButton41, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton41Click);
-    connect(ui->SpeedButton42, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton42Click);
-    connect(ui->SpeedButton43, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton43Click);
-    connect(ui->SpeedButton44, &QToolButton::clicked, this, &TfrmPrincipal::SpeedButton44Click);
+    connect(ui->MenuItem1, &QAction::triggered, this, &MainWindow::copyDefinition);
+    connect(ui->SpeedButton39, &QToolButton::clicked, this, &MainWindow::copyEntry);
+    connect(ui->SpeedButton40, &QToolButton::clicked, this, &MainWindow::toggleSharePanel);
+    connect(ui->SpeedButton46, &QToolButton::clicked, this, &MainWindow::closeSharePanel);
+    connect(ui->SpeedButton41, &QToolButton::clicked, this, &MainWindow::shareOnFacebook);
+    connect(ui->SpeedButton42, &QToolButton::clicked, this, &MainWindow::shareOnTwitter);
+    connect(ui->SpeedButton43, &QToolButton::clicked, this, &MainWindow::shareOnLinkedIn);
+    connect(ui->SpeedButton44, &QToolButton::clicked, this, &MainWindow::shareOnPinterest);
 }
 
-void TfrmPrincipal::MenuItem1Click()
+void MainWindow::copyDefinition()
 {
     QGuiApplication::clipboard()->setText(ui->Label5->text());
 }
 
-void TfrmPrincipal::SpeedButton39Click()
+void MainWindow::copyEntry()
 {
-    const Dataset* q = dm->SQLQuery1;
-    QGuiApplication::clipboard()->setText(q->fieldByName(QStringLiteral("nome")) +
-                                          QStringLiteral("\r\n") +
-                                          q->fieldByName(QStringLiteral("significado")));
+    const Entry entry = dm->currentEntry();
+    QGuiApplication::clipboard()->setText(entry.nome + QStringLiteral("\r\n") + entry.significado);
     platform::current().message(QStringLiteral("Dicionário Obravix Desktop"),
                                 QStringLiteral("Verbete copiado para a Área de Transferência"),
                                 platform::Icon::None);
 }
 
-void TfrmPrincipal::SpeedButton40Click()
+void MainWindow::toggleSharePanel()
 {
     ui->Panel10->setVisible(ui->Panel10->isHidden());
     if (ui->Panel10->isVisible()) ui->Panel10->raise();
 }
 
-void TfrmPrincipal::SpeedButton46Click()
+void MainWindow::closeSharePanel()
 {
     ui->Panel10->hide();
 }
 
-void TfrmPrincipal::openShareLink(QString (*build)(const share::Hosts&, const share::Entry&))
+void MainWindow::openShareLink(QString (*build)(const share::Hosts&, const share::Entry&))
 {
-    const Dataset* q = dm->SQLQuery1;
-    const share::Entry entry{q->fieldByName(QStringLiteral("nome")),
-                             q->fieldByName(QStringLiteral("slug")),
-                             q->fieldByName(QStringLiteral("imagem"))};
+    const Entry shown = dm->currentEntry();
+    const share::Entry entry{shown.nome, shown.slug, shown.imagem};
     platform::current().shellOpen(build(share::Hosts::fromSettings(), entry));
 }
 
-void TfrmPrincipal::SpeedButton41Click()
+void MainWindow::shareOnFacebook()
 {
     openShareLink(share::facebookLink);
 }
 
-void TfrmPrincipal::SpeedButton42Click()
+void MainWindow::shareOnTwitter()
 {
     openShareLink(share::twitterLink);
 }
 
-void TfrmPrincipal::SpeedButton43Click()
+void MainWindow::shareOnLinkedIn()
 {
     openShareLink(share::linkedInLink);
 }
 
-void TfrmPrincipal::SpeedButton44Click()
+void MainWindow::shareOnPinterest()
 {
     openShareLink(share::pinterestLink);
 }

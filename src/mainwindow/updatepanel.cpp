@@ -1,8 +1,8 @@
 #include "updatepanel.h"
 
 #include "data/dataset.h"
-#include "data/favoritesbackup.h"
-#include "data/undata.h"
+#include "data/dictionary.h"
+#include "data/favorites.h"
 #include "platform/platform.h"
 #include "settings/settingsstore.h"
 #include "update/updateservice.h"
@@ -10,7 +10,6 @@
 #include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidget>
@@ -111,7 +110,7 @@ private:
 
 } // namespace
 
-UpdatePanel::UpdatePanel(QWidget* window, const Controls& controls, TDataModule1* dataModule,
+UpdatePanel::UpdatePanel(QWidget* window, const Controls& controls, Dictionary* dataModule,
                          bool& favoritesScanning)
     : QObject(window), window(window), ui(controls), dm(dataModule),
       favoritesScanning(favoritesScanning),
@@ -221,7 +220,7 @@ void UpdatePanel::buttonClicked()
         return;
     }
     int installed = installedDataVersion;
-    if (dm->readDataVersion(&installed) == TDataModule1::VersionResult::Ok)
+    if (dm->readDataVersion(&installed) == Dictionary::VersionResult::Ok)
         installedDataVersion = installed;
     if (current == State::Unchecked)
         checkForUpdate(installedDataVersion);
@@ -350,22 +349,12 @@ void UpdatePanel::downloadEnded()
 // The favourites backup, written through the data module: its one call site.
 bool UpdatePanel::writeFavoritesBackup(const QString& fileName)
 {
-    Dataset* favoritesQuery = dm->SQLQuery2;
-    if (favoritesQuery->isEmpty()) return true;
-    QSaveFile file(fileName);
-    bool ok = file.open(QIODevice::WriteOnly);
+    Favorites& favorites = dm->favorites();
+    if (favorites.isEmpty()) return true;
     favoritesScanning = true;
-    for (int row = 0; ok && row < favoritesQuery->recordCount(); ++row) {
-        favoritesQuery->moveTo(row);
-        const favoritesbackup::Favorite f{
-            favoritesQuery->fieldByName(QStringLiteral("nome")),
-            favoritesQuery->fieldByName(QStringLiteral("slug")),
-            favoritesQuery->fieldByName(QStringLiteral("significado"))};
-        ok = file.write(favoritesbackup::line(f)) >= 0;
-    }
+    const bool ok = favorites.writeBackup(fileName);
     ui.homePanel->raise();
-    ok = ok && file.commit();
-    favoritesQuery->first();
+    favorites.selectFirst();
     favoritesScanning = false;
     return ok;
 }

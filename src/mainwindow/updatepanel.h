@@ -7,7 +7,7 @@ class QLabel;
 class QProgressBar;
 class QToolButton;
 class QWidget;
-class TDataModule1;
+class Dictionary;
 namespace update {
 class Service;
 }
@@ -44,7 +44,7 @@ public:
 
     // favoritesScanning is the window's flag that stops the favourites list
     // from moving the entry list while the backup walks the favourites.
-    UpdatePanel(QWidget* window, const Controls& controls, TDataModule1* dataModule,
+    UpdatePanel(QWidget* window, const Controls& controls, Dictionary* dataModule,
                 bool& favoritesScanning);
     ~UpdatePanel() override;
 
@@ -87,7 +87,7 @@ private:
 
     QWidget* window;
     Controls ui;
-    TDataModule1* dm;
+    Dictionary* dm;
     bool& favoritesScanning;
     update::Service* service;
     State current = State::Checked;

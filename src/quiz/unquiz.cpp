@@ -1,6 +1,6 @@
 #include "unquiz.h"
 
-#include "data/undata.h"
+#include "data/dictionary.h"
 #include "lookup/lookupsql.h"
 #include "platform/platform.h"
 #include "settings/textcolor.h"
@@ -121,7 +121,7 @@ constexpr int longestReview = 100;
 
 const QString programCaption = QStringLiteral("Dicionário Obravix Desktop");
 
-TfrmQuiz::TfrmQuiz(TDataModule1* dataModule, std::function<QColor()> toolBarColor, QWidget* parent,
+TfrmQuiz::TfrmQuiz(Dictionary* dataModule, std::function<QColor()> toolBarColor, QWidget* parent,
                    const QString& studyFile)
     : QDialog(parent), ui(std::make_unique<Ui::TfrmQuiz>()), dm(dataModule),
       toolBarColor(std::move(toolBarColor)),
@@ -342,13 +342,10 @@ bool TfrmQuiz::scopeHasEnough(int kindNumber, const quiz::Scope& scope, int ques
 {
     // The whole dictionary keeps the quiz as it always was.
     if (scope.from == quiz::Scope::From::Dictionary) return true;
-    Dataset* query = dm->SQLQuery5;
-    query->close();
     const quiz::ScopedStatement count = quiz::eligibleCount(kindNumber, scope);
-    query->setSql(count.sql, count.values);
-    if (!query->open()) return false;
-    const int found = query->fieldByName(QStringLiteral("n")).toInt();
-    query->close();
+    const std::optional<int> eligible = dm->countWithin(count.sql, count.values);
+    if (!eligible) return false;
+    const int found = *eligible;
     const int needed = quiz::entriesNeeded(questions);
     if (found >= needed) return true;
     const QString where = ui->ComboBoxEscopo->currentText();
@@ -648,30 +645,26 @@ void TfrmQuiz::drawQuestion(int kindNumber, int n)
         rb->hide();
     ShuffleOptions(kindNumber);
 
-    Dataset* query = dm->SQLQuery5;
-    const auto setPick = [this, query](const lookup::Pick& pick) {
-        query->close();
-        if (runScope.from == quiz::Scope::From::Dictionary) {
-            query->setPick(pick);
-        } else {
-            const quiz::ScopedStatement scoped = quiz::scopedPick(pick, runScope);
-            query->setSql(scoped.sql, scoped.values);
-        }
+    const auto pick = [this](const lookup::Pick& pick) {
+        if (runScope.from == quiz::Scope::From::Dictionary) return dm->pick(pick);
+        const quiz::ScopedStatement scoped = quiz::scopedPick(pick, runScope);
+        return dm->pickWithin(scoped.sql, scoped.values);
     };
     // The correct row is the term and its prompt column: drawn at random, or
     // in a review the term as it was missed.
     QString term;
     QString prompt;
     if (ReviewRun) {
-        query->close();
         term = reviewTerms[n - 1].term;
         prompt = reviewTerms[n - 1].value;
     } else {
-        setPick(quiz::correctAnswerPick(kindNumber, ExclusionValues));
+        const std::optional<QList<Entry>> correct =
+            pick(quiz::correctAnswerPick(kindNumber, ExclusionValues));
         // A failing statement has been reported; the window stays as it is now.
-        if (!query->open()) return;
-        term = query->fieldByName(quiz::columnName(quiz::Column::Nome));
-        prompt = query->fieldByName(quiz::columnName(rule.prompt));
+        if (!correct) return;
+        const Entry row = correct->value(0);
+        term = row.value(quiz::columnName(quiz::Column::Nome));
+        prompt = row.value(quiz::columnName(rule.prompt));
     }
     askedTerm = term;
     askedValue = prompt;
@@ -691,14 +684,15 @@ void TfrmQuiz::drawQuestion(int kindNumber, int n)
         showText(k.question, quiz::questionText(rule, field(rule.question), term));
     showChoice(kindNumber, 0, field(rule.choice), term);
 
-    setPick(quiz::distractorPick(kindNumber, excluded));
-    if (!query->open()) return;
-    // The first row is passed over; past the last row the query stays there.
+    const std::optional<QList<Entry>> distractors =
+        pick(quiz::distractorPick(kindNumber, excluded));
+    if (!distractors) return;
+    // The first row is passed over; past the last row the last one repeats.
     for (int choice = 1; choice < 5; ++choice) {
-        query->next();
-        showChoice(kindNumber, choice, query->fieldByName(quiz::columnName(rule.choice)), term);
+        const qsizetype row = std::min<qsizetype>(choice, distractors->size() - 1);
+        const Entry shown = row < 0 ? Entry() : distractors->at(row);
+        showChoice(kindNumber, choice, shown.value(quiz::columnName(rule.choice)), term);
     }
-    query->close();
 
     setWindowTitle(quiz::questionCaption(n, QuestionCount));
     ui->Label9->setText(quiz::questionTitle(n, QuestionCount));

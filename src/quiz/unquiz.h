@@ -18,7 +18,7 @@ class TfrmQuiz;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
-class TDataModule1;
+class Dictionary;
 
 // The quiz: a chooser of seven kinds of five-option question, the questions
 // of one run drawn at random from the dictionary (or a theme, or the
@@ -33,7 +33,7 @@ public:
     // panels take on each time it is shown; without it the design colour stays.
     // studyFile: where answers are kept; empty for the user's own
     // (study::StudyFile::defaultPath()).
-    TfrmQuiz(TDataModule1* dataModule, std::function<QColor()> toolBarColor,
+    TfrmQuiz(Dictionary* dataModule, std::function<QColor()> toolBarColor,
              QWidget* parent = nullptr, const QString& studyFile = {});
     ~TfrmQuiz() override;
 
@@ -138,7 +138,7 @@ private:
     void drawNext(int n);
     void showProgress();
 
-    TDataModule1* dm;
+    Dictionary* dm;
     std::function<QColor()> toolBarColor;
     std::array<KindControls, 7> kinds{};
     quiz::SlotRandom random;

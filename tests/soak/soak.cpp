@@ -56,7 +56,7 @@ QList<dictionary::Entry> soakEntries()
 
 // ---- The child: the program, driven through its buttons.
 
-bool clickButton(TfrmPrincipal* window, const char* name)
+bool clickButton(MainWindow* window, const char* name)
 {
     auto* button = window->findChild<QAbstractButton*>(QString::fromLatin1(name));
     if (!button) return false;
@@ -64,7 +64,7 @@ bool clickButton(TfrmPrincipal* window, const char* name)
     return true;
 }
 
-bool clickFavorite(TfrmPrincipal* window, const QString& nome)
+bool clickFavorite(MainWindow* window, const QString& nome)
 {
     auto* view = window->findChild<QListView*>(QStringLiteral("DBGrid2"));
     if (!view) return false;
@@ -121,8 +121,8 @@ int childMain()
         bool done = false;
         p.scripted.answers = {true};
         if (op == QLatin1String("add"))
-            done = p.dm->SQLQuery1->locate(QStringLiteral("slug"), arg) &&
-                   clickButton(p.window, "SpeedButton34");
+            done =
+                p.dm->locate(QStringLiteral("slug"), arg) && clickButton(p.window, "SpeedButton34");
         else if (op == QLatin1String("delete"))
             done = clickFavorite(p.window, arg) && clickButton(p.window, "SpeedButton33");
         else if (op == QLatin1String("clear"))

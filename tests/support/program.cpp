@@ -16,7 +16,7 @@ bool ProgramFixture::launch()
     if (!startup->prepare()) return false;
     startup->showMainWindow();
     window = startup->windows().frmPrincipal;
-    dm = startup->windows().DataModule1;
+    dm = startup->windows().dictionary;
     if (!QTest::qWaitForWindowExposed(window)) return false;
     // Up as the user sees it: a window of the program in front, and what waited
     // for that (the update notice) done.
@@ -94,4 +94,18 @@ TfrmQuiz* ProgramFixture::showQuiz() const
     TfrmQuiz* quiz = startup->windows().frmQuiz;
     quiz->show();
     return QTest::qWaitForWindowExposed(quiz) ? quiz : nullptr;
+}
+
+Dataset* rowsOf(Dictionary* dictionary, const char* name)
+{
+    Dataset* rows = dictionary->findChild<Dataset*>(QLatin1String(name));
+    if (!rows) qFatal("the dictionary has no statement named %s", name);
+    return rows;
+}
+
+bool rerun(Dataset* rows, const QString& sql, const QVariantList& values)
+{
+    rows->close();
+    rows->setSql(sql, values);
+    return rows->open();
 }

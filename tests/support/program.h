@@ -1,9 +1,11 @@
 #pragma once
 
 #include "app/startup.h"
-#include "data/undata.h"
+#include "data/dataset.h"
+#include "data/dictionary.h"
+#include "data/favorites.h"
 #include "fixture.h"
-#include "mainwindow/unprincipal.h"
+#include "mainwindow/mainwindow.h"
 #include "platform/scriptedplatform.h"
 
 #include <QAbstractButton>
@@ -12,6 +14,13 @@
 #include <optional>
 
 class TfrmQuiz;
+
+// One of the dictionary's own statements by its name ("lookup", "favorites",
+// "picture", "picks"), for tests that check which statement ran and with
+// which values; windows only ever see the dictionary's services.
+Dataset* rowsOf(Dictionary* dictionary, const char* name);
+// Runs a statement of the test's own in one of them, as no window can.
+bool rerun(Dataset* rows, const QString& sql, const QVariantList& values = {});
 
 // The program as the user meets it: a scripted platform, an installation,
 // the start-up and the main window on screen. Tests fill the installation
@@ -31,8 +40,8 @@ struct ProgramFixture
     platform::ScriptedPlatform scripted;
     std::optional<Installation> installation; // before the windows, so it outlives them
     std::unique_ptr<Startup> startup;
-    TfrmPrincipal* window = nullptr;
-    TDataModule1* dm = nullptr;
+    MainWindow* window = nullptr;
+    Dictionary* dm = nullptr;
 
     // Runs the start-up on the installation as it is and shows the main window.
     bool launch();

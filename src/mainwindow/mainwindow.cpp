@@ -1,38 +1,39 @@
-#include "unprincipal.h"
+#include "mainwindow.h"
 
 #include "data/datasetmodel.h"
-#include "data/undata.h"
+#include "data/dictionary.h"
+#include "data/favorites.h"
 #include "dialogs/unupdate.h"
 #include "platform/platform.h"
 #include "settings/settingsstore.h"
-#include "ui_unprincipal.h"
+#include "ui_mainwindow.h"
 #include "updatepanel.h"
 
 #include <QCloseEvent>
 #include <QShowEvent>
 #include <QToolButton>
 
-TfrmPrincipal::TfrmPrincipal(TDataModule1* dataModule, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      ui(std::make_unique<Ui::TfrmPrincipal>()), dm(dataModule)
+MainWindow::MainWindow(Dictionary* dataModule, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), ui(std::make_unique<Ui::MainWindow>()),
+      dm(dataModule)
 {
     ui->setupUi(this);
-    FormCreate();
+    setupPanels();
 }
 
-TfrmPrincipal::~TfrmPrincipal() = default;
+MainWindow::~MainWindow() = default;
 
-void TfrmPrincipal::FormCreate()
+void MainWindow::setupPanels()
 {
     setupFrame();
-    entries = new DatasetColumnModel(dm->SQLQuery1, QStringLiteral("nome"), this);
+    entries = dm->entryList();
     ui->DBGrid1->setModel(entries);
     ui->DBGrid1->setSelectionModel(entries->selectionModel());
-    favorites = new DatasetColumnModel(dm->SQLQuery2, QStringLiteral("nome"), this);
+    favorites = dm->favorites().list();
     ui->DBGrid2->setModel(favorites);
     ui->DBGrid2->setSelectionModel(favorites->selectionModel());
-    connect(dm->SQLQuery1, &Dataset::dataChanged, this, &TfrmPrincipal::DataSource1DataChange);
-    connect(dm->SQLQuery2, &Dataset::dataChanged, this, &TfrmPrincipal::DataSource2DataChange);
+    connect(dm, &Dictionary::currentEntryChanged, this, &MainWindow::entryMoved);
+    connect(&dm->favorites(), &Favorites::selectionChanged, this, &MainWindow::followFavorite);
     setupEntryDisplay();
     setupLookup();
     setupFavorites();
@@ -40,26 +41,23 @@ void TfrmPrincipal::FormCreate()
     updates = new UpdatePanel(this,
                               {ui->SpeedButton50, ui->Label15, ui->Label14, ui->Label19,
                                ui->ProgressBar, ui->SpeedButton14, ui->Panel6},
-                              dm, FavoritesScanning);
+                              dm, favoritesScanning);
     applyAccentColors();
 }
 
-void TfrmPrincipal::showEvent(QShowEvent* event)
+void MainWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous()) {
-        FormShow();
+        prepareFirstShow();
         // The first "Você sabia?" picture arrives after the window took its size.
-        FormResize();
+        fitDidYouKnowPicture();
     }
 }
 
-void TfrmPrincipal::FormShow()
+void MainWindow::prepareFirstShow()
 {
-    dm->SQLQuery4->open();
-    dm->SQLQuery2->open();
-    dm->SQLQuery1->open();
-    dm->SQLQuery1->first();
+    dm->openViews();
     fillDidYouKnow();
     ui->Panel6->raise();
 
@@ -77,30 +75,27 @@ void TfrmPrincipal::FormShow()
     }
 }
 
-bool TfrmPrincipal::SaveChanges()
+bool MainWindow::saveChanges()
 {
-    if (!dm->SQLTransaction1.isActive() || dm->SQLTransaction1.commit()) return true;
+    if (dm->commitPending()) return true;
     platform::current().message(QStringLiteral("Error"),
                                 QStringLiteral("A database error has occurred. Technical error "
                                                "message: ") +
-                                    dm->SQLTransaction1.error(),
+                                    dm->transactionError(),
                                 platform::Icon::Error);
     return false;
 }
 
-void TfrmPrincipal::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
-    FormClose();
+    closeQueries();
     event->accept();
 }
 
-void TfrmPrincipal::FormClose()
+void MainWindow::closeQueries()
 {
     // A request still on its way ends now; its handler sees closing and stays quiet.
     updates->windowClosing();
-    SaveChanges();
-    dm->SQLQuery1->close();
-    dm->SQLQuery2->close();
-    dm->SQLQuery3->close();
-    dm->SQLQuery4->close();
+    saveChanges();
+    dm->closeViews();
 }

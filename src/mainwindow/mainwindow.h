@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/entry.h"
 #include "dialogs/unconfig.h"
 
 #include <QColor>
@@ -7,7 +8,7 @@
 #include <memory>
 
 namespace Ui {
-class TfrmPrincipal;
+class MainWindow;
 }
 namespace formlook {
 class Anchors;
@@ -19,7 +20,7 @@ namespace share {
 struct Hosts;
 struct Entry;
 } // namespace share
-class TDataModule1;
+class Dictionary;
 class DatasetColumnModel;
 class ImageBox;
 class TfrmConfig;
@@ -43,14 +44,12 @@ struct SideWindows
 
 // The main window. Its handlers are split by concern over several files of
 // this folder; this one class holds the controls and the state they share.
-class TfrmPrincipal : public QWidget, public AccentTarget
+class MainWindow : public QWidget, public AccentTarget
 {
     Q_OBJECT
 public:
-    explicit TfrmPrincipal(TDataModule1* dataModule, QWidget* parent = nullptr);
-    ~TfrmPrincipal() override;
-
-    std::unique_ptr<Ui::TfrmPrincipal> ui;
+    explicit MainWindow(Dictionary* dataModule, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The side windows are created after the main window, which they use as parent.
     void setSideWindows(const SideWindows& windows) { side = windows; }
@@ -59,10 +58,10 @@ public:
 
     UpdatePanel* updatePanel() const { return updates; }
     // Commits what is pending; a failure is reported and the close goes on.
-    bool SaveChanges();
+    bool saveChanges();
 
     // Stops the favourites list from moving the entry list while code walks it.
-    bool FavoritesScanning = false;
+    bool favoritesScanning = false;
 
     DatasetColumnModel* entryListModel() const { return entries; }
     DatasetColumnModel* favoritesListModel() const { return favorites; }
@@ -103,33 +102,34 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    std::unique_ptr<Ui::MainWindow> ui;
     SideWindows side;
-    void FormCreate();
-    void FormShow();
-    void FormClose();
+    void setupPanels();
+    void prepareFirstShow();
+    void closeQueries();
     void fillDidYouKnow();
 
     // Lookup: search, letters, themes, next/previous, home, Você sabia?
     // (search.cpp, browse.cpp)
     void setupLookup();
     void setupBrowsing();
-    void Edit1Change();        // the search box, on every change
-    void CheckBox1Change();    // "Pesquisar também por sinônimos"
-    void CheckBox2Change();    // "Palavras que contenham..."
-    void CheckBox3Change();    // "Pesquisar em inglês"
-    void SpeedButton38Click(); // "+": shows the advanced search panel
-    void SpeedButton49Click(); // closes the advanced search panel
+    void searchTextChanged();     // the search box, on every change
+    void synonymsOptionChanged(); // "Pesquisar também por sinônimos"
+    void containsOptionChanged(); // "Palavras que contenham..."
+    void englishOptionChanged();  // "Pesquisar em inglês"
+    void showAdvancedSearch();    // "+": shows the advanced search panel
+    void hideAdvancedSearch();    // closes the advanced search panel
     void untickSearchOptions();
     void setEntryListField(const QString& field);
-    bool Edit1KeyDown(QKeyEvent* event); // arrows and page keys move the entry list
-    int entryListPage() const;           // rows the entry list shows at once
+    bool searchBoxKeyPressed(QKeyEvent* event); // arrows and page keys move the entry list
+    int entryListPage() const;                  // rows the entry list shows at once
     void focusSearchBox();
-    void SpeedButton1Click(QObject* Sender); // the 26 letter buttons
-    void ComboBox1Change();                  // the theme list
-    void SpeedButton27Click();               // "Próximo verbete"
-    void SpeedButton32Click();               // "Verbete anterior"
-    void SpeedButton29Click();               // "Ir para a tela inicial"
-    void SpeedButton37Click();               // another entry for "Você sabia?"
+    void showLetter(QObject* Sender); // the 26 letter buttons
+    void showTheme();                 // the theme list
+    void showNextEntry();             // "Próximo verbete"
+    void showPreviousEntry();         // "Verbete anterior"
+    void goHome();                    // "Ir para a tela inicial"
+    void showAnotherDidYouKnow();     // another entry for "Você sabia?"
 
     // The forgiving search (forgivingsearch.cpp): when the search box's
     // statement finds nothing, the folded search, then suggestions.
@@ -142,17 +142,17 @@ private:
     // Favourites: add, delete, clear, follow, export
     // (favorites.cpp, export.cpp)
     void setupFavorites();
-    void SpeedButton34Click();    // "Adicionar aos favoritos"
-    void SpeedButton33Click();    // "Excluir item"
-    void SpeedButton35Click();    // "Limpar"
-    void DataSource2DataChange(); // the favourites list moved: follow it
-    void SpeedButton36Click();    // "Exportar"
+    void addCurrentToFavorites();  // "Adicionar aos favoritos"
+    void removeSelectedFavorite(); // "Excluir item"
+    void clearFavorites();         // "Limpar"
+    void followFavorite();         // the favourites list moved: follow it
+    void exportFavorites();        // "Exportar"
 
     // ---- Frame (frame.cpp)
     void setupFrame();
-    void FormActivate();
-    void FormDeactivate();
-    void FormResize();
+    void showActive();
+    void showInactive();
+    void fitDidYouKnowPicture();
     // The caption buttons' pictures: the button's own name with the look's suffix.
     enum class CaptionLook
     {
@@ -165,57 +165,44 @@ private:
     CaptionLook restingCaptionLook() const;
     void showCaptionButton(ImageBox* box, CaptionLook look);
     void showCaptionButtons(CaptionLook look);
-    // The three caption buttons: close (Image2), maximize or restore (Image7)
-    // and minimize (Image8). The mouse handlers only change the picture.
-    void Image2MouseEnter();
-    void Image2MouseDown();
-    void Image2MouseUp();
-    void Image2MouseLeave();
-    void Image2Click(); // close
-    void Image7MouseEnter();
-    void Image7MouseDown();
-    void Image7MouseUp();
-    void Image7MouseLeave();
-    void Image7Click(); // maximize or restore
-    void Image8MouseEnter();
-    void Image8MouseDown();
-    void Image8MouseUp();
-    void Image8MouseLeave();
-    void Image8Click();        // minimize
-    void SpeedButton28Click(); // "Configurações"
-    void SpeedButton30Click(); // "Mostrar / ocultar painel de favoritos"
-    void SpeedButton31Click(); // "Ajuda"
-    void SpeedButton51Click(); // "Reportar um erro"
-    void SpeedButton52Click(); // "Sobre o Dicionário Obravix"
-    void SpeedButton53Click(); // "Testes de perguntas e respostas"
+    // What the three caption buttons do: Image2, Image7 and Image8.
+    void closeWindow();
+    void toggleMaximized();
+    void minimizeWindow();
+    void openSettings();         // "Configurações"
+    void toggleFavoritesPanel(); // "Mostrar / ocultar painel de favoritos"
+    void openManual();           // "Ajuda"
+    void reportError();          // "Reportar um erro"
+    void showAbout();            // "Sobre o Dicionário Obravix"
+    void openQuiz();             // "Testes de perguntas e respostas"
 
     // ---- Entry display (entrydisplay.cpp)
     void setupEntryDisplay();
-    void DataSource1DataChange(); // the entries query moved: fill what is not data-aware
+    void entryMoved(const Entry& entry); // the entries query moved: fill what is not data-aware
     // The data-aware labels follow the current row of the entries query.
-    void refreshEntryLabels();
+    void refreshEntryLabels(const Entry& entry);
     void showEntryPicture(const QString& imagem, const QString& slug);
-    void Image1Click();        // the entry's picture: opens the viewer
-    void SpeedButton45Click(); // "Diminuir fonte"
-    void SpeedButton47Click(); // "Aumentar fonte"
-    void SpeedButton48Click(); // "Fonte do tamanho padrão"
+    void openPicture();      // the entry's picture: opens the viewer
+    void decreaseFontSize(); // "Diminuir fonte"
+    void increaseFontSize(); // "Aumentar fonte"
+    void resetFontSize();    // "Fonte do tamanho padrão"
     void setDefinitionFontSize(int points);
 
     UpdatePanel* updates = nullptr;
 
     // ---- Copy and share (share.cpp)
     void setupShare();
-    void MenuItem1Click();     // "Copiar texto": the definition as shown
-    void SpeedButton39Click(); // copy the entry
-    void SpeedButton40Click(); // show or hide the share panel
-    void SpeedButton46Click(); // close the share panel
-    void SpeedButton41Click(); // Facebook
-    void SpeedButton42Click(); // Twitter
-    void SpeedButton43Click(); // LinkedIn
-    void SpeedButton44Click(); // Pinterest
+    void copyDefinition();   // "Copiar texto": the definition as shown
+    void copyEntry();        // copy the entry
+    void toggleSharePanel(); // show or hide the share panel
+    void closeSharePanel();  // close the share panel
+    void shareOnFacebook();  // Facebook
+    void shareOnTwitter();   // Twitter
+    void shareOnLinkedIn();  // LinkedIn
+    void shareOnPinterest(); // Pinterest
     void openShareLink(QString (*build)(const share::Hosts&, const share::Entry&));
 
-    TDataModule1* dm;
+    Dictionary* dm;
     DatasetColumnModel* entries = nullptr;
     DatasetColumnModel* favorites = nullptr;
     formlook::Anchors* anchors = nullptr;
