@@ -6,7 +6,7 @@
 #include "data/dataset.h"
 #include "data/entryrules.h"
 #include "data/undata.h"
-#include "dialogs/unimage.h"
+#include "dialogs/pictureviewer.h"
 #include "mainwindow/formlook.h"
 #include "mainwindow/unprincipal.h"
 #include "platform/scriptedplatform.h"
@@ -317,7 +317,7 @@ private Q_SLOTS:
         QFETCH(QColor, picture);
         Program& p = *program;
         p.show(slug);
-        TfrmImage* viewer = p.startup->windows().frmImage;
+        PictureViewer* viewer = p.startup->windows().frmImage;
         bool opened = false;
         QString shownTerm, shownCredit;
         QColor shownPicture, background;

@@ -4,7 +4,7 @@
 #include "app/startup.h"
 #include "data/dataset.h"
 #include "data/undata.h"
-#include "dialogs/unfeedback.h"
+#include "dialogs/feedbackdialog.h"
 #include "mainwindow/unprincipal.h"
 #include "net/webclient.h"
 #include "platform/scriptedplatform.h"
@@ -43,7 +43,7 @@ class TestFeedback : public QObject
         QVERIFY(program->launch());
     }
 
-    TfrmFeedBack* dialog() const { return program->startup->windows().frmFeedBack; }
+    FeedbackDialog* dialog() const { return program->startup->windows().frmFeedBack; }
     template <typename T> T* w(const char* name) const
     {
         return dialog()->findChild<T*>(QLatin1String(name));
@@ -51,7 +51,12 @@ class TestFeedback : public QObject
 
     void show(const QString& slug)
     {
-        program->dm->SQLQuery1->locate(QStringLiteral("slug"), slug);
+        Dataset* q = program->dm->SQLQuery1;
+        q->locate(QStringLiteral("slug"), slug);
+        Entry entry;
+        entry.slug = q->fieldByName(QStringLiteral("slug"));
+        entry.nome = q->fieldByName(QStringLiteral("nome"));
+        dialog()->setEntry(entry);
         dialog()->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog()));
     }
@@ -136,7 +141,7 @@ private slots:
                  QByteArray("http://www.obravix.com.br/dararozuru/addc.php?dump&html"));
         QCOMPARE(postedBody(),
                  QByteArray("nome=An%C3%B4nimo&email=contato%40obravix.com.br&slug=laje&comment="));
-        QCOMPARE(program->scripted.messageTexts().last(), TfrmFeedBack::sentText);
+        QCOMPARE(program->scripted.messageTexts().last(), FeedbackDialog::sentText);
     }
 
     void userIsToldTheOutcome_data()
@@ -164,7 +169,7 @@ private slots:
         program->scripted.events.clear();
         send();
         QCOMPARE(program->scripted.messageTexts(),
-                 QStringList{sent ? TfrmFeedBack::sentText : TfrmFeedBack::notSentText});
+                 QStringList{sent ? FeedbackDialog::sentText : FeedbackDialog::notSentText});
         QVERIFY(dialog()->isHidden());
 
         // The comment is kept for the next report; the term follows the entry.

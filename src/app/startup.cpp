@@ -2,17 +2,17 @@
 
 #include "data/favoritesbackup.h"
 #include "data/undata.h"
-#include "dialogs/unabout.h"
-#include "dialogs/unconfig.h"
-#include "dialogs/unfeedback.h"
-#include "dialogs/unimage.h"
-#include "dialogs/unupdate.h"
+#include "dialogs/aboutdialog.h"
+#include "dialogs/configdialog.h"
+#include "dialogs/feedbackdialog.h"
+#include "dialogs/pictureviewer.h"
+#include "dialogs/whatsnewdialog.h"
 #include "mainwindow/unprincipal.h"
 #include "mainwindow/updatepanel.h"
 #include "platform/platform.h"
-#include "quiz/unquiz.h"
+#include "quiz/quizwindow.h"
 #include "settings/settingsstore.h"
-#include "unsplash.h"
+#include "splash.h"
 #include "update/updateservice.h"
 #include "widgets/captionpictures.h"
 #include "widgets/programicon.h"
@@ -113,15 +113,15 @@ bool Startup::createWindows()
     // The index of the entries is built during the splash's pauses.
     created.DataModule1->prepareLookup();
     created.frmPrincipal = new TfrmPrincipal(created.DataModule1);
-    created.frmConfig = new TfrmConfig(*created.frmPrincipal, created.frmPrincipal);
-    created.frmFeedBack = new TfrmFeedBack(created.DataModule1, created.frmPrincipal);
-    created.frmAbout = new TfrmAbout(created.DataModule1, created.frmPrincipal);
-    created.frmUpdate = new TfrmUpdate(created.frmPrincipal);
-    created.frmImage = new TfrmImage(created.frmPrincipal);
+    created.frmConfig = new ConfigDialog(*created.frmPrincipal, created.frmPrincipal);
+    created.frmFeedBack = new FeedbackDialog(created.frmPrincipal);
+    created.frmAbout = new AboutDialog(created.frmPrincipal);
+    created.frmUpdate = new WhatsNewDialog(created.frmPrincipal);
+    created.frmImage = new PictureViewer(created.frmPrincipal);
     TfrmPrincipal* main = created.frmPrincipal;
-    created.frmQuiz = new TfrmQuiz(
+    created.frmQuiz = new QuizWindow(
         created.DataModule1, [main] { return main->toolBarColor(); }, main);
-    QObject::connect(created.frmQuiz, &TfrmQuiz::entryRequested, main,
+    QObject::connect(created.frmQuiz, &QuizWindow::entryRequested, main,
                      &TfrmPrincipal::showEntryNamed);
     main->setSideWindows({created.frmConfig, created.frmFeedBack, created.frmAbout,
                           created.frmUpdate, created.frmImage, created.frmQuiz});
@@ -134,7 +134,7 @@ bool Startup::prepare()
     QApplication::setApplicationName(QStringLiteral("Dicionário Obravix Desktop"));
     programicon::apply();
 
-    splash = std::make_unique<TfrmSplash>();
+    splash = std::make_unique<Splash>();
     splash->show();
     step(QString(), 0, 0);
 
@@ -156,6 +156,8 @@ bool Startup::prepare()
     step(QStringLiteral("Carregando banco de dados..."), 180, 1000);
     switch (created.DataModule1->readDataVersion(&installedVersion)) {
     case TDataModule1::VersionResult::Ok:
+        created.frmAbout->setDataVersion(
+            created.DataModule1->SQLQuery3->fieldByName(QStringLiteral("value")));
         break;
     case TDataModule1::VersionResult::QueryFailed:
         fail(2);

@@ -3,7 +3,7 @@
 
 #include "data/entryrules.h"
 #include "data/undata.h"
-#include "dialogs/unimage.h"
+#include "dialogs/pictureviewer.h"
 #include "formlook.h"
 #include "lookup/lookupsql.h"
 #include "ui_unprincipal.h"
@@ -104,7 +104,7 @@ void TfrmPrincipal::Image1Click()
     const Dataset* q = dm->SQLQuery1;
     const QString file = mediaFile(field(q, "slug"));
     if (file.isEmpty()) return;
-    TfrmImage* viewer = side.image;
+    PictureViewer* viewer = side.image;
     if (!viewer->loadPicture(file)) return;
     viewer->setTerm(field(q, "nome"));
     viewer->setBackground(formlook::color(ui->Panel4));

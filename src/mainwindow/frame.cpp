@@ -1,12 +1,13 @@
 // The main window's frame: borderless geometry, caption bar and its buttons,
 // activation look, moving, the proportion rule, list painting, tool bar.
 
-#include "dialogs/unabout.h"
-#include "dialogs/unconfig.h"
-#include "dialogs/unfeedback.h"
+#include "data/undata.h"
+#include "dialogs/aboutdialog.h"
+#include "dialogs/configdialog.h"
+#include "dialogs/feedbackdialog.h"
 #include "formlook.h"
 #include "platform/platform.h"
-#include "quiz/unquiz.h"
+#include "quiz/quizwindow.h"
 #include "selectedrowdelegate.h"
 #include "settings/textcolor.h"
 #include "ui_unprincipal.h"
@@ -477,7 +478,9 @@ void TfrmPrincipal::SpeedButton31Click()
 
 void TfrmPrincipal::SpeedButton51Click()
 {
-    side.feedBack->exec();
+    const auto f = [q = dm->SQLQuery1](const char* name) { return q->fieldByName(name); };
+    side.feedBack->open({f("slug"), f("nome"), f("significado"), f("sinonimos"), f("ingles"),
+                         f("tema"), f("imagem"), f("copyright")});
 }
 
 void TfrmPrincipal::SpeedButton52Click()

@@ -2,7 +2,7 @@
 
 #include "data/datasetmodel.h"
 #include "data/undata.h"
-#include "dialogs/unupdate.h"
+#include "dialogs/whatsnewdialog.h"
 #include "platform/platform.h"
 #include "settings/settingsstore.h"
 #include "ui_unprincipal.h"

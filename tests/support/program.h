@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-class TfrmQuiz;
+class QuizWindow;
 
 // The program as the user meets it: a scripted platform, an installation,
 // the start-up and the main window on screen. Tests fill the installation
@@ -72,5 +72,5 @@ struct ProgramFixture
 
     // The quiz window on screen, as the main window's quiz button opens it
     // but without waiting for it to close.
-    TfrmQuiz* showQuiz() const;
+    QuizWindow* showQuiz() const;
 };
