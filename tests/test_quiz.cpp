@@ -635,6 +635,44 @@ private Q_SLOTS:
         QVERIFY(!quiz->isVisible());
     }
 
+    // The window takes each kind's controls from the kinds table: the table
+    // names those of the form, of the right types, one chooser button and one
+    // progress-chart entry per kind, and "Novo teste" and "Reiniciar" on each
+    // panel run the shared steps.
+    void everyKindHasItsControls()
+    {
+        QCOMPARE(int(std::size(kindCases)), quiz::kindCount());
+        open(quizEntries());
+        auto* chartKinds = w<QComboBox>(QStringLiteral("ComboBoxTipo"));
+        QCOMPARE(chartKinds->count(), quiz::kindCount());
+        for (const quiz::Kind& k : quiz::kinds()) {
+            const KindCase& c = controls(k.number);
+            const quiz::FormControls& form = k.form;
+            QCOMPARE(chartKinds->itemText(k.number - 1), quiz::title(k.number));
+            QCOMPARE(QString::fromLatin1(form.chooser),
+                     QStringLiteral("SpeedButton%1").arg(k.number));
+            QCOMPARE(QString::fromLatin1(form.panel), QString::fromLatin1(c.panel));
+            QCOMPARE(QString::fromLatin1(form.next), QString::fromLatin1(c.next));
+            QCOMPARE(QString::fromLatin1(form.question), QString::fromLatin1(c.question));
+            QCOMPARE(form.firstOption, c.firstRadio);
+            QCOMPARE(QString::fromLatin1(form.choicePrefix), QString::fromLatin1(c.choicePrefix));
+            QCOMPARE(form.firstChoice, c.firstChoice);
+            QCOMPARE(k.layout == quiz::Layout::Options, form.choicePrefix == nullptr);
+            for (const char* name : {form.newRun, form.restart})
+                QCOMPARE(w<QPushButton>(QLatin1String(name))->parentWidget(), w(c.panel));
+            QCOMPARE(w<QPushButton>(c.next)->parentWidget(), w(c.panel));
+
+            choose(k.number);
+            QCOMPARE(frontPanel(), QString::fromLatin1(c.panel));
+            QTest::mouseClick(w<QPushButton>(QLatin1String(form.newRun)), Qt::LeftButton);
+            QCOMPARE(frontPanel(), QStringLiteral("Panel1"));
+            choose(k.number);
+            QTest::mouseClick(w<QPushButton>(QLatin1String(form.restart)), Qt::LeftButton);
+            QCOMPARE(frontPanel(), QString::fromLatin1(c.panel));
+            QCOMPARE(quiz->currentKind, k.number);
+        }
+    }
+
     void kindButtonStartsRun_data() { addKinds(); }
     void kindButtonStartsRun()
     {
