@@ -139,17 +139,6 @@ QuizWindow::QuizWindow(TDataModule1* dataModule, std::function<QColor()> toolBar
         link->hide();
         missedLinks[i] = link;
     }
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setFixedSize(791, 478);
-    // The window colour, RGB(48,50,52) from the form's style sheet, shows as a
-    // 2-pixel frame around the client area.
-    paint(ui->Panel20, captionColor);
-    paint(ui->PanelResposta, Qt::white);
-    paint(ui->Panel8, rightColor);
-    setPanelColors(designPanelColor);
-    ui->Image2->setPicture(captionpictures::picture(QStringLiteral("close")));
-    new WindowDragger(this, {ui->Label9});
-
     for (const quiz::Kind& rule : quiz::kinds()) {
         KindControls k = findControls(rule);
         if (rule.layout == quiz::Layout::Options) {
@@ -160,6 +149,17 @@ QuizWindow::QuizWindow(TDataModule1* dataModule, std::function<QColor()> toolBar
         }
         kinds.push_back(k);
     }
+
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setFixedSize(791, 478);
+    // The window colour, RGB(48,50,52) from the form's style sheet, shows as a
+    // 2-pixel frame around the client area.
+    paint(ui->Panel20, captionColor);
+    paint(ui->PanelResposta, Qt::white);
+    paint(ui->Panel8, rightColor);
+    setPanelColors(designPanelColor);
+    ui->Image2->setPicture(captionpictures::picture(QStringLiteral("close")));
+    new WindowDragger(this, {ui->Label9});
 
     ui->ComboBoxEscopo->addItem(QStringLiteral("Todo o dicionário"));
     ui->ComboBoxEscopo->addItem(QStringLiteral("Meus favoritos"));
@@ -174,28 +174,30 @@ QuizWindow::QuizWindow(TDataModule1* dataModule, std::function<QColor()> toolBar
 
 QuizWindow::~QuizWindow() = default;
 
-template <typename T> T* QuizWindow::control(const char* name) const
+template <typename T> T* QuizWindow::control(const QString& name) const
 {
-    T* found = findChild<T*>(QLatin1String(name));
-    Q_ASSERT_X(found, "QuizWindow", name);
+    T* found = findChild<T*>(name);
+    Q_ASSERT_X(found, "QuizWindow", qPrintable(name));
     return found;
 }
 
 QuizWindow::KindControls QuizWindow::findControls(const quiz::Kind& rule) const
 {
     const quiz::FormControls& form = rule.form;
-    KindControls k{control<QToolButton>(form.chooser), control<QWidget>(form.panel),
-                   control<QPushButton>(form.next),    {},
-                   control<QWidget>(form.question),    {}};
+    const auto numbered = [](const char* prefix, int number) {
+        return QLatin1String(prefix) + QString::number(number);
+    };
+    KindControls k{control<QToolButton>(QLatin1String(form.chooser)),
+                   control<QWidget>(QLatin1String(form.panel)),
+                   control<QPushButton>(QLatin1String(form.next)),
+                   {},
+                   control<QWidget>(QLatin1String(form.question)),
+                   {}};
     for (int i = 0; i < 5; ++i) {
-        k.options[size_t(i)] = control<QRadioButton>(
-            QStringLiteral("RadioButton%1").arg(form.firstOption + i).toLatin1().constData());
+        k.options[size_t(i)] = control<QRadioButton>(numbered("RadioButton", form.firstOption + i));
         if (form.choicePrefix)
-            k.choices[size_t(i)] = control<QWidget>(QStringLiteral("%1%2")
-                                                        .arg(QLatin1String(form.choicePrefix))
-                                                        .arg(form.firstChoice + i)
-                                                        .toLatin1()
-                                                        .constData());
+            k.choices[size_t(i)] =
+                control<QWidget>(numbered(form.choicePrefix, form.firstChoice + i));
     }
     return k;
 }
@@ -209,9 +211,9 @@ void QuizWindow::connectHandlers()
         connect(k.next, &QPushButton::clicked, this, [this, number] { checkAnswer(number); });
         // Qt needs unique object names, so each question panel has its own
         // "Novo teste" and "Reiniciar" buttons.
-        connect(control<QPushButton>(rule.form.newRun), &QPushButton::clicked, this,
+        connect(control<QPushButton>(QLatin1String(rule.form.newRun)), &QPushButton::clicked, this,
                 &QuizWindow::showChooser);
-        connect(control<QPushButton>(rule.form.restart), &QPushButton::clicked, this,
+        connect(control<QPushButton>(QLatin1String(rule.form.restart)), &QPushButton::clicked, this,
                 &QuizWindow::restartRun);
         if (rule.layout == quiz::Layout::Options) continue;
         for (QWidget* choice : k.choices) {

@@ -81,7 +81,7 @@ private:
         std::array<QWidget*, 5> choices;
     };
     const KindControls& kind(int number) const { return kinds[size_t(number - 1)]; }
-    template <typename T> T* control(const char* name) const;
+    template <typename T> T* control(const QString& name) const;
     KindControls findControls(const quiz::Kind& rule) const;
 
     void connectHandlers();
