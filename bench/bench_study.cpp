@@ -39,7 +39,6 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <sqlite3.h>
 #include <vector>
 
@@ -194,17 +193,15 @@ int main(int argc, char* argv[])
         QTest::mouseClick(quiz->findChild<QAbstractButton*>(QStringLiteral("ButtonRevisar")),
                           Qt::LeftButton);
         settle();
-        static const int firstRadio[] = {1, 6, 11, 16, 21, 26, 31};
-        static const int nextButton[] = {1, 4, 11, 12, 15, 18, 21};
         for (int n = 1; n < 10; ++n) {
-            const int k = quiz->currentKind - 1;
+            const quiz::FormControls& form = quiz::kind(quiz->currentKind).form;
             // The middle option is never the correct one (the first or the last).
-            quiz->findChild<QRadioButton*>(QStringLiteral("RadioButton%1").arg(firstRadio[k] + 2))
+            quiz->findChild<QRadioButton*>(
+                    QStringLiteral("RadioButton%1").arg(form.firstOption + 2))
                 ->setChecked(true);
             t.restart();
-            QTest::mouseClick(
-                quiz->findChild<QAbstractButton*>(QStringLiteral("Button%1").arg(nextButton[k])),
-                Qt::LeftButton);
+            QTest::mouseClick(quiz->findChild<QAbstractButton*>(QLatin1String(form.next)),
+                              Qt::LeftButton);
             settle();
             answer.ms.push_back(msSince(t));
         }
