@@ -24,7 +24,7 @@
 #include "lookup/searchindex.h"
 #include "mainwindow/mainwindow.h"
 #include "platform/scriptedplatform.h"
-#include "quiz/unquiz.h"
+#include "quiz/quizwindow.h"
 #include "settings/settingsstore.h"
 #include "sqlite/statement.h"
 
@@ -137,16 +137,13 @@ struct QuizKind
 {
     const char* name;
     const char* panel;
-    void (TfrmQuiz::*generator)(int);
+    int kind;
 };
 const QuizKind quizKinds[] = {
-    {"quiz 1 picture/term", "Panel2", &TfrmQuiz::QuestionImageToName},
-    {"quiz 2 definition/term", "Panel3", &TfrmQuiz::QuestionMeaningToName},
-    {"quiz 3 English/Portuguese", "Panel4", &TfrmQuiz::QuestionEnglishToPortuguese},
-    {"quiz 4 Portuguese/English", "Panel5", &TfrmQuiz::QuestionPortugueseToEnglish},
-    {"quiz 5 term/pictures", "Panel6", &TfrmQuiz::QuestionNameToImages},
-    {"quiz 6 term/definition", "Panel7", &TfrmQuiz::QuestionNameToMeaning},
-    {"quiz 7 synonyms/term", "Panel9", &TfrmQuiz::QuestionSynonymsToName},
+    {"quiz 1 picture/term", "Panel2", 1},       {"quiz 2 definition/term", "Panel3", 2},
+    {"quiz 3 English/Portuguese", "Panel4", 3}, {"quiz 4 Portuguese/English", "Panel5", 4},
+    {"quiz 5 term/pictures", "Panel6", 5},      {"quiz 6 term/definition", "Panel7", 6},
+    {"quiz 7 synonyms/term", "Panel9", 7},
 };
 
 double median(std::vector<double> v)
@@ -352,14 +349,14 @@ public:
         double startMs = 0;
         const std::unique_ptr<Startup> startup = start(sinceMain, &startMs);
         if (!startup) return 1;
-        TfrmQuiz* quiz = startup->windows().frmQuiz;
+        QuizWindow* quiz = startup->windows().frmQuiz;
         quiz->show();
         settle();
         for (const QuizKind& k : quizKinds) {
             beginKind(quiz, k, 10);
             QElapsedTimer t;
             t.start();
-            (quiz->*k.generator)(1);
+            quiz->drawQuestion(k.kind, 1);
             settle();
             std::printf("%.3f ", double(t.nsecsElapsed()) / 1e6);
         }
@@ -370,11 +367,11 @@ public:
 private:
     // A run of the kind as the quiz starts one: its panel in front, nothing
     // asked yet, so question n carries n - 1 exclusions.
-    static void beginKind(TfrmQuiz* quiz, const QuizKind& k, int questions)
+    static void beginKind(QuizWindow* quiz, const QuizKind& k, int questions)
     {
         quiz->findChild<QWidget*>(QLatin1String(k.panel))->raise();
-        quiz->ExclusionValues.clear();
-        quiz->QuestionCount = questions;
+        quiz->excludedValues.clear();
+        quiz->questionCount = questions;
     }
 
     template <class T> T* control(const char* name) const
@@ -403,7 +400,7 @@ private:
     // generator's call until its panel is painted: both statements, the
     // texts and pictures, the shuffle. The quiz window is shown with the
     // kind's panel in front, as during a run.
-    void quizQuestions(TfrmQuiz* quiz)
+    void quizQuestions(QuizWindow* quiz)
     {
         std::vector<Ran> ran;
         const QMetaObject::Connection watch =
@@ -421,12 +418,11 @@ private:
                 ran.clear();
                 QElapsedTimer t;
                 t.start();
-                (quiz->*k.generator)(n);
+                quiz->drawQuestion(k.kind, n);
                 settle();
                 g.samples.push_back({double(t.nsecsElapsed()) / 1e6, ran, 0});
             }
-            if (k.generator == &TfrmQuiz::QuestionNameToImages)
-                shootQuiz(quiz, QStringLiteral("quiz5"));
+            if (k.kind == 5) shootQuiz(quiz, QStringLiteral("quiz5"));
         }
         QObject::disconnect(watch);
         quiz->hide();

@@ -22,7 +22,7 @@
 #include "data/dictionary.h"
 #include "platform/scriptedplatform.h"
 #include "quiz/progresschart.h"
-#include "quiz/unquiz.h"
+#include "quiz/quizwindow.h"
 #include "quizlogic/quizkinds.h"
 #include "settings/settingsstore.h"
 #include "study/studyfile.h"
@@ -39,7 +39,6 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <sqlite3.h>
 #include <vector>
 
@@ -158,7 +157,7 @@ int main(int argc, char* argv[])
     startup.showMainWindow();
     settle();
     Forms& f = startup.windows();
-    TfrmQuiz* quiz = f.frmQuiz;
+    QuizWindow* quiz = f.frmQuiz;
 
     const std::vector<study::DueTerm> missed =
         termsToMiss(Dictionary::databasePath(f.dictionary->installPath()));
@@ -183,17 +182,9 @@ int main(int argc, char* argv[])
         settle();
         start.ms.push_back(msSince(t));
         const QList<study::DueTerm> due = quiz->studyFile()->due(scripted.now().date(), 100);
-        static const std::map<int, void (TfrmQuiz::*)(int)> generators{
-            {1, &TfrmQuiz::QuestionImageToName},
-            {2, &TfrmQuiz::QuestionMeaningToName},
-            {3, &TfrmQuiz::QuestionEnglishToPortuguese},
-            {4, &TfrmQuiz::QuestionPortugueseToEnglish},
-            {5, &TfrmQuiz::QuestionNameToImages},
-            {6, &TfrmQuiz::QuestionNameToMeaning},
-            {7, &TfrmQuiz::QuestionSynonymsToName}};
         for (int n = 2; n <= int(due.size()); ++n) {
             t.restart();
-            (quiz->*generators.at(due[n - 1].kind))(n);
+            quiz->drawQuestion(due[n - 1].kind, n);
             settle();
             question.ms.push_back(msSince(t));
         }
@@ -202,17 +193,15 @@ int main(int argc, char* argv[])
         QTest::mouseClick(quiz->findChild<QAbstractButton*>(QStringLiteral("ButtonRevisar")),
                           Qt::LeftButton);
         settle();
-        static const int firstRadio[] = {1, 6, 11, 16, 21, 26, 31};
-        static const int nextButton[] = {1, 4, 11, 12, 15, 18, 21};
         for (int n = 1; n < 10; ++n) {
-            const int k = quiz->QuizKind - 1;
+            const quiz::FormControls& form = quiz::kind(quiz->currentKind).form;
             // The middle option is never the correct one (the first or the last).
-            quiz->findChild<QRadioButton*>(QStringLiteral("RadioButton%1").arg(firstRadio[k] + 2))
+            quiz->findChild<QRadioButton*>(
+                    QStringLiteral("RadioButton%1").arg(form.firstOption + 2))
                 ->setChecked(true);
             t.restart();
-            QTest::mouseClick(
-                quiz->findChild<QAbstractButton*>(QStringLiteral("Button%1").arg(nextButton[k])),
-                Qt::LeftButton);
+            QTest::mouseClick(quiz->findChild<QAbstractButton*>(QLatin1String(form.next)),
+                              Qt::LeftButton);
             settle();
             answer.ms.push_back(msSince(t));
         }

@@ -1,7 +1,7 @@
 // The real desktop platform offscreen: its message and question boxes, its
 // filter notation and its save dialog, driven the way a user drives them.
 
-#include "quiz/unquiz.h"
+#include "quiz/quizwindow.h"
 #include "settings/settingsstore.h"
 #include "support/program.h"
 #include "support/readability.h"
@@ -103,7 +103,7 @@ private Q_SLOTS:
     {
         ProgramFixture p;
         QVERIFY(p.launchSample());
-        TfrmQuiz* quiz = p.showQuiz();
+        QuizWindow* quiz = p.showQuiz();
         QVERIFY(quiz);
         platform::install(&desktop);
         const auto scriptedAgain = qScopeGuard([&p] { platform::install(&p.scripted); });
@@ -148,7 +148,7 @@ private Q_SLOTS:
             QVERIFY((s.centre - quiz->geometry().center()).manhattanLength() <= 2);
         }
         QVERIFY(seen[0].look.image == seen[1].look.image);
-        QCOMPARE(quiz->QuestionNumber, 1);
+        QCOMPARE(quiz->questionNumber, 1);
     }
 
     // The update notice of a start-up check that answered after the start: the

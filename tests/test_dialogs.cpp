@@ -2,11 +2,11 @@
 // about box and the help button, driven through the running program.
 
 #include "data/database.h"
-#include "dialogs/unabout.h"
-#include "dialogs/unconfig.h"
-#include "dialogs/unimage.h"
+#include "dialogs/aboutdialog.h"
+#include "dialogs/configdialog.h"
+#include "dialogs/pictureviewer.h"
 #include "mainwindow/formlook.h"
-#include "quiz/unquiz.h"
+#include "quiz/quizwindow.h"
 #include "settings/settingsstore.h"
 #include "support/fixture.h"
 #include "support/program.h"
@@ -154,10 +154,10 @@ struct Program : ProgramFixture
         return ran;
     }
 
-    bool inConfig(const std::function<void(TfrmConfig*)>& actions)
+    bool inConfig(const std::function<void(ConfigDialog*)>& actions)
     {
         return inDialog(QStringLiteral("SpeedButton28"),
-                        [&](QDialog* d) { actions(qobject_cast<TfrmConfig*>(d)); });
+                        [&](QDialog* d) { actions(qobject_cast<ConfigDialog*>(d)); });
     }
 };
 
@@ -271,7 +271,7 @@ private Q_SLOTS:
         QSize size;
         QPoint place;
         bool onTop = false, fixed = false;
-        QVERIFY(p.inConfig([&](TfrmConfig* d) {
+        QVERIFY(p.inConfig([&](ConfigDialog* d) {
             title = d->windowTitle();
             size = d->size();
             place = d->pos();
@@ -461,7 +461,7 @@ private Q_SLOTS:
         QColor face;
         Look preview;
         Stored beforeOk;
-        QVERIFY(p.inConfig([&](TfrmConfig* d) {
+        QVERIFY(p.inConfig([&](ConfigDialog* d) {
             auto* b = d->findChild<QToolButton*>(swatch);
             if (!b) return;
             geometry = b->geometry();
@@ -492,7 +492,7 @@ private Q_SLOTS:
         const auto before = p.otherWindowsButtons();
         QVERIFY(before.size() >= 12 + 2); // the dialog's own buttons at least
         QHash<QToolButton*, QColor> during;
-        QVERIFY(p.inConfig([&](TfrmConfig* d) {
+        QVERIFY(p.inConfig([&](ConfigDialog* d) {
             press(d, QStringLiteral("SpeedButton1"));
             during = p.otherWindowsButtons();
         }));
@@ -557,7 +557,7 @@ private Q_SLOTS:
         QFETCH(QColor, lists);
         Program p;
         QVERIFY(p.start({false, false, color1, color2}));
-        if (!swatch.isEmpty()) QVERIFY(p.inConfig([&](TfrmConfig* d) { press(d, swatch); }));
+        if (!swatch.isEmpty()) QVERIFY(p.inConfig([&](ConfigDialog* d) { press(d, swatch); }));
         const Look look = p.look();
         QCOMPARE(look.headings, headings);
         QCOMPARE(look.lines, lines);
@@ -603,7 +603,7 @@ private Q_SLOTS:
         p.installation->addPicture(QStringLiteral("andaime"));
         p.installation->writeSettings();
         QVERIFY(p.launch());
-        QVERIFY(p.inConfig([&](TfrmConfig* d) {
+        QVERIFY(p.inConfig([&](ConfigDialog* d) {
             press(d, swatch);
             press(d, QStringLiteral("SpeedButton11"));
         }));
@@ -648,7 +648,7 @@ private Q_SLOTS:
         // The viewer's term and credit, on accent colour 2 as well.
         bool viewed = false;
         QTimer::singleShot(0, p.window, [&] {
-            auto* viewer = qobject_cast<TfrmImage*>(QApplication::activeModalWidget());
+            auto* viewer = qobject_cast<PictureViewer*>(QApplication::activeModalWidget());
             if (!viewer) return;
             viewed = true;
             checkReadsOn(viewer, withText<QLabel>(viewer), color2);
@@ -659,7 +659,7 @@ private Q_SLOTS:
         if (QTest::currentTestFailed()) return;
 
         // The quiz: its chooser, a question of each layout with texts, the results.
-        TfrmQuiz* quiz = p.showQuiz();
+        QuizWindow* quiz = p.showQuiz();
         QVERIFY(quiz);
         const auto onPanel = [quiz](const char* panel) {
             QWidget* w = quiz->findChild<QWidget*>(QLatin1String(panel));
@@ -676,7 +676,7 @@ private Q_SLOTS:
             checkReadsOn(quiz, onPanel(panel), color2);
         }
         if (QTest::currentTestFailed()) return;
-        quiz->ShowResults();
+        quiz->showResults();
         QList<const QWidget*> results;
         // The percentages and the bars' names stand on the chart, not on the accent.
         for (const char* name : {"Label1", "Label2", "Label3"})
@@ -715,7 +715,7 @@ private Q_SLOTS:
         const Look start = p.look();
         Look preview;
         bool closed = false;
-        QVERIFY(p.inConfig([&](TfrmConfig* d) {
+        QVERIFY(p.inConfig([&](ConfigDialog* d) {
             for (const QString& s : swatches)
                 press(d, s);
             preview = p.look();
@@ -733,7 +733,7 @@ private Q_SLOTS:
     {
         Program p;
         QVERIFY(p.start(orange));
-        QVERIFY(p.inConfig([&](TfrmConfig* d) {
+        QVERIFY(p.inConfig([&](ConfigDialog* d) {
             press(d, QStringLiteral("SpeedButton5"));
             press(d, QStringLiteral("SpeedButton14"));
             tickBox(d)->click();
@@ -755,18 +755,18 @@ private Q_SLOTS:
         Program p;
         QVERIFY(p.start(orange));
         bool shown = true;
-        QVERIFY(p.inConfig([&](TfrmConfig* d) {
+        QVERIFY(p.inConfig([&](ConfigDialog* d) {
             press(d, QStringLiteral("SpeedButton13"));
             Installation::removeSettings();
             press(d, QStringLiteral("SpeedButton12"));
         }));
         QCOMPARE(p.look(), lookOf(QColor(206, 206, 206), QColor(175, 175, 174), true));
         // Shown again without the key, the box keeps its state.
-        QVERIFY(p.inConfig([&](TfrmConfig* d) {
+        QVERIFY(p.inConfig([&](ConfigDialog* d) {
             tickBox(d)->setChecked(true);
             d->close();
         }));
-        QVERIFY(p.inConfig([&](TfrmConfig* d) { shown = tickBox(d)->isChecked(); }));
+        QVERIFY(p.inConfig([&](ConfigDialog* d) { shown = tickBox(d)->isChecked(); }));
         QVERIFY(shown);
     }
 
@@ -796,7 +796,7 @@ private Q_SLOTS:
         s.checkupdate = storedBefore;
         QVERIFY(p.start(s));
         bool shown = !storedBefore;
-        QVERIFY(p.inConfig([&](TfrmConfig* d) {
+        QVERIFY(p.inConfig([&](ConfigDialog* d) {
             shown = tickBox(d)->isChecked();
             if (click) QTest::mouseClick(tickBox(d), Qt::LeftButton);
             if (!finish.isEmpty()) press(d, finish);
@@ -804,7 +804,7 @@ private Q_SLOTS:
         QCOMPARE(shown, storedBefore);
         QCOMPARE(stored().checkupdate, storedAfter);
         // Shown again, the box is loaded from the settings afresh.
-        QVERIFY(p.inConfig([&](TfrmConfig* d) { shown = tickBox(d)->isChecked(); }));
+        QVERIFY(p.inConfig([&](ConfigDialog* d) { shown = tickBox(d)->isChecked(); }));
         QCOMPARE(shown, storedAfter);
     }
 

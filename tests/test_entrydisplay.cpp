@@ -6,7 +6,7 @@
 #include "data/dataset.h"
 #include "data/dictionary.h"
 #include "data/entryrules.h"
-#include "dialogs/unimage.h"
+#include "dialogs/pictureviewer.h"
 #include "mainwindow/formlook.h"
 #include "mainwindow/mainwindow.h"
 #include "platform/scriptedplatform.h"
@@ -315,7 +315,7 @@ private Q_SLOTS:
         QFETCH(QColor, picture);
         Program& p = *program;
         p.show(slug);
-        TfrmImage* viewer = p.startup->windows().frmImage;
+        PictureViewer* viewer = p.startup->windows().frmImage;
         bool opened = false;
         QString shownTerm, shownCredit;
         QColor shownPicture, background;

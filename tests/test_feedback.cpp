@@ -4,7 +4,7 @@
 #include "app/startup.h"
 #include "data/dataset.h"
 #include "data/dictionary.h"
-#include "dialogs/unfeedback.h"
+#include "dialogs/feedbackdialog.h"
 #include "mainwindow/mainwindow.h"
 #include "net/webclient.h"
 #include "platform/scriptedplatform.h"
@@ -43,7 +43,7 @@ class TestFeedback : public QObject
         QVERIFY(program->launch());
     }
 
-    TfrmFeedBack* dialog() const { return program->startup->windows().frmFeedBack; }
+    FeedbackDialog* dialog() const { return program->startup->windows().frmFeedBack; }
     template <typename T> T* w(const char* name) const
     {
         return dialog()->findChild<T*>(QLatin1String(name));
@@ -52,6 +52,7 @@ class TestFeedback : public QObject
     void show(const QString& slug)
     {
         program->dm->locate(QStringLiteral("slug"), slug);
+        dialog()->setEntry(program->dm->currentEntry());
         dialog()->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog()));
     }
@@ -136,7 +137,7 @@ private slots:
                  QByteArray("http://www.obravix.com.br/dararozuru/addc.php?dump&html"));
         QCOMPARE(postedBody(),
                  QByteArray("nome=An%C3%B4nimo&email=contato%40obravix.com.br&slug=laje&comment="));
-        QCOMPARE(program->scripted.messageTexts().last(), TfrmFeedBack::sentText);
+        QCOMPARE(program->scripted.messageTexts().last(), FeedbackDialog::sentText);
     }
 
     void userIsToldTheOutcome_data()
@@ -164,7 +165,7 @@ private slots:
         program->scripted.events.clear();
         send();
         QCOMPARE(program->scripted.messageTexts(),
-                 QStringList{sent ? TfrmFeedBack::sentText : TfrmFeedBack::notSentText});
+                 QStringList{sent ? FeedbackDialog::sentText : FeedbackDialog::notSentText});
         QVERIFY(dialog()->isHidden());
 
         // The comment is kept for the next report; the term follows the entry.

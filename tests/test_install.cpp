@@ -1,7 +1,7 @@
 // The installation as cmake --install lays it out, started the way the
 // desktop's menu starts it: the installed launcher, a home of its own.
 #include "data/favoritesbackup.h"
-#include "dialogs/unfeedback.h"
+#include "dialogs/feedbackdialog.h"
 #include "launcher/userinstall.h"
 #include "schema/schema.h"
 #include "settings/settings.h"
@@ -351,7 +351,7 @@ private Q_SLOTS:
         QCOMPARE(urls.value(QStringLiteral("help")).host(), site);
         const QUrl report = urls.value(QStringLiteral("bugtracker"));
         QCOMPARE(report.host(), settings::defaultText(settings::Key::WebServiceHost));
-        QCOMPARE(report.path(), QUrl(TfrmFeedBack::reportPath).path());
+        QCOMPARE(report.path(), QUrl(FeedbackDialog::reportPath).path());
 
         QCOMPARE(screenshots.size(), 3);
         for (const QUrl& url : screenshots) {

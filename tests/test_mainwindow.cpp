@@ -6,16 +6,16 @@
 #include "app/startup.h"
 #include "data/dataset.h"
 #include "data/dictionary.h"
-#include "dialogs/unabout.h"
-#include "dialogs/unconfig.h"
-#include "dialogs/unfeedback.h"
-#include "dialogs/unimage.h"
-#include "dialogs/unupdate.h"
+#include "dialogs/aboutdialog.h"
+#include "dialogs/configdialog.h"
+#include "dialogs/feedbackdialog.h"
+#include "dialogs/pictureviewer.h"
+#include "dialogs/whatsnewdialog.h"
 #include "mainwindow/formlook.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/selectedrowdelegate.h"
 #include "platform/scriptedplatform.h"
-#include "quiz/unquiz.h"
+#include "quiz/quizwindow.h"
 #include "support/captionlook.h"
 #include "support/fixture.h"
 #include "support/program.h"
@@ -662,15 +662,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("dialog");
         QTest::newRow("config") << "SpeedButton28"
-                                << "TfrmConfig";
+                                << "ConfigDialog";
         QTest::newRow("quiz") << "SpeedButton53"
-                              << "TfrmQuiz";
+                              << "QuizWindow";
         QTest::newRow("quiz from the home panel") << "Button1"
-                                                  << "TfrmQuiz";
+                                                  << "QuizWindow";
         QTest::newRow("about") << "SpeedButton52"
-                               << "TfrmAbout";
+                               << "AboutDialog";
         QTest::newRow("report") << "SpeedButton51"
-                                << "TfrmFeedBack";
+                                << "FeedbackDialog";
     }
 
     void sideWindowsOpenModally()

@@ -1,7 +1,7 @@
 #include "data/dictionary.h"
 #include "platform/scriptedplatform.h"
 #include "quiz/progresschart.h"
-#include "quiz/unquiz.h"
+#include "quiz/quizwindow.h"
 #include "quizlogic/quizlogic.h"
 #include "study/studyfile.h"
 #include "support/captionlook.h"
@@ -94,8 +94,8 @@ const char* const panelsInStack[] = {"Panel1",         "Panel2",        "Panel3"
                                      "Panel5",         "Panel6",        "Panel7", "Panel9",
                                      "PanelResultado", "PanelProgresso"};
 
-// Each kind's controls by their names on the form, its generator, and the
-// field an entry must have to be asked in it.
+// Each kind's controls by their names on the form, and the field an entry
+// must have to be asked in it.
 struct KindCase
 {
     const char* panel;
@@ -106,24 +106,16 @@ struct KindCase
     // when the options carry the captions.
     const char* choicePrefix;
     int firstChoice;
-    void (TfrmQuiz::*generator)(int);
     QString dictionary::Entry::*required;
 };
 const KindCase kindCases[] = {
-    {"Panel2", "Button1", 1, "Image1", nullptr, 0, &TfrmQuiz::QuestionImageToName,
-     &dictionary::Entry::imagem},
-    {"Panel3", "Button4", 6, "Label11", nullptr, 0, &TfrmQuiz::QuestionMeaningToName,
-     &dictionary::Entry::nome},
-    {"Panel4", "Button11", 11, "Label15", nullptr, 0, &TfrmQuiz::QuestionEnglishToPortuguese,
-     &dictionary::Entry::ingles},
-    {"Panel5", "Button12", 16, "Label17", nullptr, 0, &TfrmQuiz::QuestionPortugueseToEnglish,
-     &dictionary::Entry::ingles},
-    {"Panel6", "Button15", 21, "Label20", "Image", 5, &TfrmQuiz::QuestionNameToImages,
-     &dictionary::Entry::imagem},
-    {"Panel7", "Button18", 26, "Label21", "Label", 23, &TfrmQuiz::QuestionNameToMeaning,
-     &dictionary::Entry::nome},
-    {"Panel9", "Button21", 31, "Label28", nullptr, 0, &TfrmQuiz::QuestionSynonymsToName,
-     &dictionary::Entry::sinonimos},
+    {"Panel2", "Button1", 1, "Image1", nullptr, 0, &dictionary::Entry::imagem},
+    {"Panel3", "Button4", 6, "Label11", nullptr, 0, &dictionary::Entry::nome},
+    {"Panel4", "Button11", 11, "Label15", nullptr, 0, &dictionary::Entry::ingles},
+    {"Panel5", "Button12", 16, "Label17", nullptr, 0, &dictionary::Entry::ingles},
+    {"Panel6", "Button15", 21, "Label20", "Image", 5, &dictionary::Entry::imagem},
+    {"Panel7", "Button18", 26, "Label21", "Label", 23, &dictionary::Entry::nome},
+    {"Panel9", "Button21", 31, "Label28", nullptr, 0, &dictionary::Entry::sinonimos},
 };
 const KindCase& controls(int kind)
 {
@@ -165,7 +157,7 @@ class TestQuiz : public QObject
     Q_OBJECT
     std::unique_ptr<ProgramFixture> program;
     Dictionary* dm = nullptr;
-    TfrmQuiz* quiz = nullptr;
+    QuizWindow* quiz = nullptr;
     QList<Opened> opened;
     QMap<QString, dictionary::Entry> byName;
     // The boxes the quiz showed as it opened.
@@ -299,7 +291,7 @@ class TestQuiz : public QObject
     {
         dictionary::Entry e;
         for (const dictionary::Entry& x : byName)
-            if (field(x, quiz::kind(kind).answer) == quiz->CorrectAnswer) e = x;
+            if (field(x, quiz::kind(kind).answer) == quiz->correctAnswer) e = x;
         return e;
     }
 
@@ -309,7 +301,7 @@ class TestQuiz : public QObject
         const quiz::Kind& k = quiz::kind(kind);
         const KindCase& c = controls(kind);
         const dictionary::Entry e = askedEntry(kind);
-        QVERIFY2(!e.nome.isEmpty(), qPrintable(quiz->CorrectAnswer));
+        QVERIFY2(!e.nome.isEmpty(), qPrintable(quiz->correctAnswer));
         QVERIFY(eligible(kind, e));
         *term = e.nome;
 
@@ -587,17 +579,17 @@ private Q_SLOTS:
         QTest::mouseClick(w("Image2"), Qt::LeftButton);
         QVERIFY(!quiz->isVisible());
         QCOMPARE(quiz->result(), int(QDialog::Rejected));
-        QCOMPARE(quiz->RightCount, 1);
+        QCOMPARE(quiz->rightCount, 1);
         quiz->show();
         QCOMPARE(frontPanel(), QStringLiteral("Panel1"));
         QCOMPARE(text("Label9"), QStringLiteral("Quiz"));
-        QCOMPARE(quiz->RightCount, 1);
+        QCOMPARE(quiz->rightCount, 1);
         QCOMPARE(w<QComboBox>("ComboBox1")->currentText(), QStringLiteral("50"));
         // A kind button starts afresh.
         choose(3, QStringLiteral("50"));
-        QCOMPARE(quiz->RightCount, 0);
-        QCOMPARE(quiz->RightAnswers, QString());
-        QCOMPARE(quiz->ExclusionValues.size(), 1);
+        QCOMPARE(quiz->rightCount, 0);
+        QCOMPARE(quiz->rightAnswers, QString());
+        QCOMPARE(quiz->excludedValues.size(), 1);
     }
 
     // The panels take the colour of the main window's tool bar at each showing.
@@ -643,15 +635,53 @@ private Q_SLOTS:
         QVERIFY(!quiz->isVisible());
     }
 
+    // The window takes each kind's controls from the kinds table: the table
+    // names those of the form, of the right types, one chooser button and one
+    // progress-chart entry per kind, and "Novo teste" and "Reiniciar" on each
+    // panel run the shared steps.
+    void everyKindHasItsControls()
+    {
+        QCOMPARE(int(std::size(kindCases)), quiz::kindCount());
+        open(quizEntries());
+        auto* chartKinds = w<QComboBox>(QStringLiteral("ComboBoxTipo"));
+        QCOMPARE(chartKinds->count(), quiz::kindCount());
+        for (const quiz::Kind& k : quiz::kinds()) {
+            const KindCase& c = controls(k.number);
+            const quiz::FormControls& form = k.form;
+            QCOMPARE(chartKinds->itemText(k.number - 1), quiz::title(k.number));
+            QCOMPARE(QString::fromLatin1(form.chooser),
+                     QStringLiteral("SpeedButton%1").arg(k.number));
+            QCOMPARE(QString::fromLatin1(form.panel), QString::fromLatin1(c.panel));
+            QCOMPARE(QString::fromLatin1(form.next), QString::fromLatin1(c.next));
+            QCOMPARE(QString::fromLatin1(form.question), QString::fromLatin1(c.question));
+            QCOMPARE(form.firstOption, c.firstRadio);
+            QCOMPARE(QString::fromLatin1(form.choicePrefix), QString::fromLatin1(c.choicePrefix));
+            QCOMPARE(form.firstChoice, c.firstChoice);
+            QCOMPARE(k.layout == quiz::Layout::Options, form.choicePrefix == nullptr);
+            for (const char* name : {form.newRun, form.restart})
+                QCOMPARE(w<QPushButton>(QLatin1String(name))->parentWidget(), w(c.panel));
+            QCOMPARE(w<QPushButton>(c.next)->parentWidget(), w(c.panel));
+
+            choose(k.number);
+            QCOMPARE(frontPanel(), QString::fromLatin1(c.panel));
+            QTest::mouseClick(w<QPushButton>(QLatin1String(form.newRun)), Qt::LeftButton);
+            QCOMPARE(frontPanel(), QStringLiteral("Panel1"));
+            choose(k.number);
+            QTest::mouseClick(w<QPushButton>(QLatin1String(form.restart)), Qt::LeftButton);
+            QCOMPARE(frontPanel(), QString::fromLatin1(c.panel));
+            QCOMPARE(quiz->currentKind, k.number);
+        }
+    }
+
     void kindButtonStartsRun_data() { addKinds(); }
     void kindButtonStartsRun()
     {
         QFETCH(int, kind);
         open(quizEntries());
         choose(kind);
-        QCOMPARE(quiz->QuizKind, kind);
-        QCOMPARE(quiz->QuestionCount, 20);
-        QCOMPARE(quiz->QuestionNumber, 1);
+        QCOMPARE(quiz->currentKind, kind);
+        QCOMPARE(quiz->questionCount, 20);
+        QCOMPARE(quiz->questionNumber, 1);
         QCOMPARE(frontPanel(), QString::fromLatin1(controls(kind).panel));
         QCOMPARE(text("Label9"), QStringLiteral("Questão 1/20"));
         QCOMPARE(quiz->windowTitle(), QStringLiteral("1/20"));
@@ -724,14 +754,14 @@ private Q_SLOTS:
             QCOMPARE(others.sql, distractorSql);
             QCOMPARE(others.values, QVariantList{excluded});
             asked.append(excluded);
-            QCOMPARE(quiz->ExclusionValues, asked);
+            QCOMPARE(quiz->excludedValues, asked);
             QCOMPARE(text("Label9"), QStringLiteral("Questão %1/10").arg(n));
             QCOMPARE(quiz->windowTitle(), QStringLiteral("%1/10").arg(n));
 
             pick(kind, true);
             next(kind);
         }
-        QCOMPARE(quiz->RightCount, 10);
+        QCOMPARE(quiz->rightCount, 10);
         QCOMPARE(frontPanel(), QStringLiteral("PanelResultado"));
     }
 
@@ -778,10 +808,10 @@ private Q_SLOTS:
         next(kind);
         pick(kind, false);
         next(kind);
-        QCOMPARE(quiz->QuestionNumber, 3);
-        QCOMPARE(quiz->CorrectAnswer, QString());
-        QCOMPARE(quiz->ExclusionValues.size(), 3);
-        QCOMPARE(quiz->ExclusionValues.last(), QString());
+        QCOMPARE(quiz->questionNumber, 3);
+        QCOMPARE(quiz->correctAnswer, QString());
+        QCOMPARE(quiz->excludedValues.size(), 3);
+        QCOMPARE(quiz->excludedValues.last(), QString());
         QCOMPARE(text("Label9"), QStringLiteral("Questão 3/10"));
         const quiz::Kind& k = quiz::kind(kind);
         const char* question = controls(kind).question;
@@ -805,7 +835,7 @@ private Q_SLOTS:
         QFETCH(int, kind);
         open({});
         choose(kind);
-        QCOMPARE(quiz->CorrectAnswer, QString());
+        QCOMPARE(quiz->correctAnswer, QString());
         if (quiz::kind(kind).layout != quiz::Layout::Pictures)
             for (const QString& d : distractors(kind))
                 QCOMPARE(d, QString());
@@ -850,7 +880,7 @@ private Q_SLOTS:
         const QString shownWhole = full;
         const QString shownCut = QStringLiteral("Argamassas de assentamento refor...");
         const QStringList d = distractors(3);
-        if (quiz->CorrectAnswer == full) {
+        if (quiz->correctAnswer == full) {
             QCOMPARE(whole(radio(11)), shownWhole);
             QCOMPARE(d.first(), shownCut);
         } else {
@@ -868,7 +898,7 @@ private Q_SLOTS:
         choose(1);
         for (int i = 0; i < 8; ++i) {
             if (i > 0) QTest::mouseClick(w("Button2"), Qt::LeftButton);
-            if (quiz->CorrectAnswer == name)
+            if (quiz->correctAnswer == name)
                 QCOMPARE(whole(radio(1)), QStringLiteral("Bloco de concreto estrutural ..."));
             else
                 QCOMPARE(whole(radio(2)), name);
@@ -964,9 +994,9 @@ private Q_SLOTS:
         int counts[5] = {};
         const int draws = 250;
         for (int q = 0; q < draws; ++q) {
-            quiz->ExclusionValues.clear();
-            quiz->QuestionNumber = 0;
-            (quiz->*controls(kind).generator)(1);
+            quiz->excludedValues.clear();
+            quiz->questionNumber = 0;
+            quiz->drawQuestion(kind, 1);
             QWidget* c = choiceControl(kind, 0);
             const int at = inARow ? c->x() : c->y();
             const int slot =
@@ -1021,16 +1051,16 @@ private Q_SLOTS:
             pick(kind, answerRight);
             next(kind);
             if (n < 10) {
-                QCOMPARE(quiz->QuestionNumber, n + 1);
+                QCOMPARE(quiz->questionNumber, n + 1);
                 QCOMPARE(text("Label9"), QStringLiteral("Questão %1/10").arg(n + 1));
                 QCOMPARE(frontPanel(), QString::fromLatin1(controls(kind).panel));
             }
             QVERIFY(w("PanelResposta")->isHidden());
         }
-        QCOMPARE(quiz->RightCount, 2);
-        QCOMPARE(quiz->RightAnswers, right.join(QStringLiteral(", ")));
-        QCOMPARE(quiz->WrongAnswers, wrong.join(QStringLiteral(", ")));
-        QVERIFY(!quiz->RightAnswers.startsWith(QLatin1Char(',')));
+        QCOMPARE(quiz->rightCount, 2);
+        QCOMPARE(quiz->rightAnswers, right.join(QStringLiteral(", ")));
+        QCOMPARE(quiz->wrongAnswers, wrong.join(QStringLiteral(", ")));
+        QVERIFY(!quiz->rightAnswers.startsWith(QLatin1Char(',')));
         // Kind 4 lists English texts, the others terms.
         for (const QString& answer : right + wrong)
             QVERIFY(std::any_of(byName.begin(), byName.end(), [&](const dictionary::Entry& e) {
@@ -1071,15 +1101,15 @@ private Q_SLOTS:
         QFETCH(int, kind);
         open(quizEntries());
         choose(kind);
-        const QString answer = quiz->CorrectAnswer;
+        const QString answer = quiz->correctAnswer;
         next(kind);
         QCOMPARE(scripted().messageTexts(), QStringList{"Você precisa marcar uma das opções!"});
         QCOMPARE(scripted().events.first().icon, platform::Icon::None);
-        QCOMPARE(quiz->QuestionNumber, 1);
-        QCOMPARE(quiz->RightCount, 0);
-        QCOMPARE(quiz->RightAnswers, QString());
-        QCOMPARE(quiz->WrongAnswers, QString());
-        QCOMPARE(quiz->CorrectAnswer, answer);
+        QCOMPARE(quiz->questionNumber, 1);
+        QCOMPARE(quiz->rightCount, 0);
+        QCOMPARE(quiz->rightAnswers, QString());
+        QCOMPARE(quiz->wrongAnswers, QString());
+        QCOMPARE(quiz->correctAnswer, answer);
         QVERIFY(scripted().eventsOf(platform::ScriptedPlatform::Kind::Sleep).isEmpty());
         QVERIFY(w(controls(kind).next)->isEnabled());
         QCOMPARE(text("Label9"), QStringLiteral("Questão 1/20"));
@@ -1153,15 +1183,15 @@ private Q_SLOTS:
         open(quizEntries());
         choose(2);
         // A page shown before must not shift this one.
-        quiz->QuestionCount = 30;
-        quiz->RightCount = 11;
-        quiz->ShowResults();
+        quiz->questionCount = 30;
+        quiz->rightCount = 11;
+        quiz->showResults();
 
-        quiz->QuestionCount = count;
-        quiz->RightCount = right;
-        quiz->RightAnswers = right == 0 ? QString() : QStringLiteral("Viga, Telha");
-        quiz->WrongAnswers = right == count ? QString() : QStringLiteral("Laje");
-        quiz->ShowResults();
+        quiz->questionCount = count;
+        quiz->rightCount = right;
+        quiz->rightAnswers = right == 0 ? QString() : QStringLiteral("Viga, Telha");
+        quiz->wrongAnswers = right == count ? QString() : QStringLiteral("Laje");
+        quiz->showResults();
         QCOMPARE(text("Label9"), QStringLiteral("Resultados do Quiz"));
         QCOMPARE(frontPanel(), QStringLiteral("PanelResultado"));
         QVERIFY(!w("Button4")->isEnabled());
@@ -1169,11 +1199,11 @@ private Q_SLOTS:
                  QStringLiteral("Acertos:\r\nVocê acertou %1 de %2 questões.\r\n(%3)")
                      .arg(right)
                      .arg(count)
-                     .arg(quiz->RightAnswers));
+                     .arg(quiz->rightAnswers));
         QCOMPARE(text("Label3"), QStringLiteral("Erros:\r\nVocê errou %1 de %2 questões.\r\n(%3)")
                                      .arg(count - right)
                                      .arg(count)
-                                     .arg(quiz->WrongAnswers));
+                                     .arg(quiz->wrongAnswers));
         QCOMPARE(w("Shape1")->geometry(), QRect(552, greenTop, 65, greenHeight));
         QCOMPARE(w("Shape2")->geometry(), QRect(632, redTop, 65, redHeight));
         QCOMPARE(text("Label6"), rightPercent);
@@ -1195,10 +1225,10 @@ private Q_SLOTS:
             QStringLiteral("Acertos:\r\nVocê acertou 5 de 10 questões.")));
         w<QComboBox>("ComboBox1")->setCurrentText(QStringLiteral("30"));
         QTest::mouseClick(w("Button2_8"), Qt::LeftButton);
-        QCOMPARE(quiz->RightCount, 0);
-        QCOMPARE(quiz->RightAnswers, QString());
-        QCOMPARE(quiz->WrongAnswers, QString());
-        QCOMPARE(quiz->ExclusionValues.size(), 1);
+        QCOMPARE(quiz->rightCount, 0);
+        QCOMPARE(quiz->rightAnswers, QString());
+        QCOMPARE(quiz->wrongAnswers, QString());
+        QCOMPARE(quiz->excludedValues.size(), 1);
         QCOMPARE(opened[opened.size() - 2].values, QVariantList{});
         QCOMPARE(frontPanel(), QStringLiteral("Panel9"));
         QCOMPARE(text("Label9"), QStringLiteral("Questão 1/30"));
@@ -1253,17 +1283,17 @@ private Q_SLOTS:
         QTest::mouseClick(w("Button3_3"), Qt::LeftButton);
         QCOMPARE(frontPanel(), QStringLiteral("Panel1"));
         QCOMPARE(text("Label9"), QStringLiteral("Quiz"));
-        QCOMPARE(quiz->RightCount, 1);
-        QCOMPARE(quiz->QuestionNumber, 3);
-        QCOMPARE(quiz->WrongAnswers.isEmpty(), false);
+        QCOMPARE(quiz->rightCount, 1);
+        QCOMPARE(quiz->questionNumber, 3);
+        QCOMPARE(quiz->wrongAnswers.isEmpty(), false);
 
         choose(3);
         pick(3, true);
         next(3);
         QTest::mouseClick(w("Button2_3"), Qt::LeftButton);
         QCOMPARE(text("Label9"), QStringLiteral("Questão 1/20"));
-        QCOMPARE(quiz->RightCount, 0);
-        QCOMPARE(quiz->ExclusionValues.size(), 1);
+        QCOMPARE(quiz->rightCount, 0);
+        QCOMPARE(quiz->excludedValues.size(), 1);
         QCOMPARE(frontPanel(), QStringLiteral("Panel4"));
     }
 

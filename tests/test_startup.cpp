@@ -1,5 +1,6 @@
+#include "app/splash.h"
 #include "app/startup.h"
-#include "app/unsplash.h"
+#include "app/splash.h"
 #include "data/dictionary.h"
 #include "data/favoritesbackup.h"
 #include "mainwindow/mainwindow.h"
@@ -63,7 +64,7 @@ class TestStartup : public QObject
         auto s = steps;
         scripted.onProcessEvents = [s] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* splash = qobject_cast<TfrmSplash*>(w);
+                auto* splash = qobject_cast<Splash*>(w);
                 if (!splash || !splash->isVisible()) continue;
                 const Step step{splash->caption(), splash->barWidth()};
                 if (s->isEmpty() || s->last() != step) s->append(step);
@@ -164,7 +165,7 @@ private Q_SLOTS:
         QList<QRect> seen;
         scripted.onProcessEvents = [&seen] {
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (qobject_cast<TfrmSplash*>(w) && w->isVisible()) seen.append(w->frameGeometry());
+                if (qobject_cast<Splash*>(w) && w->isVisible()) seen.append(w->frameGeometry());
         };
         Installation inst;
         QVERIFY(inst.createDatabase(sampleEntries()));

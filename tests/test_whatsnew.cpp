@@ -2,7 +2,7 @@
 // blocking, its notes read as written, and its box deciding the next start.
 
 #include "app/startup.h"
-#include "dialogs/unupdate.h"
+#include "dialogs/whatsnewdialog.h"
 #include "mainwindow/mainwindow.h"
 #include "platform/scriptedplatform.h"
 #include "settings/settingsstore.h"
@@ -33,7 +33,7 @@ class TestWhatsNew : public QObject
         QVERIFY(program->launch());
     }
 
-    TfrmUpdate* dialog() const { return program->startup->windows().frmUpdate; }
+    WhatsNewDialog* dialog() const { return program->startup->windows().frmUpdate; }
     QPlainTextEdit* memo() const
     {
         return dialog()->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
@@ -123,7 +123,7 @@ private slots:
     {
         launch(true, nullptr);
         QVERIFY(dialog()->isVisible());
-        QCOMPARE(memo()->toPlainText(), TfrmUpdate::notesMissing);
+        QCOMPARE(memo()->toPlainText(), WhatsNewDialog::notesMissing);
     }
 
     void theBoxDecidesTheNextStart_data()

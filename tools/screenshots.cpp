@@ -5,21 +5,21 @@
 // Exit status: 0 all saved and checked, 1 a check failed or a box nobody
 // expected came up, 2 usage, 3 the run took longer than its bound.
 #include "app/forms.h"
+#include "app/splash.h"
 #include "app/startup.h"
-#include "app/unsplash.h"
 #include "data/dictionary.h"
-#include "dialogs/unabout.h"
-#include "dialogs/unconfig.h"
-#include "dialogs/unfeedback.h"
-#include "dialogs/unimage.h"
-#include "dialogs/unupdate.h"
+#include "dialogs/aboutdialog.h"
+#include "dialogs/configdialog.h"
+#include "dialogs/feedbackdialog.h"
+#include "dialogs/pictureviewer.h"
+#include "dialogs/whatsnewdialog.h"
 #include "export/favoritesexport.h"
 #ifndef Q_OS_WIN
 #include "launcher/userinstall.h"
 #endif
 #include "mainwindow/mainwindow.h"
 #include "platform/scriptedplatform.h"
-#include "quiz/unquiz.h"
+#include "quiz/quizwindow.h"
 #include "settings/settingsstore.h"
 #include "settings/textcolor.h"
 #include "study/studyfile.h"
@@ -239,7 +239,7 @@ void shootDialog(ModalWatch& watch, QDialog* dialog, const QDir& out, const QStr
 
 // The quiz's warning as the desktop shows it: the real box, grabbed from
 // inside its loop and laid over the quiz where it stands.
-void shootQuizWarning(ModalWatch& watch, TfrmQuiz* quiz, platform::Platform& scripted,
+void shootQuizWarning(ModalWatch& watch, QuizWindow* quiz, platform::Platform& scripted,
                       const QDir& out)
 {
     platform::DesktopPlatform desktop;
@@ -463,7 +463,7 @@ int main(int argc, char* argv[])
     scripted.screen = QGuiApplication::primaryScreen()->geometry().size();
     scripted.work = QGuiApplication::primaryScreen()->availableGeometry();
     {
-        TfrmSplash splash;
+        Splash splash;
         splash.setStep(QStringLiteral("Carregando banco de dados..."), 180);
         splash.show();
         QApplication::processEvents();
@@ -508,6 +508,8 @@ int main(int argc, char* argv[])
     QApplication::processEvents();
 
     shootDialog(watch, f.frmConfig, out, QStringLiteral("configuracoes"));
+    // The report about the entry on screen, as the main window opens it.
+    f.frmFeedBack->setEntry(entries->currentEntry());
     shootDialog(watch, f.frmFeedBack, out, QStringLiteral("reportar-erro"));
     shootDialog(watch, f.frmAbout, out, QStringLiteral("sobre"), checkAbout);
     shootDialog(watch, f.frmUpdate, out, QStringLiteral("atualizacao"), checkWhatsNew);

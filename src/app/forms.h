@@ -2,12 +2,12 @@
 
 class Dictionary;
 class MainWindow;
-class TfrmConfig;
-class TfrmFeedBack;
-class TfrmAbout;
-class TfrmUpdate;
-class TfrmImage;
-class TfrmQuiz;
+class ConfigDialog;
+class FeedbackDialog;
+class AboutDialog;
+class WhatsNewDialog;
+class PictureViewer;
+class QuizWindow;
 
 // The program's windows and data module, each created once by the start-up
 // and alive until the process ends. Only the start-up (and tests, through it)
@@ -16,10 +16,10 @@ struct Forms
 {
     Dictionary* dictionary = nullptr;
     MainWindow* frmPrincipal = nullptr;
-    TfrmConfig* frmConfig = nullptr;
-    TfrmFeedBack* frmFeedBack = nullptr;
-    TfrmAbout* frmAbout = nullptr;
-    TfrmUpdate* frmUpdate = nullptr;
-    TfrmImage* frmImage = nullptr;
-    TfrmQuiz* frmQuiz = nullptr;
+    ConfigDialog* frmConfig = nullptr;
+    FeedbackDialog* frmFeedBack = nullptr;
+    AboutDialog* frmAbout = nullptr;
+    WhatsNewDialog* frmUpdate = nullptr;
+    PictureViewer* frmImage = nullptr;
+    QuizWindow* frmQuiz = nullptr;
 };

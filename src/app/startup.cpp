@@ -3,17 +3,17 @@
 #include "data/dictionary.h"
 #include "data/favorites.h"
 #include "data/favoritesbackup.h"
-#include "dialogs/unabout.h"
-#include "dialogs/unconfig.h"
-#include "dialogs/unfeedback.h"
-#include "dialogs/unimage.h"
-#include "dialogs/unupdate.h"
+#include "dialogs/aboutdialog.h"
+#include "dialogs/configdialog.h"
+#include "dialogs/feedbackdialog.h"
+#include "dialogs/pictureviewer.h"
+#include "dialogs/whatsnewdialog.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/updatepanel.h"
 #include "platform/platform.h"
-#include "quiz/unquiz.h"
+#include "quiz/quizwindow.h"
 #include "settings/settingsstore.h"
-#include "unsplash.h"
+#include "splash.h"
 #include "update/updateservice.h"
 #include "widgets/captionpictures.h"
 #include "widgets/programicon.h"
@@ -114,15 +114,16 @@ bool Startup::createWindows()
     // The index of the entries is built during the splash's pauses.
     created.dictionary->prepareLookup();
     created.frmPrincipal = new MainWindow(created.dictionary);
-    created.frmConfig = new TfrmConfig(*created.frmPrincipal, created.frmPrincipal);
-    created.frmFeedBack = new TfrmFeedBack(created.dictionary, created.frmPrincipal);
-    created.frmAbout = new TfrmAbout(created.dictionary, created.frmPrincipal);
-    created.frmUpdate = new TfrmUpdate(created.frmPrincipal);
-    created.frmImage = new TfrmImage(created.frmPrincipal);
+    created.frmConfig = new ConfigDialog(*created.frmPrincipal, created.frmPrincipal);
+    created.frmFeedBack = new FeedbackDialog(created.frmPrincipal);
+    created.frmAbout = new AboutDialog(created.frmPrincipal);
+    created.frmUpdate = new WhatsNewDialog(created.frmPrincipal);
+    created.frmImage = new PictureViewer(created.frmPrincipal);
     MainWindow* main = created.frmPrincipal;
-    created.frmQuiz = new TfrmQuiz(
+    created.frmQuiz = new QuizWindow(
         created.dictionary, [main] { return main->toolBarColor(); }, main);
-    QObject::connect(created.frmQuiz, &TfrmQuiz::entryRequested, main, &MainWindow::showEntryNamed);
+    QObject::connect(created.frmQuiz, &QuizWindow::entryRequested, main,
+                     &MainWindow::showEntryNamed);
     main->setSideWindows({created.frmConfig, created.frmFeedBack, created.frmAbout,
                           created.frmUpdate, created.frmImage, created.frmQuiz});
     return true;
@@ -134,7 +135,7 @@ bool Startup::prepare()
     QApplication::setApplicationName(QStringLiteral("Dicionário Obravix Desktop"));
     programicon::apply();
 
-    splash = std::make_unique<TfrmSplash>();
+    splash = std::make_unique<Splash>();
     splash->show();
     step(QString(), 0, 0);
 
@@ -156,6 +157,7 @@ bool Startup::prepare()
     step(QStringLiteral("Carregando banco de dados..."), 180, 1000);
     switch (created.dictionary->readDataVersion(&installedVersion)) {
     case Dictionary::VersionResult::Ok:
+        created.frmAbout->setDataVersion(created.dictionary->dataVersionText());
         break;
     case Dictionary::VersionResult::QueryFailed:
         fail(2);

@@ -5,7 +5,7 @@
 #include <QString>
 #include <memory>
 
-class TfrmSplash;
+class Splash;
 
 // A program unpacked together with its installation (the Windows zip): when
 // the settings name no installation yet (no key, no path, or a folder that is
@@ -45,7 +45,7 @@ private:
     void fail(int exitCode);
 
     Forms created;
-    std::unique_ptr<TfrmSplash> splash;
+    std::unique_ptr<Splash> splash;
     QString installPath;
     bool checkUpdate = false;
     bool showWhatsNew = false;

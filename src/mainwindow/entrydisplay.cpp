@@ -3,7 +3,7 @@
 
 #include "data/dictionary.h"
 #include "data/entryrules.h"
-#include "dialogs/unimage.h"
+#include "dialogs/pictureviewer.h"
 #include "formlook.h"
 #include "lookup/lookupsql.h"
 #include "mainwindow.h"
@@ -96,7 +96,7 @@ void MainWindow::openPicture()
     const Entry entry = dm->currentEntry();
     const QString file = mediaFile(entry.slug);
     if (file.isEmpty()) return;
-    TfrmImage* viewer = side.image;
+    PictureViewer* viewer = side.image;
     if (!viewer->loadPicture(file)) return;
     viewer->setTerm(entry.nome);
     viewer->setBackground(formlook::color(ui->Panel4));

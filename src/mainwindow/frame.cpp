@@ -1,13 +1,14 @@
 // The main window's frame: borderless geometry, caption bar and its buttons,
 // activation look, moving, the proportion rule, list painting, tool bar.
 
-#include "dialogs/unabout.h"
-#include "dialogs/unconfig.h"
-#include "dialogs/unfeedback.h"
+#include "data/dictionary.h"
+#include "dialogs/aboutdialog.h"
+#include "dialogs/configdialog.h"
+#include "dialogs/feedbackdialog.h"
 #include "formlook.h"
 #include "mainwindow.h"
 #include "platform/platform.h"
-#include "quiz/unquiz.h"
+#include "quiz/quizwindow.h"
 #include "selectedrowdelegate.h"
 #include "settings/textcolor.h"
 #include "ui_mainwindow.h"
@@ -411,7 +412,7 @@ void MainWindow::openManual()
 
 void MainWindow::reportError()
 {
-    side.feedBack->exec();
+    side.feedBack->open(dm->currentEntry());
 }
 
 void MainWindow::showAbout()

@@ -3,7 +3,7 @@
 #include "data/datasetmodel.h"
 #include "data/dictionary.h"
 #include "data/favorites.h"
-#include "dialogs/unupdate.h"
+#include "dialogs/whatsnewdialog.h"
 #include "platform/platform.h"
 #include "settings/settingsstore.h"
 #include "ui_mainwindow.h"

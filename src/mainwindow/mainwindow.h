@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/entry.h"
-#include "dialogs/unconfig.h"
+#include "dialogs/configdialog.h"
 
 #include <QColor>
 #include <QWidget>
@@ -23,23 +23,23 @@ struct Entry;
 class Dictionary;
 class DatasetColumnModel;
 class ImageBox;
-class TfrmConfig;
-class TfrmFeedBack;
-class TfrmAbout;
-class TfrmUpdate;
-class TfrmImage;
-class TfrmQuiz;
+class ConfigDialog;
+class FeedbackDialog;
+class AboutDialog;
+class WhatsNewDialog;
+class PictureViewer;
+class QuizWindow;
 class UpdatePanel;
 
 // The windows the main window opens; created and owned by the start-up.
 struct SideWindows
 {
-    TfrmConfig* config = nullptr;
-    TfrmFeedBack* feedBack = nullptr;
-    TfrmAbout* about = nullptr;
-    TfrmUpdate* update = nullptr;
-    TfrmImage* image = nullptr;
-    TfrmQuiz* quiz = nullptr;
+    ConfigDialog* config = nullptr;
+    FeedbackDialog* feedBack = nullptr;
+    AboutDialog* about = nullptr;
+    WhatsNewDialog* update = nullptr;
+    PictureViewer* image = nullptr;
+    QuizWindow* quiz = nullptr;
 };
 
 // The main window. Its handlers are split by concern over several files of

@@ -3,6 +3,7 @@
 #include "quizlogic.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace quiz {
 
@@ -16,37 +17,48 @@ using C = Column;
 using L = Layout;
 
 // clang-format off
-constexpr std::array<Kind, 7> table{{
-    // 1 picture / term
-    {1, C::Imagem, C::Imagem, true,
+constexpr Kind table[] = {
+    {1, "Imagem / Nome", C::Imagem, C::Imagem, true,
      C::Nome, C::Nome, C::Nome, C::Imagem, true, 0,
-     L::Options, C::Nome, {30, 30}, optionCut, 0, 0, true},
-    // 2 definition / term: any entry but the correct one's term is a distractor
-    {2, C::Significado, C::Nome, false,
+     L::Options, C::Nome, {30, 30}, optionCut, 0, 0, true,
+     {"SpeedButton1", "Panel2", "Button1", "Button3", "Button2", "Image1", 1, nullptr, 0}},
+    // Any entry but the correct one's term is a distractor.
+    {2, "Significado / Nome", C::Significado, C::Nome, false,
      C::Nome, C::Nome, C::Nome, C::Significado, false, 9,
-     L::Options, C::Nome, optionCut, optionCut, 0, 4, false},
-    // 3 English / Portuguese
-    {3, C::Ingles, C::Ingles, true,
+     L::Options, C::Nome, optionCut, optionCut, 0, 4, false,
+     {"SpeedButton2", "Panel3", "Button4", "Button3_2", "Button2_2", "Label11", 6, nullptr, 0}},
+    {3, "Inglês / Português", C::Ingles, C::Ingles, true,
      C::Nome, C::Nome, C::Nome, C::Ingles, false, 0,
-     L::Options, C::Nome, optionCut, optionCut, 0, 0, false},
-    // 4 Portuguese / English: the English text is asked, excluded and listed
-    {4, C::Ingles, C::Ingles, true,
+     L::Options, C::Nome, optionCut, optionCut, 0, 0, false,
+     {"SpeedButton3", "Panel4", "Button11", "Button3_3", "Button2_3", "Label15", 11, nullptr, 0}},
+    // The English text is asked, excluded and listed.
+    {4, "Português / Inglês", C::Ingles, C::Ingles, true,
      C::Ingles, C::Ingles, C::Ingles, C::Nome, false, 0,
-     L::Options, C::Ingles, optionCut, optionCut, 0, 0, false},
-    // 5 term / pictures
-    {5, C::Imagem, C::Imagem, true,
+     L::Options, C::Ingles, optionCut, optionCut, 0, 0, false,
+     {"SpeedButton4", "Panel5", "Button12", "Button3_4", "Button2_4", "Label17", 16, nullptr, 0}},
+    {5, "Nome / Imagens", C::Imagem, C::Imagem, true,
      C::Nome, C::Nome, C::Nome, C::Nome, false, 0,
-     L::Pictures, C::Imagem, noCut, noCut, 0, 0, false},
-    // 6 term / definition: the definition is asked, but the lists name the term
-    {6, C::Significado, C::Nome, false,
+     L::Pictures, C::Imagem, noCut, noCut, 0, 0, false,
+     {"SpeedButton5", "Panel6", "Button15", "Button3_5", "Button2_5", "Label20", 21, "Image", 5}},
+    // The definition is asked, but the lists name the term.
+    {6, "Nome / Significado", C::Significado, C::Nome, false,
      C::Nome, C::Significado, C::Nome, C::Nome, false, 0,
-     L::Descriptions, C::Significado, descriptionCut, descriptionCut, 5, 4, false},
-    // 7 synonyms / term
-    {7, C::Sinonimos, C::Sinonimos, true,
+     L::Descriptions, C::Significado, descriptionCut, descriptionCut, 5, 4, false,
+     {"SpeedButton6", "Panel7", "Button18", "Button3_6", "Button2_6", "Label21", 26, "Label", 23}},
+    {7, "Sinônimos / Nome", C::Sinonimos, C::Sinonimos, true,
      C::Nome, C::Nome, C::Nome, C::Sinonimos, false, 0,
-     L::Options, C::Nome, optionCut, optionCut, 0, 0, false},
-}};
+     L::Options, C::Nome, optionCut, optionCut, 0, 0, false,
+     {"SpeedButton7", "Panel9", "Button21", "Button3_7", "Button2_7", "Label28", 31, nullptr, 0}},
+};
 // clang-format on
+
+constexpr bool numberedInOrder()
+{
+    for (size_t i = 0; i < std::size(table); ++i)
+        if (table[i].number != int(i) + 1) return false;
+    return true;
+}
+static_assert(numberedInOrder(), "a kind's number is its place in the table");
 
 QString blankIf(const QString& text, const QString& term, int underscores)
 {
@@ -60,14 +72,19 @@ QString columnName(Column column)
     return schema::nameOf(column);
 }
 
-const std::array<Kind, 7>& kinds()
+std::span<const Kind> kinds()
 {
     return table;
 }
 
+int kindCount()
+{
+    return int(std::size(table));
+}
+
 const Kind& kind(int number)
 {
-    Q_ASSERT(number >= 1 && number <= int(table.size()));
+    Q_ASSERT(number >= 1 && number <= kindCount());
     return table[size_t(number - 1)];
 }
 
@@ -89,11 +106,7 @@ QString choiceText(const Kind& kind, const QString& value, const QString& term, 
 
 QString title(int number)
 {
-    static const char* const titles[] = {
-        "Imagem / Nome",  "Significado / Nome", "Inglês / Português", "Português / Inglês",
-        "Nome / Imagens", "Nome / Significado", "Sinônimos / Nome"};
-    Q_ASSERT(number >= 1 && number <= 7);
-    return QString::fromUtf8(titles[number - 1]);
+    return QString::fromUtf8(kind(number).title);
 }
 
 namespace {

@@ -6,11 +6,12 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
-#include <array>
+#include <span>
 
-// The seven kinds of question as one table: what each reads, asks, shows and
-// counts as right. The generators, the panel filler and the answer checker
-// read it; nothing else decides by kind number.
+// The kinds of question as one table: what each reads, asks, shows and counts
+// as right, and which controls of the quiz form are its own. The generators,
+// the panel filler, the answer checker and the window read it; nothing else
+// decides by kind number, and no other place knows how many kinds there are.
 namespace quiz {
 
 // The columns of verbetes a question reads.
@@ -34,9 +35,28 @@ struct ByteCut
     int keep;
 };
 
+// A kind's controls on the quiz form, by object name. Plain names, so the
+// table stays free of widgets; the window finds the controls by them.
+struct FormControls
+{
+    const char* chooser; // its button on the chooser
+    const char* panel;
+    const char* next;     // "Próximo >>"
+    const char* newRun;   // "Novo teste"
+    const char* restart;  // "Reiniciar"
+    const char* question; // a picture box or a label
+    // The five options are RadioButtonN to N+4, in number order.
+    int firstOption;
+    // Pictures or descriptions the choices show on ("Image", 5 is Image5 to
+    // Image9); null when the options carry the captions themselves.
+    const char* choicePrefix;
+    int firstChoice;
+};
+
 struct Kind
 {
-    int number; // as on the chooser, 1 to 7
+    int number;        // as on the chooser, from 1 in table order
+    const char* title; // its caption on the chooser, UTF-8
     // The correct answer is an entry whose `needed` column is not empty, read
     // as nome and the prompt column.
     Column prompt;
@@ -66,10 +86,13 @@ struct Kind
     int correctOption;
     // The "Próximo >>" button takes the focus with each question.
     bool focusNext;
+    FormControls form;
 };
 
-const std::array<Kind, 7>& kinds();
-// number 1..7.
+// In number order.
+std::span<const Kind> kinds();
+int kindCount();
+// number 1..kindCount().
 const Kind& kind(int number);
 
 // The option (0..4, in number order) of choice 0 (the correct one) to 4.
@@ -79,7 +102,7 @@ QString questionText(const Kind& kind, const QString& value, const QString& term
 // The text a choice shows: the correct one's value or a distractor's.
 QString choiceText(const Kind& kind, const QString& value, const QString& term, bool correct);
 
-// The kind's caption on the chooser ("Imagem / Nome").
+// The kind's caption on the chooser ("Imagem / Nome"); number 1..kindCount().
 QString title(int number);
 
 // Where a run draws its entries from: the whole dictionary, the entries of

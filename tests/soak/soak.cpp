@@ -12,7 +12,7 @@
 // errors; exits 1 when a change or an answer was lost or a file was damaged,
 // 2 when the soak itself could not run.
 #include "data/database.h"
-#include "quiz/unquiz.h"
+#include "quiz/quizwindow.h"
 #include "study/studyfile.h"
 #include "support/program.h"
 
@@ -94,11 +94,11 @@ bool click(QWidget* window, const char* name)
 
 // Answers the question on screen with the correct option (RadioButton11) or
 // another, starting a run first when none is going on.
-bool answerQuestion(TfrmQuiz* quiz, bool right, int* answeredInRun)
+bool answerQuestion(QuizWindow* quiz, bool right, int* answeredInRun)
 {
     if (*answeredInRun % runLength == 0 && !click(quiz, "SpeedButton3")) return false;
     ++*answeredInRun;
-    return !quiz->CorrectAnswer.isEmpty() &&
+    return !quiz->correctAnswer.isEmpty() &&
            click(quiz, right ? "RadioButton11" : "RadioButton13") && click(quiz, "Button11");
 }
 
@@ -106,7 +106,7 @@ int childMain()
 {
     ProgramFixture p(ProgramFixture::Installing::None);
     if (!p.launch()) return 3;
-    TfrmQuiz* quiz = p.showQuiz();
+    QuizWindow* quiz = p.showQuiz();
     if (!quiz) return 3;
     quiz->findChild<QComboBox*>(QStringLiteral("ComboBox1"))
         ->setCurrentText(QString::number(runLength));

@@ -1,6 +1,6 @@
 #include "program.h"
 
-#include "quiz/unquiz.h"
+#include "quiz/quizwindow.h"
 
 #include <QApplication>
 #include <QListView>
@@ -89,9 +89,9 @@ QString ProgramFixture::panelInFront() const
     return {};
 }
 
-TfrmQuiz* ProgramFixture::showQuiz() const
+QuizWindow* ProgramFixture::showQuiz() const
 {
-    TfrmQuiz* quiz = startup->windows().frmQuiz;
+    QuizWindow* quiz = startup->windows().frmQuiz;
     quiz->show();
     return QTest::qWaitForWindowExposed(quiz) ? quiz : nullptr;
 }

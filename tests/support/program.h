@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-class TfrmQuiz;
+class QuizWindow;
 
 // One of the dictionary's own statements by its name ("lookup", "favorites",
 // "picture", "picks"), for tests that check which statement ran and with
@@ -81,5 +81,5 @@ struct ProgramFixture
 
     // The quiz window on screen, as the main window's quiz button opens it
     // but without waiting for it to close.
-    TfrmQuiz* showQuiz() const;
+    QuizWindow* showQuiz() const;
 };

@@ -1,9 +1,9 @@
-#include "unconfig.h"
+#include "configdialog.h"
 
 #include "settings/colortext.h"
 #include "settings/settingsstore.h"
 #include "settings/textcolor.h"
-#include "ui_unconfig.h"
+#include "ui_configdialog.h"
 #include "widgets/controls.h"
 
 #include <QShowEvent>
@@ -87,8 +87,8 @@ void applyStoredAccent(AccentTarget& target)
     if (color2) target.setSpeedButtonColor(*color2);
 }
 
-TfrmConfig::TfrmConfig(AccentTarget& mainWindow, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TfrmConfig>()), target(mainWindow)
+ConfigDialog::ConfigDialog(AccentTarget& mainWindow, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::ConfigDialog>()), target(mainWindow)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmConfig"));
@@ -106,29 +106,29 @@ TfrmConfig::TfrmConfig(AccentTarget& mainWindow, QWidget* parent)
         button->setBackgroundRole(QPalette::Button);
         button->setAutoFillBackground(true);
         connect(button, &QToolButton::clicked, this,
-                [this, &swatch] { swatchClick(swatch.color1, swatch.color2); });
+                [this, &swatch] { previewSwatch(swatch.color1, swatch.color2); });
     }
-    connect(ui->SpeedButton11, &QToolButton::clicked, this, &TfrmConfig::SpeedButton11Click);
-    connect(ui->SpeedButton12, &QToolButton::clicked, this, &TfrmConfig::SpeedButton12Click);
+    connect(ui->SpeedButton11, &QToolButton::clicked, this, &ConfigDialog::storeChoices);
+    connect(ui->SpeedButton12, &QToolButton::clicked, this, &ConfigDialog::putStoredBack);
 }
 
-TfrmConfig::~TfrmConfig() = default;
+ConfigDialog::~ConfigDialog() = default;
 
-void TfrmConfig::showEvent(QShowEvent* event)
+void ConfigDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
     centreOnScreen(this);
-    FormShow();
+    loadUpdateCheck();
 }
 
-void TfrmConfig::FormShow()
+void ConfigDialog::loadUpdateCheck()
 {
     SettingsStore store;
     if (store.openRead()) ui->CheckBox1->setChecked(store.readBool(settings::Key::CheckUpdate));
 }
 
-void TfrmConfig::swatchClick(const QColor& color1, const QColor& color2)
+void ConfigDialog::previewSwatch(const QColor& color1, const QColor& color2)
 {
     // A preview only: nothing is stored until "OK".
     target.setAccentColor1(color1);
@@ -137,7 +137,7 @@ void TfrmConfig::swatchClick(const QColor& color1, const QColor& color2)
     target.setSpeedButtonColor(color2);
 }
 
-void TfrmConfig::SpeedButton11Click()
+void ConfigDialog::storeChoices()
 {
     SettingsStore store;
     if (store.openWrite()) {
@@ -149,7 +149,7 @@ void TfrmConfig::SpeedButton11Click()
     accept();
 }
 
-void TfrmConfig::SpeedButton12Click()
+void ConfigDialog::putStoredBack()
 {
     // The box is not reset: it is loaded again the next time the dialog shows.
     applyStoredAccent(target);

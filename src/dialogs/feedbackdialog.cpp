@@ -1,28 +1,26 @@
-#include "unfeedback.h"
+#include "feedbackdialog.h"
 
-#include "data/dataset.h"
-#include "data/dictionary.h"
 #include "net/formencoding.h"
 #include "net/webclient.h"
 #include "platform/platform.h"
 #include "settings/settingsstore.h"
-#include "ui_unfeedback.h"
+#include "ui_feedbackdialog.h"
 #include "update/endpoints.h"
 #include "widgets/controls.h"
 
 #include <QShowEvent>
 
-const QString TfrmFeedBack::reportPath = update::path(update::Endpoint::ErrorReport);
-const QString TfrmFeedBack::sentText = QStringLiteral(
+const QString FeedbackDialog::reportPath = update::path(update::Endpoint::ErrorReport);
+const QString FeedbackDialog::sentText = QStringLiteral(
     "Seu comentário foi enviado. Obrigado por ajudar a melhorar o Dicionário Obravix!");
-const QString TfrmFeedBack::notSentText =
+const QString FeedbackDialog::notSentText =
     QStringLiteral("Não foi possível enviar o seu comentário. Verifique se existe uma conexão à "
                    "Internet ativa e tente novamente: o texto foi mantido.");
 
-TfrmFeedBack::TfrmFeedBack(Dictionary* dataModule, QWidget* parent)
+FeedbackDialog::FeedbackDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      ui(std::make_unique<Ui::TfrmFeedBack>()), dm(dataModule)
+      ui(std::make_unique<Ui::FeedbackDialog>())
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmFeedBack"));
@@ -42,14 +40,25 @@ TfrmFeedBack::TfrmFeedBack(Dictionary* dataModule, QWidget* parent)
     memo.setPixelSize(13);
     ui->Memo1->setFont(memo);
 
-    connect(ui->SpeedButton11, &QPushButton::clicked, this, &TfrmFeedBack::SpeedButton11Click);
-    connect(ui->SpeedButton12, &QPushButton::clicked, this, &TfrmFeedBack::SpeedButton12Click);
+    connect(ui->SpeedButton11, &QPushButton::clicked, this, &FeedbackDialog::sendReport);
+    connect(ui->SpeedButton12, &QPushButton::clicked, this, &FeedbackDialog::reject);
 }
 
-TfrmFeedBack::~TfrmFeedBack() = default;
+FeedbackDialog::~FeedbackDialog() = default;
 
-QByteArray TfrmFeedBack::reportBody(const QString& sender, const QString& email,
-                                    const QString& slug, const QString& comment)
+int FeedbackDialog::open(const Entry& about)
+{
+    setEntry(about);
+    return exec();
+}
+
+void FeedbackDialog::setEntry(const Entry& about)
+{
+    entry = about;
+}
+
+QByteArray FeedbackDialog::reportBody(const QString& sender, const QString& email,
+                                      const QString& slug, const QString& comment)
 {
     return formBody({{QStringLiteral("nome"), sender},
                      {QStringLiteral("email"), email},
@@ -57,21 +66,16 @@ QByteArray TfrmFeedBack::reportBody(const QString& sender, const QString& email,
                      {QStringLiteral("comment"), comment}});
 }
 
-void TfrmFeedBack::showEvent(QShowEvent* event)
+void FeedbackDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
     centreOnScreen(this);
-    FormShow();
-}
-
-void TfrmFeedBack::FormShow()
-{
-    ui->Label1->setText(dm->currentEntry().nome);
+    ui->Label1->setText(entry.nome);
     ui->Memo1->setFocus();
 }
 
-void TfrmFeedBack::setSending(bool on)
+void FeedbackDialog::setSending(bool on)
 {
     ui->LabelSending->setVisible(on);
     ui->Memo1->setReadOnly(on);
@@ -82,10 +86,10 @@ void TfrmFeedBack::setSending(bool on)
         unsetCursor();
 }
 
-void TfrmFeedBack::SpeedButton11Click()
+void FeedbackDialog::sendReport()
 {
     if (sending) return;
-    const QString slug = dm->currentEntry().slug;
+    const QString slug = entry.slug;
     QString sender;
     QString host;
     QString email;
@@ -120,12 +124,7 @@ void TfrmFeedBack::SpeedButton11Click()
     accept();
 }
 
-void TfrmFeedBack::SpeedButton12Click()
-{
-    reject();
-}
-
-void TfrmFeedBack::reject()
+void FeedbackDialog::reject()
 {
     // Escape, the close box and "Cancelar" while a report is on its way stop
     // the request; the handler that sent it closes the dialog.

@@ -1,11 +1,11 @@
-#include "unsplash.h"
+#include "splash.h"
 
 #include "platform/platform.h"
-#include "ui_unsplash.h"
+#include "ui_splash.h"
 
-TfrmSplash::TfrmSplash(QWidget* parent)
+Splash::Splash(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      ui(std::make_unique<Ui::TfrmSplash>())
+      ui(std::make_unique<Ui::Splash>())
 {
     ui->setupUi(this);
     setFixedSize(485, 347);
@@ -14,9 +14,9 @@ TfrmSplash::TfrmSplash(QWidget* parent)
     setStep({}, 0);
 }
 
-TfrmSplash::~TfrmSplash() = default;
+Splash::~Splash() = default;
 
-void TfrmSplash::setStep(const QString& caption, int barWidth)
+void Splash::setStep(const QString& caption, int barWidth)
 {
     if (!caption.isNull()) ui->Label2->setText(caption);
     ui->Shape1->resize(barWidth, ui->Shape1->height());
@@ -25,12 +25,12 @@ void TfrmSplash::setStep(const QString& caption, int barWidth)
     ui->Image3->move(ui->Shape1->x() + barWidth, ui->Image3->y());
 }
 
-QString TfrmSplash::caption() const
+QString Splash::caption() const
 {
     return ui->Label2->text();
 }
 
-int TfrmSplash::barWidth() const
+int Splash::barWidth() const
 {
     return ui->Shape1->width();
 }

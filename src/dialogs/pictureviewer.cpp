@@ -1,13 +1,14 @@
-#include "unimage.h"
+#include "pictureviewer.h"
 
 #include "settings/textcolor.h"
-#include "ui_unimage.h"
+#include "ui_pictureviewer.h"
 #include "widgets/controls.h"
 
 #include <QShowEvent>
 
-TfrmImage::TfrmImage(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ui(std::make_unique<Ui::TfrmImage>())
+PictureViewer::PictureViewer(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
+      ui(std::make_unique<Ui::PictureViewer>())
 {
     ui->setupUi(this);
     setFixedSize(size());
@@ -26,50 +27,45 @@ TfrmImage::TfrmImage(QWidget* parent)
     ui->Label2->setFont(credit);
 
     new WindowDragger(this, {ui->Shape1, ui->Image1, ui->Label1, ui->Label2});
-    connect(ui->Button1, &QPushButton::clicked, this, &TfrmImage::Button1Click);
+    connect(ui->Button1, &QPushButton::clicked, this, &PictureViewer::close);
 }
 
-TfrmImage::~TfrmImage() = default;
+PictureViewer::~PictureViewer() = default;
 
-void TfrmImage::showEvent(QShowEvent* event)
+void PictureViewer::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
     centreOnScreen(this);
 }
 
-bool TfrmImage::loadPicture(const QString& fileName)
+bool PictureViewer::loadPicture(const QString& fileName)
 {
     return ui->Image1->loadFromFile(fileName);
 }
 
-void TfrmImage::setTerm(const QString& term)
+void PictureViewer::setTerm(const QString& term)
 {
     ui->Label1->setText(term);
 }
 
-void TfrmImage::setCredit(const QString& credit)
+void PictureViewer::setCredit(const QString& credit)
 {
     ui->Label2->setText(credit);
 }
 
-void TfrmImage::setBackground(const QColor& color)
+void PictureViewer::setBackground(const QColor& color)
 {
     ui->Shape1->setBrushColor(color);
     // The term and the credit stand on this colour, whichever the user chose.
     setTextColor(textcolor::on(color));
 }
 
-void TfrmImage::setTextColor(const QColor& color)
+void PictureViewer::setTextColor(const QColor& color)
 {
     for (QLabel* label : {ui->Label1, ui->Label2}) {
         QPalette text = label->palette();
         text.setColor(QPalette::WindowText, color);
         label->setPalette(text);
     }
-}
-
-void TfrmImage::Button1Click()
-{
-    close();
 }

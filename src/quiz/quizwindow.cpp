@@ -1,4 +1,4 @@
-#include "unquiz.h"
+#include "quizwindow.h"
 
 #include "data/dictionary.h"
 #include "lookup/lookupsql.h"
@@ -6,7 +6,7 @@
 #include "settings/textcolor.h"
 #include "study/history.h"
 #include "study/schedule.h"
-#include "ui_unquiz.h"
+#include "ui_quizwindow.h"
 #include "widgets/captionpictures.h"
 #include "widgets/controls.h"
 
@@ -121,9 +121,9 @@ constexpr int longestReview = 100;
 
 const QString programCaption = QStringLiteral("Dicionário Obravix Desktop");
 
-TfrmQuiz::TfrmQuiz(Dictionary* dataModule, std::function<QColor()> toolBarColor, QWidget* parent,
-                   const QString& studyFile)
-    : QDialog(parent), ui(std::make_unique<Ui::TfrmQuiz>()), dm(dataModule),
+QuizWindow::QuizWindow(Dictionary* dataModule, std::function<QColor()> toolBarColor,
+                       QWidget* parent, const QString& studyFile)
+    : QDialog(parent), ui(std::make_unique<Ui::QuizWindow>()), dm(dataModule),
       toolBarColor(std::move(toolBarColor)),
       studyPath(studyFile.isEmpty() ? study::StudyFile::defaultPath() : studyFile)
 {
@@ -139,6 +139,17 @@ TfrmQuiz::TfrmQuiz(Dictionary* dataModule, std::function<QColor()> toolBarColor,
         link->hide();
         missedLinks[i] = link;
     }
+    for (const quiz::Kind& rule : quiz::kinds()) {
+        KindControls k = findControls(rule);
+        if (rule.layout == quiz::Layout::Options) {
+            for (int choice = 0; choice < 5; ++choice)
+                k.choices[size_t(choice)] = k.options[size_t(quiz::optionOf(rule, choice))];
+            for (QRadioButton* rb : k.options)
+                rb->setMinimumWidth(rb->width());
+        }
+        kinds.push_back(k);
+    }
+
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setFixedSize(791, 478);
     // The window colour, RGB(48,50,52) from the form's style sheet, shows as a
@@ -149,70 +160,6 @@ TfrmQuiz::TfrmQuiz(Dictionary* dataModule, std::function<QColor()> toolBarColor,
     setPanelColors(designPanelColor);
     ui->Image2->setPicture(captionpictures::picture(QStringLiteral("close")));
     new WindowDragger(this, {ui->Label9});
-
-    const auto options = [](auto... rb) { return std::array<QRadioButton*, 5>{rb...}; };
-    const std::array<QWidget*, 5> pictures{ui->Image5, ui->Image6, ui->Image7, ui->Image8,
-                                           ui->Image9};
-    const std::array<QWidget*, 5> descriptions{ui->Label23, ui->Label24, ui->Label25, ui->Label26,
-                                               ui->Label27};
-    kinds = {{
-        {ui->SpeedButton1,
-         ui->Panel2,
-         ui->Button1,
-         options(ui->RadioButton1, ui->RadioButton2, ui->RadioButton3, ui->RadioButton4,
-                 ui->RadioButton5),
-         ui->Image1,
-         {},
-         &TfrmQuiz::QuestionImageToName},
-        {ui->SpeedButton2,
-         ui->Panel3,
-         ui->Button4,
-         options(ui->RadioButton6, ui->RadioButton7, ui->RadioButton8, ui->RadioButton9,
-                 ui->RadioButton10),
-         ui->Label11,
-         {},
-         &TfrmQuiz::QuestionMeaningToName},
-        {ui->SpeedButton3,
-         ui->Panel4,
-         ui->Button11,
-         options(ui->RadioButton11, ui->RadioButton12, ui->RadioButton13, ui->RadioButton14,
-                 ui->RadioButton15),
-         ui->Label15,
-         {},
-         &TfrmQuiz::QuestionEnglishToPortuguese},
-        {ui->SpeedButton4,
-         ui->Panel5,
-         ui->Button12,
-         options(ui->RadioButton16, ui->RadioButton17, ui->RadioButton18, ui->RadioButton19,
-                 ui->RadioButton20),
-         ui->Label17,
-         {},
-         &TfrmQuiz::QuestionPortugueseToEnglish},
-        {ui->SpeedButton5, ui->Panel6, ui->Button15,
-         options(ui->RadioButton21, ui->RadioButton22, ui->RadioButton23, ui->RadioButton24,
-                 ui->RadioButton25),
-         ui->Label20, pictures, &TfrmQuiz::QuestionNameToImages},
-        {ui->SpeedButton6, ui->Panel7, ui->Button18,
-         options(ui->RadioButton26, ui->RadioButton27, ui->RadioButton28, ui->RadioButton29,
-                 ui->RadioButton30),
-         ui->Label21, descriptions, &TfrmQuiz::QuestionNameToMeaning},
-        {ui->SpeedButton7,
-         ui->Panel9,
-         ui->Button21,
-         options(ui->RadioButton31, ui->RadioButton32, ui->RadioButton33, ui->RadioButton34,
-                 ui->RadioButton35),
-         ui->Label28,
-         {},
-         &TfrmQuiz::QuestionSynonymsToName},
-    }};
-    for (const quiz::Kind& rule : quiz::kinds()) {
-        if (rule.layout != quiz::Layout::Options) continue;
-        KindControls& k = kinds[size_t(rule.number - 1)];
-        for (int choice = 0; choice < 5; ++choice)
-            k.choices[size_t(choice)] = k.options[size_t(quiz::optionOf(rule, choice))];
-        for (QRadioButton* rb : k.options)
-            rb->setMinimumWidth(rb->width());
-    }
 
     ui->ComboBoxEscopo->addItem(QStringLiteral("Todo o dicionário"));
     ui->ComboBoxEscopo->addItem(QStringLiteral("Meus favoritos"));
@@ -225,39 +172,61 @@ TfrmQuiz::TfrmQuiz(Dictionary* dataModule, std::function<QColor()> toolBarColor,
     connectHandlers();
 }
 
-TfrmQuiz::~TfrmQuiz() = default;
+QuizWindow::~QuizWindow() = default;
 
-void TfrmQuiz::connectHandlers()
+template <typename T> T* QuizWindow::control(const QString& name) const
 {
-    for (const KindControls& k : kinds)
-        connect(k.chooser, &QToolButton::clicked, this,
-                [this, sender = k.chooser] { SpeedButton1Click(sender); });
+    T* found = findChild<T*>(name);
+    Q_ASSERT_X(found, "QuizWindow", qPrintable(name));
+    return found;
+}
 
-    // Qt needs unique object names, so the "Novo teste" and "Reiniciar" buttons
-    // of the question panels and the results page are Button3/Button2 on the
-    // first panel and Button3_2..Button3_8 / Button2_2..Button2_8 on the others;
-    // all of them run the two shared handlers.
-    const auto novoTeste = {ui->Button3,   ui->Button3_2, ui->Button3_3, ui->Button3_4,
-                            ui->Button3_5, ui->Button3_6, ui->Button3_7, ui->Button3_8};
-    const auto reiniciar = {ui->Button2,   ui->Button2_2, ui->Button2_3, ui->Button2_4,
-                            ui->Button2_5, ui->Button2_6, ui->Button2_7, ui->Button2_8};
-    for (QPushButton* b : novoTeste)
-        connect(b, &QPushButton::clicked, this, &TfrmQuiz::Button3Click);
-    for (QPushButton* b : reiniciar)
-        connect(b, &QPushButton::clicked, this, &TfrmQuiz::Button2Click);
+QuizWindow::KindControls QuizWindow::findControls(const quiz::Kind& rule) const
+{
+    const quiz::FormControls& form = rule.form;
+    const auto numbered = [](const char* prefix, int number) {
+        return QLatin1String(prefix) + QString::number(number);
+    };
+    KindControls k{control<QToolButton>(QLatin1String(form.chooser)),
+                   control<QWidget>(QLatin1String(form.panel)),
+                   control<QPushButton>(QLatin1String(form.next)),
+                   {},
+                   control<QWidget>(QLatin1String(form.question)),
+                   {}};
+    for (int i = 0; i < 5; ++i) {
+        k.options[size_t(i)] = control<QRadioButton>(numbered("RadioButton", form.firstOption + i));
+        if (form.choicePrefix)
+            k.choices[size_t(i)] =
+                control<QWidget>(numbered(form.choicePrefix, form.firstChoice + i));
+    }
+    return k;
+}
 
-    connect(ui->Button1, &QPushButton::clicked, this, &TfrmQuiz::Button1Click);
-    connect(ui->Button4, &QPushButton::clicked, this, &TfrmQuiz::Button4Click);
-    connect(ui->Button11, &QPushButton::clicked, this, &TfrmQuiz::Button11Click);
-    connect(ui->Button12, &QPushButton::clicked, this, &TfrmQuiz::Button12Click);
-    connect(ui->Button15, &QPushButton::clicked, this, &TfrmQuiz::Button15Click);
-    connect(ui->Button18, &QPushButton::clicked, this, &TfrmQuiz::Button18Click);
-    connect(ui->Button21, &QPushButton::clicked, this, &TfrmQuiz::Button21Click);
-
-    for (ImageBox* image : {ui->Image5, ui->Image6, ui->Image7, ui->Image8, ui->Image9})
-        connect(image, &ImageBox::clicked, this, [this, image] { Image5Click(image); });
-    for (ClickLabel* label : {ui->Label23, ui->Label24, ui->Label25, ui->Label26, ui->Label27})
-        connect(label, &ClickLabel::clicked, this, [this, label] { Label23Click(label); });
+void QuizWindow::connectHandlers()
+{
+    for (const quiz::Kind& rule : quiz::kinds()) {
+        const int number = rule.number;
+        const KindControls& k = kind(number);
+        connect(k.chooser, &QToolButton::clicked, this, [this, number] { startRun(number); });
+        connect(k.next, &QPushButton::clicked, this, [this, number] { checkAnswer(number); });
+        // Qt needs unique object names, so each question panel has its own
+        // "Novo teste" and "Reiniciar" buttons.
+        connect(control<QPushButton>(QLatin1String(rule.form.newRun)), &QPushButton::clicked, this,
+                &QuizWindow::showChooser);
+        connect(control<QPushButton>(QLatin1String(rule.form.restart)), &QPushButton::clicked, this,
+                &QuizWindow::restartRun);
+        if (rule.layout == quiz::Layout::Options) continue;
+        for (QWidget* choice : k.choices) {
+            const auto choose = [this, number, choice] { chooseByClick(number, choice); };
+            if (auto* picture = qobject_cast<ImageBox*>(choice))
+                connect(picture, &ImageBox::clicked, this, choose);
+            else
+                connect(qobject_cast<ClickLabel*>(choice), &ClickLabel::clicked, this, choose);
+        }
+    }
+    // Those of the results page.
+    connect(ui->Button3_8, &QPushButton::clicked, this, &QuizWindow::showChooser);
+    connect(ui->Button2_8, &QPushButton::clicked, this, &QuizWindow::restartRun);
 
     // The close picture follows the pointer and the button.
     auto show = [this](const char* name) {
@@ -267,13 +236,15 @@ void TfrmQuiz::connectHandlers()
     connect(ui->Image2, &ImageBox::mousePressed, this, [show] { show("close-mc"); });
     connect(ui->Image2, &ImageBox::mouseReleased, this, [show] { show("close"); });
     connect(ui->Image2, &ImageBox::mouseLeft, this, [show] { show("close"); });
-    connect(ui->Image2, &ImageBox::clicked, this, &TfrmQuiz::Image2Click);
+    connect(ui->Image2, &ImageBox::clicked, this, &QuizWindow::reject);
 
-    connect(ui->ButtonRevisar, &QPushButton::clicked, this, &TfrmQuiz::ButtonRevisarClick);
-    connect(ui->ButtonProgresso, &QPushButton::clicked, this, &TfrmQuiz::ButtonProgressoClick);
-    connect(ui->ComboBoxTipo, &QComboBox::currentIndexChanged, this, &TfrmQuiz::ComboBoxTipoChange);
-    connect(ui->ButtonSalvarCsv, &QPushButton::clicked, this, &TfrmQuiz::ButtonSalvarCsvClick);
-    connect(ui->ButtonVoltar, &QPushButton::clicked, this, &TfrmQuiz::ButtonVoltarClick);
+    connect(ui->ButtonRevisar, &QPushButton::clicked, this, &QuizWindow::startReview);
+    connect(ui->ButtonProgresso, &QPushButton::clicked, this, &QuizWindow::showProgress);
+    connect(ui->ComboBoxTipo, &QComboBox::currentIndexChanged, this, [this] {
+        if (ui->PanelProgresso->isVisible()) showProgress();
+    });
+    connect(ui->ButtonSalvarCsv, &QPushButton::clicked, this, &QuizWindow::saveHistory);
+    connect(ui->ButtonVoltar, &QPushButton::clicked, this, &QuizWindow::showChooser);
     for (QPushButton* link : missedLinks)
         connect(link, &QPushButton::clicked, this, [this, link] {
             // The term's entry shows in the main window, which the quiz covers.
@@ -283,11 +254,12 @@ void TfrmQuiz::connectHandlers()
         });
 }
 
-void TfrmQuiz::setPanelColors(const QColor& color)
+void QuizWindow::setPanelColors(const QColor& color)
 {
-    for (QWidget* panel : {ui->Panel1, ui->Panel2, ui->Panel3, ui->Panel4, ui->Panel5, ui->Panel6,
-                           ui->Panel7, ui->Panel9, ui->PanelResultado, ui->PanelProgresso})
+    for (QWidget* panel : {ui->Panel1, ui->PanelResultado, ui->PanelProgresso})
         paintPanel(panel, color);
+    for (const KindControls& k : kinds)
+        paintPanel(k.panel, color);
     // The study's texts stand on the accent colour directly.
     const QString text = textcolor::on(color).name();
     const std::pair<QLabel*, int> labels[] = {{ui->LabelEscopo, 13},      {ui->LabelRevisar, 12},
@@ -306,7 +278,7 @@ void TfrmQuiz::setPanelColors(const QColor& color)
                                 .arg(text));
 }
 
-void TfrmQuiz::openStudy()
+void QuizWindow::openStudy()
 {
     if (!study) {
         study = std::make_unique<study::StudyFile>(studyPath);
@@ -315,21 +287,21 @@ void TfrmQuiz::openStudy()
     tellStudyNotice();
 }
 
-void TfrmQuiz::tellStudyNotice()
+void QuizWindow::tellStudyNotice()
 {
     const QString notice = study ? study->takeNotice() : QString();
     if (!notice.isEmpty())
         platform::current().message(programCaption, notice, platform::Icon::Warning);
 }
 
-void TfrmQuiz::refreshReviewCount()
+void QuizWindow::refreshReviewCount()
 {
     const int due = study ? study->dueCount(platform::current().now().date()) : 0;
     ui->LabelRevisar->setText(study::dueText(due));
     ui->ButtonRevisar->setEnabled(due > 0);
 }
 
-quiz::Scope TfrmQuiz::chosenScope() const
+quiz::Scope QuizWindow::chosenScope() const
 {
     const int item = ui->ComboBoxEscopo->currentIndex();
     if (item == 1) return {quiz::Scope::From::Favorites, {}};
@@ -338,7 +310,7 @@ quiz::Scope TfrmQuiz::chosenScope() const
     return {};
 }
 
-bool TfrmQuiz::scopeHasEnough(int kindNumber, const quiz::Scope& scope, int questions)
+bool QuizWindow::scopeHasEnough(int kindNumber, const quiz::Scope& scope, int questions)
 {
     // The whole dictionary keeps the quiz as it always was.
     if (scope.from == quiz::Scope::From::Dictionary) return true;
@@ -363,17 +335,17 @@ bool TfrmQuiz::scopeHasEnough(int kindNumber, const quiz::Scope& scope, int ques
     return false;
 }
 
-void TfrmQuiz::showEvent(QShowEvent* event)
+void QuizWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // Restoring from the taskbar is no new showing; it would end the question.
     if (event->spontaneous()) return;
     const QSize screen = platform::current().screenSize();
     move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
-    FormShow();
+    prepareShowing();
 }
 
-void TfrmQuiz::keyPressEvent(QKeyEvent* event)
+void QuizWindow::keyPressEvent(QKeyEvent* event)
 {
     // The window closes only through its close picture, as it has no other
     // close control; Escape would otherwise end the dialog.
@@ -384,7 +356,7 @@ void TfrmQuiz::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void TfrmQuiz::FormShow()
+void QuizWindow::prepareShowing()
 {
     setPanelColors(toolBarColor ? toolBarColor() : designPanelColor);
     ui->Label9->setText(QStringLiteral("Quiz"));
@@ -393,48 +365,42 @@ void TfrmQuiz::FormShow()
     refreshReviewCount();
 }
 
-void TfrmQuiz::SpeedButton1Click(QObject* sender)
-{
-    for (int k = 1; k <= 7; ++k)
-        if (kind(k).chooser == sender) startRun(k);
-}
-
-void TfrmQuiz::startRun(int kindNumber)
+void QuizWindow::startRun(int kindNumber)
 {
     const int questions = ui->ComboBox1->currentText().toInt();
     const quiz::Scope scope = chosenScope();
     if (!scopeHasEnough(kindNumber, scope, questions)) return;
     runScope = scope;
-    ReviewRun = false;
-    QuizKind = kindNumber;
+    reviewRun = false;
+    currentKind = kindNumber;
     beginRun(kindNumber, questions, false);
 }
 
-void TfrmQuiz::ButtonRevisarClick()
+void QuizWindow::startReview()
 {
     openStudy();
     const QList<study::DueTerm> due = study->due(platform::current().now().date(), longestReview);
     // Nothing due (a review done, "Reiniciar" pressed): back to the chooser,
     // which says so.
     if (due.isEmpty()) {
-        Button3Click();
+        showChooser();
         return;
     }
     reviewTerms = due;
-    ReviewRun = true;
+    reviewRun = true;
     runScope = {};
-    QuizKind = due.first().kind;
-    beginRun(QuizKind, int(due.size()), true);
+    currentKind = due.first().kind;
+    beginRun(currentKind, int(due.size()), true);
 }
 
-void TfrmQuiz::beginRun(int kindNumber, int questions, bool review)
+void QuizWindow::beginRun(int kindNumber, int questions, bool review)
 {
-    RightAnswers.clear();
-    WrongAnswers.clear();
-    ExclusionValues.clear();
-    RightCount = 0;
-    QuestionNumber = 1;
-    QuestionCount = questions;
+    rightAnswers.clear();
+    wrongAnswers.clear();
+    excludedValues.clear();
+    rightCount = 0;
+    questionNumber = 1;
+    questionCount = questions;
     ui->PanelResposta->hide();
     openStudy();
     runId = study->startRun(platform::current().now(), review ? 0 : kindNumber, questions, review);
@@ -444,25 +410,25 @@ void TfrmQuiz::beginRun(int kindNumber, int questions, bool review)
 
 // Question n of the run on its kind's panel: the run's kind, or in a review
 // the kind the term was missed in.
-void TfrmQuiz::drawNext(int n)
+void QuizWindow::drawNext(int n)
 {
-    const int kindNumber = ReviewRun ? reviewTerms[n - 1].kind : QuizKind;
-    QuizKind = kindNumber;
+    const int kindNumber = reviewRun ? reviewTerms[n - 1].kind : currentKind;
+    currentKind = kindNumber;
     const KindControls& k = kind(kindNumber);
     k.next->setEnabled(true);
-    (this->*k.generator)(n);
+    drawQuestion(kindNumber, n);
     k.panel->raise();
 }
 
-void TfrmQuiz::Button2Click()
+void QuizWindow::restartRun()
 {
-    if (ReviewRun)
-        ButtonRevisarClick();
+    if (reviewRun)
+        startReview();
     else
-        startRun(QuizKind);
+        startRun(currentKind);
 }
 
-void TfrmQuiz::Button3Click()
+void QuizWindow::showChooser()
 {
     ui->Panel1->raise();
     ui->Label9->setText(QStringLiteral("Quiz"));
@@ -471,17 +437,7 @@ void TfrmQuiz::Button3Click()
 
 // --- Progress ------------------------------------------------------------------
 
-void TfrmQuiz::ButtonProgressoClick()
-{
-    showProgress();
-}
-
-void TfrmQuiz::ComboBoxTipoChange()
-{
-    if (ui->PanelProgresso->isVisible()) showProgress();
-}
-
-void TfrmQuiz::showProgress()
+void QuizWindow::showProgress()
 {
     openStudy();
     ui->Label9->setText(QStringLiteral("Meu progresso"));
@@ -505,7 +461,7 @@ void TfrmQuiz::showProgress()
     ui->PanelProgresso->raise();
 }
 
-void TfrmQuiz::ButtonSalvarCsvClick()
+void QuizWindow::saveHistory()
 {
     openStudy();
     const platform::SaveChoice choice =
@@ -524,17 +480,7 @@ void TfrmQuiz::ButtonSalvarCsvClick()
     }
 }
 
-void TfrmQuiz::ButtonVoltarClick()
-{
-    Button3Click();
-}
-
-void TfrmQuiz::Image2Click()
-{
-    reject();
-}
-
-void TfrmQuiz::ShowAnswer(bool right)
+void QuizWindow::showAnswer(bool right)
 {
     ui->Label12->setText(right ? QStringLiteral("Acertou!") : QStringLiteral("Errou!"));
     ui->Image3->setPicture(resourcePicture(right ? QStringLiteral(":/art/acertou.svg")
@@ -549,12 +495,12 @@ void TfrmQuiz::ShowAnswer(bool right)
     ui->PanelResposta->lower();
 }
 
-void TfrmQuiz::ShowResults()
+void QuizWindow::showResults()
 {
     ui->Label9->setText(QStringLiteral("Resultados do Quiz"));
-    ui->Label2->setText(quiz::rightAnswersText(RightCount, QuestionCount, RightAnswers));
-    ui->Label3->setText(quiz::wrongAnswersText(RightCount, QuestionCount, WrongAnswers));
-    const quiz::ResultsChart chart = quiz::resultsChart(RightCount, QuestionCount);
+    ui->Label2->setText(quiz::rightAnswersText(rightCount, questionCount, rightAnswers));
+    ui->Label3->setText(quiz::wrongAnswersText(rightCount, questionCount, wrongAnswers));
+    const quiz::ResultsChart chart = quiz::resultsChart(rightCount, questionCount);
     ui->Shape1->setGeometry(ui->Shape1->x(), chart.greenTop, ui->Shape1->width(),
                             chart.greenHeight);
     ui->Shape2->setGeometry(ui->Shape2->x(), chart.redTop, ui->Shape2->width(), chart.redHeight);
@@ -563,52 +509,12 @@ void TfrmQuiz::ShowResults()
     ui->Label6->move(ui->Label6->x(), chart.rightLabelTop);
     ui->Label7->move(ui->Label7->x(), chart.wrongLabelTop);
     ui->PanelResultado->raise();
-    kind(QuizKind).next->setEnabled(false);
+    kind(currentKind).next->setEnabled(false);
 }
 
 // --- Questions ---------------------------------------------------------------
 
-void TfrmQuiz::QuestionImageToName(int n)
-{
-    drawQuestion(1, n);
-}
-
-void TfrmQuiz::QuestionMeaningToName(int n)
-{
-    drawQuestion(2, n);
-}
-
-void TfrmQuiz::QuestionEnglishToPortuguese(int n)
-{
-    drawQuestion(3, n);
-}
-
-void TfrmQuiz::QuestionPortugueseToEnglish(int n)
-{
-    drawQuestion(4, n);
-}
-
-void TfrmQuiz::QuestionNameToImages(int n)
-{
-    drawQuestion(5, n);
-}
-
-void TfrmQuiz::QuestionNameToMeaning(int n)
-{
-    drawQuestion(6, n);
-}
-
-void TfrmQuiz::QuestionSynonymsToName(int n)
-{
-    drawQuestion(7, n);
-}
-
-int TfrmQuiz::DrawSlot(QSet<int>& used)
-{
-    return quiz::drawSlot(used, random);
-}
-
-void TfrmQuiz::ShuffleOptions(int kindNumber)
+void QuizWindow::shuffleChoices(int kindNumber)
 {
     const quiz::Kind& rule = quiz::kind(kindNumber);
     const KindControls& k = kind(kindNumber);
@@ -616,12 +522,12 @@ void TfrmQuiz::ShuffleOptions(int kindNumber)
     QSet<int> used;
     if (rule.layout == quiz::Layout::Options) {
         for (QRadioButton* rb : k.options)
-            rb->move(rb->x(), places[DrawSlot(used)]);
+            rb->move(rb->x(), places[quiz::drawSlot(used, random)]);
         return;
     }
     const bool inARow = rule.layout == quiz::Layout::Pictures;
     for (QWidget* c : k.choices) {
-        const int place = places[DrawSlot(used)];
+        const int place = places[quiz::drawSlot(used, random)];
         c->move(inARow ? place : c->x(), inARow ? c->y() : place);
     }
     // Each option follows its picture (under it) or its description (beside it).
@@ -632,18 +538,18 @@ void TfrmQuiz::ShuffleOptions(int kindNumber)
     }
 }
 
-void TfrmQuiz::drawQuestion(int kindNumber, int n)
+void QuizWindow::drawQuestion(int kindNumber, int n)
 {
     const quiz::Kind& rule = quiz::kind(kindNumber);
     const KindControls& k = kind(kindNumber);
-    QuestionNumber = n;
+    questionNumber = n;
     ui->PanelResposta->hide();
     k.next->setEnabled(true);
     if (rule.focusNext) k.next->setFocus();
     random.reseed(platform::current().tickCount());
     for (QRadioButton* rb : k.options)
         rb->hide();
-    ShuffleOptions(kindNumber);
+    shuffleChoices(kindNumber);
 
     const auto pick = [this](const lookup::Pick& pick) {
         if (runScope.from == quiz::Scope::From::Dictionary) return dm->pick(pick);
@@ -654,12 +560,12 @@ void TfrmQuiz::drawQuestion(int kindNumber, int n)
     // in a review the term as it was missed.
     QString term;
     QString prompt;
-    if (ReviewRun) {
+    if (reviewRun) {
         term = reviewTerms[n - 1].term;
         prompt = reviewTerms[n - 1].value;
     } else {
         const std::optional<QList<Entry>> correct =
-            pick(quiz::correctAnswerPick(kindNumber, ExclusionValues));
+            pick(quiz::correctAnswerPick(kindNumber, excludedValues));
         // A failing statement has been reported; the window stays as it is now.
         if (!correct) return;
         const Entry row = correct->value(0);
@@ -673,11 +579,11 @@ void TfrmQuiz::drawQuestion(int kindNumber, int n)
         Q_ASSERT(c == quiz::Column::Nome || c == rule.prompt);
         return c == quiz::Column::Nome ? term : prompt;
     };
-    CorrectAnswer = field(rule.answer);
+    correctAnswer = field(rule.answer);
     listedAnswer = field(rule.listed);
     // What must not come back in this run, and that no distractor may be.
     const QString excluded = field(rule.excluded);
-    ExclusionValues.append(excluded);
+    excludedValues.append(excluded);
     if (rule.questionIsPicture)
         loadPicture(k.question, field(rule.question));
     else
@@ -694,15 +600,15 @@ void TfrmQuiz::drawQuestion(int kindNumber, int n)
         showChoice(kindNumber, choice, shown.value(quiz::columnName(rule.choice)), term);
     }
 
-    setWindowTitle(quiz::questionCaption(n, QuestionCount));
-    ui->Label9->setText(quiz::questionTitle(n, QuestionCount));
+    setWindowTitle(quiz::questionCaption(n, questionCount));
+    ui->Label9->setText(quiz::questionTitle(n, questionCount));
     for (QRadioButton* rb : k.options)
         uncheck(rb);
     for (QRadioButton* rb : k.options)
         rb->show();
 }
 
-void TfrmQuiz::showChoice(int kindNumber, int choice, const QString& value, const QString& term)
+void QuizWindow::showChoice(int kindNumber, int choice, const QString& value, const QString& term)
 {
     const quiz::Kind& rule = quiz::kind(kindNumber);
     QWidget* shown = kind(kindNumber).choices[choice];
@@ -714,7 +620,7 @@ void TfrmQuiz::showChoice(int kindNumber, int choice, const QString& value, cons
 
 // --- Answers -----------------------------------------------------------------
 
-void TfrmQuiz::checkAnswer(int kindNumber)
+void QuizWindow::checkAnswer(int kindNumber)
 {
     const KindControls& k = kind(kindNumber);
     const bool chosen = std::any_of(k.options.begin(), k.options.end(),
@@ -728,9 +634,9 @@ void TfrmQuiz::checkAnswer(int kindNumber)
     const bool right = k.options[quiz::kind(kindNumber).correctOption]->isChecked();
     k.next->setEnabled(false);
     if (right)
-        RightAnswers = quiz::appendAnswer(RightAnswers, listedAnswer);
+        rightAnswers = quiz::appendAnswer(rightAnswers, listedAnswer);
     else
-        WrongAnswers = quiz::appendAnswer(WrongAnswers, listedAnswer);
+        wrongAnswers = quiz::appendAnswer(wrongAnswers, listedAnswer);
     // Kept before anything else happens: a crash from here on loses nothing.
     if (runId != 0 && !askedTerm.isEmpty()) {
         study->recordAnswer(runId, kindNumber, askedTerm, askedValue, right,
@@ -738,63 +644,19 @@ void TfrmQuiz::checkAnswer(int kindNumber)
         tellStudyNotice();
     }
     platform::current().processEvents();
-    if (right) ++RightCount;
-    ShowAnswer(right);
-    if (QuestionNumber == QuestionCount)
-        ShowResults();
+    if (right) ++rightCount;
+    showAnswer(right);
+    if (questionNumber == questionCount)
+        showResults();
     else
-        drawNext(QuestionNumber + 1);
+        drawNext(questionNumber + 1);
 }
 
-void TfrmQuiz::Button1Click()
-{
-    checkAnswer(1);
-}
-
-void TfrmQuiz::Button4Click()
-{
-    checkAnswer(2);
-}
-
-void TfrmQuiz::Button11Click()
-{
-    checkAnswer(3);
-}
-
-void TfrmQuiz::Button12Click()
-{
-    checkAnswer(4);
-}
-
-void TfrmQuiz::Button15Click()
-{
-    checkAnswer(5);
-}
-
-void TfrmQuiz::Button18Click()
-{
-    checkAnswer(6);
-}
-
-void TfrmQuiz::Button21Click()
-{
-    checkAnswer(7);
-}
-
-void TfrmQuiz::Image5Click(QObject* sender)
-{
-    chooseByClick(5, sender);
-}
-
-void TfrmQuiz::Label23Click(QObject* sender)
-{
-    chooseByClick(6, sender);
-}
-
-void TfrmQuiz::chooseByClick(int kindNumber, QObject* sender)
+void QuizWindow::chooseByClick(int kindNumber, QObject* sender)
 {
     const KindControls& k = kind(kindNumber);
     for (int choice = 0; choice < 5; ++choice)
         if (k.choices[choice] == sender)
             k.options[quiz::optionOf(quiz::kind(kindNumber), choice)]->setChecked(true);
 }
+

@@ -6,7 +6,7 @@
 #include <memory>
 
 namespace Ui {
-class TfrmConfig;
+class ConfigDialog;
 }
 
 // The window the accent colours tint, as the configuration dialog sees it:
@@ -45,23 +45,24 @@ void applyStoredAccent(AccentTarget& target);
 
 // The accent colours and the update check at start: twelve swatches preview
 // on the main window at once; "OK" stores, "Cancelar" puts the stored back.
-class TfrmConfig : public QDialog
+class ConfigDialog : public QDialog
 {
     Q_OBJECT
 public:
-    TfrmConfig(AccentTarget& mainWindow, QWidget* parent = nullptr);
-    ~TfrmConfig() override;
-
-    std::unique_ptr<Ui::TfrmConfig> ui;
+    ConfigDialog(AccentTarget& mainWindow, QWidget* parent = nullptr);
+    ~ConfigDialog() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void FormShow();
-    void swatchClick(const QColor& color1, const QColor& color2);
-    void SpeedButton11Click();
-    void SpeedButton12Click();
+    void loadUpdateCheck();
+    void previewSwatch(const QColor& color1, const QColor& color2);
+    // "OK"
+    void storeChoices();
+    // "Cancelar"
+    void putStoredBack();
 
+    std::unique_ptr<Ui::ConfigDialog> ui;
     AccentTarget& target;
 };

@@ -4,19 +4,17 @@
 #include <memory>
 
 namespace Ui {
-class TfrmImage;
+class PictureViewer;
 }
 
 // The picture viewer: an entry's picture large, its term and credit below,
 // on a background in the main window's tool bar colour.
-class TfrmImage : public QDialog
+class PictureViewer : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmImage(QWidget* parent = nullptr);
-    ~TfrmImage() override;
-
-    std::unique_ptr<Ui::TfrmImage> ui;
+    explicit PictureViewer(QWidget* parent = nullptr);
+    ~PictureViewer() override;
 
     // False (and nothing shown) when the file cannot be read as a picture.
     bool loadPicture(const QString& fileName);
@@ -28,6 +26,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void Button1Click();
     void setTextColor(const QColor& color);
+
+    std::unique_ptr<Ui::PictureViewer> ui;
 };

@@ -4,20 +4,18 @@
 #include <memory>
 
 namespace Ui {
-class TfrmUpdate;
+class WhatsNewDialog;
 }
 
 // What's new: the release notes the update installer leaves behind, shown
 // without blocking at the first start after an update. Its box decides
 // whether it is shown again at the next start.
-class TfrmUpdate : public QDialog
+class WhatsNewDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmUpdate(QWidget* parent = nullptr);
-    ~TfrmUpdate() override;
-
-    std::unique_ptr<Ui::TfrmUpdate> ui;
+    explicit WhatsNewDialog(QWidget* parent = nullptr);
+    ~WhatsNewDialog() override;
 
     // The release notes of an installation folder.
     static QString whatsNewPath(const QString& installPath);
@@ -29,7 +27,9 @@ protected:
     void done(int result) override;
 
 private:
-    void FormShow();
-    void FormClose();
-    void Button1Click();
+    void loadNotes();
+    // Whether the notes come back at the next start, as the box says.
+    void storeShowAgain();
+
+    std::unique_ptr<Ui::WhatsNewDialog> ui;
 };

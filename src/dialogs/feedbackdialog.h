@@ -1,25 +1,30 @@
 #pragma once
 
+#include "data/entry.h"
+
 #include <QDialog>
 #include <memory>
 
 namespace Ui {
-class TfrmFeedBack;
+class FeedbackDialog;
 }
-class Dictionary;
 class CancelToken;
 
 // The error report: a comment about the entry on screen, posted to the
 // maker's web service. The comment box is never cleared, so a report that
 // could not be sent can be sent again.
-class TfrmFeedBack : public QDialog
+class FeedbackDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmFeedBack(Dictionary* dataModule, QWidget* parent = nullptr);
-    ~TfrmFeedBack() override;
+    explicit FeedbackDialog(QWidget* parent = nullptr);
+    ~FeedbackDialog() override;
 
-    std::unique_ptr<Ui::TfrmFeedBack> ui;
+    // The report about an entry, modal: returns when the dialog has closed.
+    using QDialog::open;
+    int open(const Entry& entry);
+    // The entry a report is about, for a dialog shown some other way.
+    void setEntry(const Entry& entry);
 
     static const QString reportPath;
     // The body of a report, fields in the order the service reads them.
@@ -36,11 +41,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void FormShow();
-    void SpeedButton11Click(); // OK: send the report
-    void SpeedButton12Click(); // Cancelar
+    // "OK"
+    void sendReport();
     void setSending(bool sending);
 
-    Dictionary* dm;
+    std::unique_ptr<Ui::FeedbackDialog> ui;
+    Entry entry;
     CancelToken* sending = nullptr; // while a report is on its way
 };

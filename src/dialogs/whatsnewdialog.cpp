@@ -1,7 +1,7 @@
-#include "unupdate.h"
+#include "whatsnewdialog.h"
 
 #include "settings/settingsstore.h"
-#include "ui_unupdate.h"
+#include "ui_whatsnewdialog.h"
 #include "widgets/controls.h"
 
 #include <QDir>
@@ -9,13 +9,13 @@
 #include <QShowEvent>
 #include <QTimer>
 
-const QString TfrmUpdate::notesMissing =
+const QString WhatsNewDialog::notesMissing =
     QStringLiteral("As novidades desta atualização não estão disponíveis.");
 
-TfrmUpdate::TfrmUpdate(QWidget* parent)
+WhatsNewDialog::WhatsNewDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      ui(std::make_unique<Ui::TfrmUpdate>())
+      ui(std::make_unique<Ui::WhatsNewDialog>())
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmUpdate"));
@@ -50,26 +50,26 @@ TfrmUpdate::TfrmUpdate(QWidget* parent)
         std::min(ui->CheckBox1->sizeHint().width(), ui->Button1->x() - ui->CheckBox1->x() - 4),
         ui->CheckBox1->height());
 
-    connect(ui->Button1, &QPushButton::clicked, this, &TfrmUpdate::Button1Click);
+    connect(ui->Button1, &QPushButton::clicked, this, &WhatsNewDialog::close);
 }
 
-TfrmUpdate::~TfrmUpdate() = default;
+WhatsNewDialog::~WhatsNewDialog() = default;
 
-QString TfrmUpdate::whatsNewPath(const QString& installPath)
+QString WhatsNewDialog::whatsNewPath(const QString& installPath)
 {
     return QDir::toNativeSeparators(installPath + QStringLiteral("/update/whatsnew.txt"));
 }
 
-void TfrmUpdate::showEvent(QShowEvent* event)
+void WhatsNewDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // Restoring from the taskbar is no new showing.
     if (event->spontaneous()) return;
     centreOnScreen(this);
-    FormShow();
+    loadNotes();
 }
 
-void TfrmUpdate::FormShow()
+void WhatsNewDialog::loadNotes()
 {
     SettingsStore store;
     if (!store.openRead()) {
@@ -92,20 +92,15 @@ void TfrmUpdate::FormShow()
     ui->Memo1->setPlainText(text);
 }
 
-void TfrmUpdate::Button1Click()
-{
-    close();
-}
-
-void TfrmUpdate::done(int result)
+void WhatsNewDialog::done(int result)
 {
     // Every way out ends here: the close box and close() through reject(),
     // Escape directly.
-    FormClose();
+    storeShowAgain();
     QDialog::done(result);
 }
 
-void TfrmUpdate::FormClose()
+void WhatsNewDialog::storeShowAgain()
 {
     SettingsStore store;
     if (!store.openWrite()) return;
