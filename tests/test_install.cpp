@@ -405,7 +405,7 @@ private Q_SLOTS:
                  installed.prefix() + QStringLiteral("/share/man/man1/obravix.1.gz")});
         QVERIFY2(page.ended && page.exitCode == 0, qPrintable(page.output));
         QStringList documented;
-        static const QRegularExpression item(QStringLiteral(R"(^\.TP\n\.BI? (\\-\\-[^\s"]+))"),
+        static const QRegularExpression item(QStringLiteral(R"(^\.TP\n\.BI? (\\-\\-\w+))"),
                                              QRegularExpression::MultilineOption);
         for (auto it = item.globalMatch(page.output); it.hasNext();)
             documented.append(it.next().captured(1).remove(QLatin1Char('\\')));

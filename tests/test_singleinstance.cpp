@@ -276,6 +276,44 @@ private Q_SLOTS:
         QTRY_COMPARE(requested.size(), 1);
     }
 
+    // Both sides the real program: the first start listens, the second
+    // hands over and ends; after the first was killed (its socket file left
+    // behind), the next start takes the name again.
+    void realProgramOnBothSides()
+    {
+        Installation installation;
+        QVERIFY(installation.createDatabase(sampleEntries()));
+        installation.writeSettings();
+        const QString name = socket("real");
+        for (int round = 0; round < 2; ++round) {
+            QProcess first;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("OBRAVIX_INSTANCE"), name);
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                       QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+            first.setProcessEnvironment(env);
+            first.setProcessChannelMode(QProcess::ForwardedChannels);
+            first.start(QStringLiteral(PROGRAM), {QStringLiteral("viga")});
+            QVERIFY(first.waitForStarted());
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    QLocalSocket probe;
+                    probe.connectToServer(name);
+                    return probe.waitForConnected(100);
+                }() ||
+                    first.state() == QProcess::NotRunning,
+                60000);
+            QCOMPARE(first.state(), QProcess::Running);
+            for (const QStringList& arguments : {QStringList{"telha"}, QStringList{}}) {
+                SecondStart second(name, arguments);
+                QVERIFY(second.handedOver());
+            }
+            QCOMPARE(first.state(), QProcess::Running);
+            first.kill();
+            QVERIFY(first.waitForFinished());
+        }
+    }
+
     void noneRunning()
     {
         QCOMPARE(instance::handOver(socket("none"), QStringLiteral("viga"), 2000),

@@ -24,6 +24,10 @@ namespace instance {
 inline constexpr int maxRequestBytes = 4096;
 inline constexpr int peerTimeoutMs = 2000;
 inline constexpr int maxPeers = 8;
+// How long a second start waits for the answer. Longer than the peers are
+// given: a program still starting (its splash pauses, the update check)
+// answers only once its start-up is through.
+inline constexpr int handOverTimeoutMs = 15000;
 
 // The socket's name for this user: "obravix-" and a digest of the user's
 // identity, in the user's runtime folder where there is one; or the name the
@@ -80,6 +84,6 @@ enum class Handover
     NoneRunning, // no program listens: this one should start
     NoAnswer     // something listens but did not take the request
 };
-Handover handOver(const QString& name, const QString& term, int timeoutMs = peerTimeoutMs);
+Handover handOver(const QString& name, const QString& term, int timeoutMs = handOverTimeoutMs);
 
 } // namespace instance
