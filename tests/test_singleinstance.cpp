@@ -314,10 +314,18 @@ private Q_SLOTS:
         }
     }
 
+    // The first start finds no one and listens itself.
     void noneRunning()
     {
-        QCOMPARE(instance::handOver(socket("none"), QStringLiteral("viga"), 2000),
+        const QString name = socket("none");
+        QCOMPARE(instance::handOver(name, QStringLiteral("viga"), 2000),
                  instance::Handover::NoneRunning);
+        instance::Server server(name);
+        QString why;
+        QCOMPARE(instance::start(server, QStringLiteral("viga"), &why), instance::Start::Listening);
+        QVERIFY(why.isEmpty());
+        Peer peer(name);
+        QVERIFY(peer.socket.waitForConnected(5000));
     }
 
 #ifdef Q_OS_UNIX

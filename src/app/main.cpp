@@ -105,26 +105,17 @@ int main(int argc, char* argv[])
     // the user's program, unless a test names a socket of its own.
     std::optional<instance::Server> server;
     if ((!noOne && shot.isEmpty()) || instance::nameGiven()) {
-        const QString name = instance::socketName();
-        server.emplace(name);
-        // Two starts at once: the one that does not get the name hands over
-        // to the one that did.
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            const instance::Handover handed = instance::handOver(name, request.term);
-            if (handed == instance::Handover::Delivered) return 0;
-            if (handed == instance::Handover::NoAnswer) {
-                std::fprintf(stderr, "obravix: o programa aberto não respondeu; abrindo outro\n");
-                server.reset();
-                break;
-            }
-            const instance::Server::Listen listening = server->listen();
-            if (listening == instance::Server::Listen::Listening) break;
-            if (listening == instance::Server::Listen::Failed || attempt == 1) {
-                std::fprintf(stderr, "obravix: %s\n",
-                             server->errorString().toLocal8Bit().constData());
-                server.reset();
-                break;
-            }
+        server.emplace(instance::socketName());
+        QString why;
+        switch (instance::start(*server, request.term, &why)) {
+        case instance::Start::HandedOver:
+            return 0;
+        case instance::Start::Alone:
+            std::fprintf(stderr, "obravix: %s\n", why.toLocal8Bit().constData());
+            server.reset();
+            break;
+        case instance::Start::Listening:
+            break;
         }
     }
 

@@ -206,4 +206,30 @@ Handover handOver(const QString& name, const QString& term, int timeoutMs)
     return reply.startsWith(answer) ? Handover::Delivered : Handover::NoAnswer;
 }
 
+Start start(Server& server, const QString& term, QString* why)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        switch (handOver(server.serverName(), term)) {
+        case Handover::Delivered:
+            return Start::HandedOver;
+        case Handover::NoAnswer:
+            *why = QStringLiteral("o programa aberto não respondeu; abrindo outro");
+            return Start::Alone;
+        case Handover::NoneRunning:
+            break;
+        }
+        switch (server.listen()) {
+        case Server::Listen::Listening:
+            return Start::Listening;
+        case Server::Listen::Failed:
+            *why = server.errorString();
+            return Start::Alone;
+        case Server::Listen::Taken:
+            break; // another start got there first: hand over to it
+        }
+    }
+    *why = QStringLiteral("o programa aberto não respondeu; abrindo outro");
+    return Start::Alone;
+}
+
 } // namespace instance

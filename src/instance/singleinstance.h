@@ -61,6 +61,7 @@ public:
     // closing it (a crash) is removed, once no one answers on it.
     Listen listen();
     QString errorString() const;
+    QString serverName() const { return name; }
     QString fullServerName() const;
 
 Q_SIGNALS:
@@ -85,5 +86,18 @@ enum class Handover
     NoAnswer     // something listens but did not take the request
 };
 Handover handOver(const QString& name, const QString& term, int timeoutMs = handOverTimeoutMs);
+
+// What a start does about a program already running: hands its term over to
+// it (and ends), or listens on the name itself. Alone when neither worked (a
+// program that does not answer, a name no one can listen on): the start goes
+// on without either, and why says why. Of two starts at once, the one that
+// does not get the name hands over to the one that does.
+enum class Start
+{
+    HandedOver,
+    Listening,
+    Alone
+};
+Start start(Server& server, const QString& term, QString* why);
 
 } // namespace instance
