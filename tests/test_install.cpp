@@ -374,7 +374,8 @@ private Q_SLOTS:
                                  << QStringList{"Dicionário Obravix Desktop " OBRAVIX_VERSION,
                                                 "Versão dos dados instalados: %1"};
         QTest::newRow("help") << "--help"
-                              << QStringList{"uso: obravix [OPÇÃO-DO-QT...]",
+                              << QStringList{"uso: obravix [OPÇÃO-DO-QT...] [TERMO]",
+                                             "     obravix --procurar TERMO",
                                              "     obravix --help | --version"};
     }
 
@@ -404,7 +405,7 @@ private Q_SLOTS:
                  installed.prefix() + QStringLiteral("/share/man/man1/obravix.1.gz")});
         QVERIFY2(page.ended && page.exitCode == 0, qPrintable(page.output));
         QStringList documented;
-        static const QRegularExpression item(QStringLiteral(R"(^\.TP\n\.B (\\-\\-\S+)$)"),
+        static const QRegularExpression item(QStringLiteral(R"(^\.TP\n\.BI? (\\-\\-\w+))"),
                                              QRegularExpression::MultilineOption);
         for (auto it = item.globalMatch(page.output); it.hasNext();)
             documented.append(it.next().captured(1).remove(QLatin1Char('\\')));
@@ -414,7 +415,8 @@ private Q_SLOTS:
                                                QRegularExpression::MultilineOption);
         for (auto it = option.globalMatch(help.output); it.hasNext();)
             offered.append(it.next().captured(1));
-        QCOMPARE(documented, (QStringList{QStringLiteral("--help"), QStringLiteral("--version")}));
+        QCOMPARE(documented, (QStringList{QStringLiteral("--procurar"), QStringLiteral("--help"),
+                                          QStringLiteral("--version")}));
         QCOMPARE(offered, documented);
     }
 

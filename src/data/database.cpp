@@ -10,7 +10,7 @@ Database::~Database()
     close();
 }
 
-bool Database::open(const QString& fileName)
+bool Database::open(const QString& fileName, Access access)
 {
     close();
     path = fileName;
@@ -21,12 +21,15 @@ bool Database::open(const QString& fileName)
                                  : QStringLiteral("o arquivo não foi encontrado");
         return false;
     }
-    if (!file.isReadable() || !file.isWritable()) {
-        lastError = QStringLiteral("não há permissão para ler e gravar o arquivo");
+    const bool readOnly = access == Access::ReadOnly;
+    if (!file.isReadable() || (!readOnly && !file.isWritable())) {
+        lastError = readOnly ? QStringLiteral("não há permissão para ler o arquivo")
+                             : QStringLiteral("não há permissão para ler e gravar o arquivo");
         return false;
     }
     const QByteArray utf8 = fileName.toUtf8();
-    if (sqlite3_open_v2(utf8.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (sqlite3_open_v2(utf8.constData(), &db, flags, nullptr) != SQLITE_OK) {
         lastError = db ? describeDatabaseError(db) : QStringLiteral("falta memória");
         close();
         return false;

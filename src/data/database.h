@@ -16,9 +16,15 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Opens an existing file for reading and writing; never creates one, and
-    // fails when the file is not an SQLite database.
-    bool open(const QString& path);
+    enum class Access
+    {
+        ReadWrite,
+        ReadOnly
+    };
+    // Opens an existing file (for reading and writing unless asked
+    // otherwise); never creates one, and fails when the file is not an SQLite
+    // database.
+    bool open(const QString& path, Access access = Access::ReadWrite);
     // A private in-memory database, for tests and tools.
     bool openMemory();
     void close();

@@ -19,16 +19,31 @@
 namespace {
 
 const char usage[] =
-    "uso: obravix [OPÇÃO-DO-QT...]\n"
+    "uso: obravix [OPÇÃO-DO-QT...] [TERMO]\n"
+    "     obravix --procurar TERMO\n"
     "     obravix --help | --version\n"
     "\n"
     "Prepara a pasta do usuário ($XDG_DATA_HOME/obravix, ou ~/.local/share/obravix)\n"
     "a partir dos dados instalados e inicia nela o Dicionário Obravix Desktop.\n"
     "Os argumentos são passados ao programa, que aceita as opções comuns dos\n"
-    "programas Qt, como -platform NOME.\n"
+    "programas Qt, como -platform NOME. Com TERMO, o programa mostra o verbete\n"
+    "desse termo como se ele fosse digitado na busca. Se o programa já estiver\n"
+    "aberto para o mesmo usuário, a janela aberta vem para a frente (e mostra o\n"
+    "TERMO) em vez de abrir outra.\n"
     "\n"
-    "  --help      mostra este texto e termina\n"
-    "  --version   mostra a versão do programa e a dos dados instalados e termina\n";
+    "  --procurar TERMO  escreve o verbete de TERMO na saída padrão (termo,\n"
+    "                    definição, sinônimos, tradução em inglês e tema, em UTF-8)\n"
+    "                    e termina com status 0, sem abrir janela. O verbete é o do\n"
+    "                    termo igual a TERMO; senão, o do termo igual a TERMO sem\n"
+    "                    levar em conta acentos, maiúsculas, espaços e hífens;\n"
+    "                    senão, o primeiro da lista da busca (termos que começam\n"
+    "                    com TERMO); senão, o primeiro da busca tolerante. Sem\n"
+    "                    nenhum, escreve \"Nada encontrado\" e até cinco sugestões\n"
+    "                    na saída de erros e termina com status 1; status 2 quando\n"
+    "                    o dicionário não pode ser aberto.\n"
+    "  --help            mostra este texto e termina\n"
+    "  --version         mostra a versão do programa e a dos dados instalados e\n"
+    "                    termina\n";
 
 bool asked(int argc, char* argv[], const char* option)
 {
