@@ -680,6 +680,17 @@ int main(int argc, char* argv[])
                     double(index->lookupMemoryBytes()) / mb, double(index->linkMemoryBytes()) / mb);
         return 0;
     }
+    if (args.size() == 3 && args.at(1) == QLatin1String("--definitions")) {
+        // The definitions' words alone, after the index: their build time,
+        // their memory (MB) and the process's peak memory (MB).
+        Database db;
+        if (!db.open(TDataModule1::databasePath(args.at(2)))) return 1;
+        const SearchIndex* index = SearchIndex::of(db.handle());
+        if (!index || !SearchIndex::prepareDefinitions(db.handle())) return 1;
+        std::printf("%.3f %.3f %ld\n", index->definitionsBuildMs(),
+                    double(index->definitionsMemoryBytes()) / 1048576.0, peakMemoryMb());
+        return 0;
+    }
     if (args.size() == 3 && args.at(1) == QLatin1String("--startup")) {
         double ms = 0;
         if (!Run(args.at(2), {}).start(sinceMain, &ms)) return 1;
