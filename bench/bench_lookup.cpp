@@ -210,6 +210,10 @@ public:
         frm = f.frmPrincipal;
         dm = f.DataModule1;
         edit = control<QLineEdit>("Edit1");
+        // The keystrokes are timed with the lookup lists made, as a user
+        // meets them a moment after the window shows.
+        if (const SearchIndex* index = SearchIndex::of(dm->SQLite3Connection1.handle()))
+            index->waitForLists();
         frm->activateWindow();
         edit->setFocus();
         settle();
@@ -692,9 +696,15 @@ int main(int argc, char* argv[])
         return 0;
     }
     if (args.size() == 3 && args.at(1) == QLatin1String("--startup")) {
+        // The main window shown; then the lookup lists made behind it.
         double ms = 0;
-        if (!Run(args.at(2), {}).start(sinceMain, &ms)) return 1;
-        std::printf("%.3f\n", ms);
+        Run run(args.at(2), {});
+        const std::unique_ptr<Startup> startup = run.start(sinceMain, &ms);
+        if (!startup) return 1;
+        if (const SearchIndex* index =
+                SearchIndex::of(startup->windows().DataModule1->SQLite3Connection1.handle()))
+            index->waitForLists();
+        std::printf("%.3f %.3f\n", ms, double(sinceMain.nsecsElapsed()) / 1e6);
         return 0;
     }
     if (args.size() == 3 && args.at(1) == QLatin1String("--first-questions"))
@@ -741,14 +751,17 @@ int main(int argc, char* argv[])
         const QString install = QDir(args.at(1)).absoluteFilePath(size);
         if (!QDir(install).exists()) continue;
         std::printf("\n== %s entries, %d fresh processes each\n", qPrintable(size), fresh);
-        std::vector<double> starts;
-        for (const auto& r : inFreshProcesses("--startup", install))
-            starts.insert(starts.end(), r.begin(), r.end());
+        std::vector<double> starts, listsMade;
+        for (const auto& r : inFreshProcesses("--startup", install)) {
+            if (!r.empty()) starts.push_back(r[0]);
+            if (r.size() > 1) listsMade.push_back(r[1]);
+        }
         std::vector<double> builds[7];
         for (const auto& r : inFreshProcesses("--index", install))
             for (size_t k = 0; k < r.size() && k < std::size(builds); ++k)
                 builds[k].push_back(r[k]);
         line("start-up to main window", starts);
+        line("  lookup lists made behind", listsMade);
         line("index build alone", builds[0], size.toDouble());
         line("  of which folded texts", builds[1]);
         line("  of which lookup lists", builds[2]);

@@ -391,7 +391,10 @@ struct SearchIndex::DefinitionsBuild
     }
 };
 
-SearchIndex::SearchIndex() : definitions(std::make_unique<DefinitionsBuild>()) {}
+SearchIndex::SearchIndex()
+    : definitions(std::make_unique<DefinitionsBuild>()), lists(std::make_unique<Lists>())
+{
+}
 SearchIndex::~SearchIndex() = default;
 
 namespace {

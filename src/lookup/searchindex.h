@@ -8,12 +8,15 @@
 
 #include <QString>
 #include <QVariantList>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -176,7 +179,23 @@ public:
     {
         double total = 0, folded = 0, lookup = 0, links = 0;
     };
-    BuildTimes buildTimes() const { return times; }
+    // The lookup part is 0 while the lookup lists are built after start-up.
+    BuildTimes buildTimes() const
+    {
+        BuildTimes t = times;
+        if (!listsReady()) t.lookup = 0;
+        return t;
+    }
+
+    // The lookup lists (sorted texts, trigram lists) take a third of the
+    // build. The build started by buildAhead leaves them to a thread of their
+    // own once the rest is there, so that the main window does not wait for
+    // them; until they are made, every statement is answered by reading the
+    // arrays whole (the same rows, slower at a million entries) and the
+    // suggestions read their whole column. Any other build makes them at once.
+    bool listsReady() const;
+    // Waits until they are made (benchmarks, tests).
+    void waitForLists() const;
 
 private:
     static constexpr uint32_t null = 0xFFFFFFFFu;
@@ -382,6 +401,22 @@ private:
 
     BuildTimes times;
 
+    // The lookup lists made after the rest (buildListsLater), and the thread
+    // making them, joined when the index goes.
+    void buildListsLater();
+    struct Lists
+    {
+        std::mutex lock;
+        std::condition_variable done;
+        bool finished = false;
+        std::atomic<bool> ready{false};
+        std::thread thread;
+        ~Lists()
+        {
+            if (thread.joinable()) thread.join();
+        }
+    };
+
     // The definitions' words and the thread that reads them
     // (definitionindex.cpp); the thread is called off and joined when the
     // index goes.
@@ -390,4 +425,7 @@ private:
     // Starts the reading thread when it has not started; the words when read.
     const DefinitionIndex* definitionsOf(sqlite3* db) const;
     bool runDefinitions(sqlite3* db, const QString& typed, Rows* out) const;
+
+    // Last, so that its thread is joined before anything it builds goes.
+    std::unique_ptr<Lists> lists;
 };
