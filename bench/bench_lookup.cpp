@@ -115,6 +115,7 @@ struct Sample
     double ms;
     std::vector<Ran> statements; // what the event ran (the entries query's, or the quiz's two)
     int rows;
+    QString typed; // the search box's text, when the event typed into it
 };
 
 struct Group
@@ -153,6 +154,17 @@ double percentile90(std::vector<double> v)
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, size_t(double(v.size()) * 0.9))];
+}
+
+// What was typed for a sample: its first statement's first value without
+// the LIKE wildcards (for the suggestions, the typed text itself).
+QString typedOf(const Sample& sample)
+{
+    if (!sample.typed.isEmpty()) return sample.typed;
+    if (sample.statements.empty() || sample.statements.front().values.isEmpty()) return {};
+    QString v = sample.statements.front().values.first().toString();
+    v.remove(QLatin1Char('%'));
+    return v;
 }
 
 long peakMemoryMb()
@@ -327,6 +339,43 @@ public:
                         ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end()),
                         qPrintable(figure(bare)), qPrintable(figure(fast)));
         }
+        // The keystrokes' summary: per kind the median and the largest sample
+        // (with what was typed then), their ratio; and for the selective
+        // keystrokes (three characters or more between the wildcards) the
+        // program's median beside the indexed copy's over the same
+        // keystrokes, each statement run there once more.
+        std::printf("\nkeystrokes: %-26s %9s %9s %9s  %-24s %9s %9s %9s %6s\n", "kind", "median",
+                    "max", "max/med", "largest when", "selective", "program", "indexed", "ratio");
+        for (const Group& g : groups) {
+            if (!g.name.endsWith(QLatin1String("keystroke")) || g.samples.empty()) continue;
+            std::vector<double> ms, program, copy;
+            const Sample* largest = &g.samples.front();
+            for (const Sample& sample : g.samples) {
+                ms.push_back(sample.ms);
+                if (sample.ms > largest->ms) largest = &sample;
+            }
+            const bool comparable = withBare && g.reruns &&
+                                    !g.name.startsWith(QLatin1String("folded")) &&
+                                    !g.name.startsWith(QLatin1String("suggestions"));
+            for (const Sample& sample : g.samples) {
+                if (!comparable || sample.statements.empty()) continue;
+                if (typedOf(sample).size() < 3) continue;
+                double sum = 0;
+                for (const Ran& st : sample.statements)
+                    sum += runBare(st, indexed.handle(), indexedSql(st));
+                program.push_back(sample.ms);
+                copy.push_back(sum);
+            }
+            const double med = median(ms);
+            std::printf("keystrokes: %-26s %9.2f %9.2f %9.2f  %-24s", qPrintable(g.name), med,
+                        largest->ms, med > 0 ? largest->ms / med : 0.0,
+                        qPrintable(QLatin1Char('"') + typedOf(*largest) + QLatin1Char('"')));
+            if (copy.empty())
+                std::printf(" %9s %9s %9s %6s\n", "-", "-", "-", "-");
+            else
+                std::printf(" %9zu %9.2f %9.2f %6.2f\n", copy.size(), median(program), median(copy),
+                            median(copy) > 0 ? median(program) / median(copy) : 0.0);
+        }
         // Every sample in the order taken, to tell which of an event's samples is slow.
         if (qEnvironmentVariableIsSet("BENCH_SAMPLES")) {
             for (const Group& g : groups) {
@@ -392,7 +441,8 @@ private:
         g.samples.push_back(
             {double(t.nsecsElapsed()) / 1e6,
              {{dm->SQLQuery1->sql(), dm->SQLQuery1->values(), dm->SQLQuery1->query()}},
-             dm->SQLQuery1->recordCount()});
+             dm->SQLQuery1->recordCount(),
+             {}});
     }
 
     // Questions 1 to 21 of a run of 100 for each kind, each timed from the
@@ -418,7 +468,7 @@ private:
                 t.start();
                 (quiz->*k.generator)(n);
                 settle();
-                g.samples.push_back({double(t.nsecsElapsed()) / 1e6, ran, 0});
+                g.samples.push_back({double(t.nsecsElapsed()) / 1e6, ran, 0, {}});
             }
             if (k.generator == &TfrmQuiz::QuestionNameToImages)
                 shootQuiz(quiz, QStringLiteral("quiz5"));
@@ -474,7 +524,7 @@ private:
             QElapsedTimer t;
             t.start();
             const auto found = SearchIndex::links(db, significado, nome);
-            links.samples.push_back({double(t.nsecsElapsed()) / 1e6, {}, int(found.size())});
+            links.samples.push_back({double(t.nsecsElapsed()) / 1e6, {}, int(found.size()), {}});
         }
     }
 
@@ -586,7 +636,9 @@ private:
         t.start();
         QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(code), text, mods);
         settle();
-        if (g) record(*g, t);
+        if (!g) return;
+        record(*g, t);
+        g->samples.back().typed = edit->text();
     }
 
     // Types each word letter by letter, then empties the box (select all and

@@ -16,13 +16,12 @@
 
 namespace {
 
-// The bit of an ASCII letter or digit; 0 for any other byte.
-uint64_t charBit(unsigned char b)
+// The bit of a small ASCII letter; 0 for any other byte. Folded words hold
+// no capitals, and a one-digit word is found through the words themselves
+// (digits are rare), which keeps the table at four bytes an entry.
+uint32_t charBit(unsigned char b)
 {
-    if (b >= 'a' && b <= 'z') return uint64_t(1) << (b - 'a');
-    if (b >= 'A' && b <= 'Z') return uint64_t(1) << (26 + b - 'A');
-    if (b >= '0' && b <= '9') return uint64_t(1) << (52 + b - '0');
-    return 0;
+    return b >= 'a' && b <= 'z' ? uint32_t(1) << (b - 'a') : 0;
 }
 
 void appendGap(std::vector<uint8_t>& data, size_t& at, uint32_t gap)
@@ -166,7 +165,7 @@ size_t DefinitionIndex::Words::memoryBytes() const
 size_t DefinitionIndex::memoryBytes() const
 {
     return terms.memoryBytes() + definitions.memoryBytes() +
-           definitionChars.capacity() * sizeof(uint64_t) + positionOf.capacity() * sizeof(uint32_t);
+           definitionChars.capacity() * sizeof(uint32_t) + positionOf.capacity() * sizeof(uint32_t);
 }
 
 bool DefinitionIndex::build(sqlite3* db, const std::vector<long long>& rowidsInSlugOrder,
@@ -317,9 +316,9 @@ void DefinitionIndex::find(const std::vector<std::string>& words, std::vector<ui
         terms.holding(w, &one);
         for (size_t b = 0; b < blocks; ++b)
             inTerm[b] &= one[b];
-        const uint64_t bit = w.size() == 1 ? charBit(static_cast<unsigned char>(w[0])) : 0;
+        const uint32_t bit = w.size() == 1 ? charBit(static_cast<unsigned char>(w[0])) : 0;
         if (bit) {
-            // One letter or digit: the entries whose words hold it.
+            // One letter: the entries whose words hold it.
             for (size_t b = 0; b < blocks; ++b) {
                 uint64_t kept = 0;
                 const size_t first = b * 64, last = std::min(n, first + 64);

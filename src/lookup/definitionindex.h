@@ -48,9 +48,9 @@ private:
         void holding(std::string_view word, std::vector<uint64_t>* bits) const;
     };
     Words terms, definitions;
-    // Per entry, the ASCII letters and digits its definition's words hold:
-    // a one-character word is answered from these alone.
-    std::vector<uint64_t> definitionChars;
+    // Per entry, the small ASCII letters its definition's words hold: a
+    // one-letter word is answered from these alone.
+    std::vector<uint32_t> definitionChars;
     std::vector<uint32_t> positionOf; // entry -> position in slug order
     double ms = 0;
 };
