@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <bit>
 #include <condition_variable>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <cstring>
 #include <mutex>
 #include <sqlite3.h>
@@ -398,12 +401,23 @@ SearchIndex::~SearchIndex() = default;
 
 namespace {
 
+void releaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 // The words of a file's definitions, read through a connection of its own
 // inside one read transaction.
 std::unique_ptr<DefinitionIndex> readDefinitions(const QByteArray& file,
                                                  const std::vector<long long>& rowids,
                                                  const std::atomic<bool>& cancel)
 {
+    // This thread's allocations come from an arena of its own, which cannot
+    // reuse what the index's build freed on another: that is given back first,
+    // and the build's own scratch after it, or the peak would hold both.
+    releaseFreedMemory();
     sqlite3* own = nullptr;
     auto built = std::make_unique<DefinitionIndex>();
     bool ok = sqlite3_open_v2(file.constData(), &own, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
@@ -412,6 +426,7 @@ std::unique_ptr<DefinitionIndex> readDefinitions(const QByteArray& file,
               built->build(own, rowids, &cancel);
     sqlite3_close_v2(own);
     if (!ok) built.reset();
+    releaseFreedMemory();
     return built;
 }
 
