@@ -178,70 +178,70 @@ bool DefinitionIndex::build(sqlite3* db, const std::vector<long long>& rowidsInS
     clock.start();
     const size_t n = rowidsInSlugOrder.size();
     positionOf = positionsByRowid(rowidsInSlugOrder);
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT rowid, nome, significado FROM verbetes ORDER BY rowid", -1,
-                           &st, nullptr) != SQLITE_OK)
-        return false;
-    WordsBuilder built[2];
-    // Calls each(entry, column, word, place) for every folded word, column 0
-    // the term and 1 the definition; false when the table is not the one the
-    // rowids came from (it changed meanwhile) or the build was called off.
-    // A text's words are all folded and their places asked for before the
-    // first is used, so that the table's cache misses overlap.
-    auto eachWord = [&](auto each) {
-        sqlite3_reset(st);
-        std::vector<std::string> words;
-        std::vector<size_t> hashes;
-        uint32_t entry = 0;
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            if (entry >= n || rowidsInSlugOrder[positionOf[entry]] != sqlite3_column_int64(st, 0))
-                return false;
-            if ((entry & 1023) == 0 && cancel && cancel->load(std::memory_order_relaxed))
-                return false;
-            for (int c = 0; c < 2; ++c) {
-                if (sqlite3_column_type(st, c + 1) == SQLITE_NULL) continue;
-                const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st, c + 1));
-                if (!bytes) continue;
-                textfold::FoldedWords folded(
-                    std::string_view(bytes, size_t(sqlite3_column_bytes(st, c + 1))));
-                size_t count = 0;
-                for (;; ++count) {
-                    if (count == words.size()) words.emplace_back();
-                    if (!folded.next(&words[count])) break;
-                }
-                WordsBuilder& b = built[c];
-                b.reserve(count);
-                hashes.resize(count);
-                for (size_t i = 0; i < count; ++i) {
-                    hashes[i] = WordsBuilder::hashOf(words[i]);
-                    b.prefetch(hashes[i]);
-                }
-                for (size_t i = 0; i < count; ++i)
-                    each(entry, c, words[i], b.placeOf(words[i], hashes[i]));
-            }
-            ++entry;
-        }
-        return rc == SQLITE_DONE && entry == n;
-    };
     definitionChars.assign(n, 0);
-    const bool counted =
-        eachWord([&](uint32_t entry, int c, const std::string& word, WordsBuilder::Place& p) {
-            if (c == 1)
-                for (const char ch : word)
-                    definitionChars[entry] |= charBit(static_cast<unsigned char>(ch));
-            if (p.last1 == entry + 1) return;
-            p.size += lookup::varint::size(p.last1 == 0 ? entry : entry - (p.last1 - 1));
-            p.last1 = entry + 1;
-        });
-    if (!counted) {
-        sqlite3_finalize(st);
-        return false;
-    }
+    // The terms, then the definitions, each in two passes of its own: one
+    // table of words at a time, which keeps the build's peak memory lower
+    // than reading both columns together would (the table is read four times).
+    const char* const reads[2] = {"SELECT rowid, nome FROM verbetes ORDER BY rowid",
+                                  "SELECT rowid, significado FROM verbetes ORDER BY rowid"};
     Words* lists[2] = {&terms, &definitions};
     for (int c = 0; c < 2; ++c) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, reads[c], -1, &st, nullptr) != SQLITE_OK) return false;
+        WordsBuilder b;
         Words& w = *lists[c];
-        WordsBuilder& b = built[c];
+        // Calls each(entry, word, place) for every folded word; false when
+        // the table is not the one the rowids came from (it changed
+        // meanwhile) or the build was called off. A text's words are all
+        // folded and their places asked for before the first is used, so
+        // that the table's cache misses overlap.
+        auto eachWord = [&](auto each) {
+            sqlite3_reset(st);
+            std::vector<std::string> words;
+            std::vector<size_t> hashes;
+            uint32_t entry = 0;
+            int rc;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                if (entry >= n ||
+                    rowidsInSlugOrder[positionOf[entry]] != sqlite3_column_int64(st, 0))
+                    return false;
+                if ((entry & 1023) == 0 && cancel && cancel->load(std::memory_order_relaxed))
+                    return false;
+                const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+                if (sqlite3_column_type(st, 1) != SQLITE_NULL && bytes) {
+                    textfold::FoldedWords folded(
+                        std::string_view(bytes, size_t(sqlite3_column_bytes(st, 1))));
+                    size_t count = 0;
+                    for (;; ++count) {
+                        if (count == words.size()) words.emplace_back();
+                        if (!folded.next(&words[count])) break;
+                    }
+                    b.reserve(count);
+                    hashes.resize(count);
+                    for (size_t i = 0; i < count; ++i) {
+                        hashes[i] = WordsBuilder::hashOf(words[i]);
+                        b.prefetch(hashes[i]);
+                    }
+                    for (size_t i = 0; i < count; ++i)
+                        each(entry, words[i], b.placeOf(words[i], hashes[i]));
+                }
+                ++entry;
+            }
+            return rc == SQLITE_DONE && entry == n;
+        };
+        const bool counted =
+            eachWord([&](uint32_t entry, const std::string& word, WordsBuilder::Place& p) {
+                if (c == 1)
+                    for (const char ch : word)
+                        definitionChars[entry] |= charBit(static_cast<unsigned char>(ch));
+                if (p.last1 == entry + 1) return;
+                p.size += lookup::varint::size(p.last1 == 0 ? entry : entry - (p.last1 - 1));
+                p.last1 = entry + 1;
+            });
+        if (!counted) {
+            sqlite3_finalize(st);
+            return false;
+        }
         const size_t count = b.starts.size();
         w.entries.assign(count + 1, 0);
         b.forEach([&](uint32_t id, WordsBuilder::Place& p) { w.entries[id + 1] = p.size; });
@@ -252,25 +252,24 @@ bool DefinitionIndex::build(sqlite3* db, const std::vector<long long>& rowidsInS
             p.last1 = 0;
         });
         w.data.resize(w.entries[count]);
-    }
-    const bool written =
-        eachWord([&](uint32_t entry, int c, const std::string&, WordsBuilder::Place& p) {
-            if (p.last1 == entry + 1) return;
-            size_t where = p.size;
-            appendGap(lists[c]->data, where, p.last1 == 0 ? entry : entry - (p.last1 - 1));
-            p.size = uint32_t(where);
-            p.last1 = entry + 1;
-        });
-    sqlite3_finalize(st);
-    for (int c = 0; c < 2; ++c) {
-        built[c].release();
-        lists[c]->text = std::move(built[c].text);
-        lists[c]->text.shrink_to_fit();
-        lists[c]->starts = std::move(built[c].starts);
-        lists[c]->starts.shrink_to_fit();
+        const bool written =
+            eachWord([&](uint32_t entry, const std::string&, WordsBuilder::Place& p) {
+                if (p.last1 == entry + 1) return;
+                size_t where = p.size;
+                appendGap(w.data, where, p.last1 == 0 ? entry : entry - (p.last1 - 1));
+                p.size = uint32_t(where);
+                p.last1 = entry + 1;
+            });
+        sqlite3_finalize(st);
+        if (!written) return false;
+        b.release();
+        w.text = std::move(b.text);
+        w.text.shrink_to_fit();
+        w.starts = std::move(b.starts);
+        w.starts.shrink_to_fit();
     }
     ms = double(clock.nsecsElapsed()) / 1e6;
-    return written;
+    return true;
 }
 
 void DefinitionIndex::Words::holding(std::string_view word, std::vector<uint64_t>* bits) const

@@ -182,8 +182,12 @@ public:
     // The lookup part is 0 while the lookup lists are built after start-up.
     BuildTimes buildTimes() const
     {
-        BuildTimes t = times;
-        if (!listsReady()) t.lookup = 0;
+        BuildTimes t;
+        t.total = times.total;
+        t.folded = times.folded;
+        t.links = times.links;
+        // Written by the lists' thread before it says they are ready.
+        t.lookup = listsReady() ? times.lookup : 0;
         return t;
     }
 
