@@ -124,6 +124,7 @@ struct Sample
     double ms;
     std::vector<Ran> statements; // what the event ran (the entries query's, or the quiz's two)
     int rows;
+    QString typed; // the search box's text, when the event typed into it
 };
 
 struct Group
@@ -159,6 +160,17 @@ double percentile90(std::vector<double> v)
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, size_t(double(v.size()) * 0.9))];
+}
+
+// What was typed for a sample: its first statement's first value without
+// the LIKE wildcards (for the suggestions, the typed text itself).
+QString typedOf(const Sample& sample)
+{
+    if (!sample.typed.isEmpty()) return sample.typed;
+    if (sample.statements.empty() || sample.statements.front().values.isEmpty()) return {};
+    QString v = sample.statements.front().values.first().toString();
+    v.remove(QLatin1Char('%'));
+    return v;
 }
 
 long peakMemoryMb()
@@ -216,6 +228,10 @@ public:
         frm = f.frmPrincipal;
         dm = f.dictionary;
         edit = control<QLineEdit>("Edit1");
+        // The keystrokes are timed with the lookup lists made, as a user
+        // meets them a moment after the window shows.
+        if (const SearchIndex* index = SearchIndex::of(dm->database().handle()))
+            index->waitForLists();
         frm->activateWindow();
         edit->setFocus();
         settle();
@@ -329,6 +345,43 @@ public:
                         ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end()),
                         qPrintable(figure(bare)), qPrintable(figure(fast)));
         }
+        // The keystrokes' summary: per kind the median and the largest sample
+        // (with what was typed then), their ratio; and for the selective
+        // keystrokes (three characters or more between the wildcards) the
+        // program's median beside the indexed copy's over the same
+        // keystrokes, each statement run there once more.
+        std::printf("\nkeystrokes: %-26s %9s %9s %9s  %-24s %9s %9s %9s %6s\n", "kind", "median",
+                    "max", "max/med", "largest when", "selective", "program", "indexed", "ratio");
+        for (const Group& g : groups) {
+            if (!g.name.endsWith(QLatin1String("keystroke")) || g.samples.empty()) continue;
+            std::vector<double> ms, program, copy;
+            const Sample* largest = &g.samples.front();
+            for (const Sample& sample : g.samples) {
+                ms.push_back(sample.ms);
+                if (sample.ms > largest->ms) largest = &sample;
+            }
+            const bool comparable = withBare && g.reruns &&
+                                    !g.name.startsWith(QLatin1String("folded")) &&
+                                    !g.name.startsWith(QLatin1String("suggestions"));
+            for (const Sample& sample : g.samples) {
+                if (!comparable || sample.statements.empty()) continue;
+                if (typedOf(sample).size() < 3) continue;
+                double sum = 0;
+                for (const Ran& st : sample.statements)
+                    sum += runBare(st, indexed.handle(), indexedSql(st));
+                program.push_back(sample.ms);
+                copy.push_back(sum);
+            }
+            const double med = median(ms);
+            std::printf("keystrokes: %-26s %9.2f %9.2f %9.2f  %-24s", qPrintable(g.name), med,
+                        largest->ms, med > 0 ? largest->ms / med : 0.0,
+                        qPrintable(QLatin1Char('"') + typedOf(*largest) + QLatin1Char('"')));
+            if (copy.empty())
+                std::printf(" %9s %9s %9s %6s\n", "-", "-", "-", "-");
+            else
+                std::printf(" %9zu %9.2f %9.2f %6.2f\n", copy.size(), median(program), median(copy),
+                            median(copy) > 0 ? median(program) / median(copy) : 0.0);
+        }
         // Every sample in the order taken, to tell which of an event's samples is slow.
         if (qEnvironmentVariableIsSet("BENCH_SAMPLES")) {
             for (const Group& g : groups) {
@@ -393,7 +446,8 @@ private:
     {
         g.samples.push_back({double(t.nsecsElapsed()) / 1e6,
                              {{rowsOf(dm, "lookup")->sql(), dm->lookupValues(), dm->lookupQuery()}},
-                             dm->entryCount()});
+                             dm->entryCount(),
+                             {}});
     }
 
     // Questions 1 to 21 of a run of 100 for each kind, each timed from the
@@ -420,7 +474,7 @@ private:
                 t.start();
                 quiz->drawQuestion(k.kind, n);
                 settle();
-                g.samples.push_back({double(t.nsecsElapsed()) / 1e6, ran, 0});
+                g.samples.push_back({double(t.nsecsElapsed()) / 1e6, ran, 0, {}});
             }
             if (k.kind == 5) shootQuiz(quiz, QStringLiteral("quiz5"));
         }
@@ -473,7 +527,7 @@ private:
             QElapsedTimer t;
             t.start();
             const auto found = SearchIndex::links(db, significado, nome);
-            links.samples.push_back({double(t.nsecsElapsed()) / 1e6, {}, int(found.size())});
+            links.samples.push_back({double(t.nsecsElapsed()) / 1e6, {}, int(found.size()), {}});
         }
     }
 
@@ -583,7 +637,9 @@ private:
         t.start();
         QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(code), text, mods);
         settle();
-        if (g) record(*g, t);
+        if (!g) return;
+        record(*g, t);
+        g->samples.back().typed = edit->text();
     }
 
     // Types each word letter by letter, then empties the box (select all and
@@ -681,10 +737,27 @@ int main(int argc, char* argv[])
                     double(index->lookupMemoryBytes()) / mb, double(index->linkMemoryBytes()) / mb);
         return 0;
     }
+    if (args.size() == 3 && args.at(1) == QLatin1String("--definitions")) {
+        // The definitions' words alone, after the index: their build time,
+        // their memory (MB) and the process's peak memory (MB).
+        Database db;
+        if (!db.open(Dictionary::databasePath(args.at(2)))) return 1;
+        const SearchIndex* index = SearchIndex::of(db.handle());
+        if (!index || !SearchIndex::prepareDefinitions(db.handle())) return 1;
+        std::printf("%.3f %.3f %ld\n", index->definitionsBuildMs(),
+                    double(index->definitionsMemoryBytes()) / 1048576.0, peakMemoryMb());
+        return 0;
+    }
     if (args.size() == 3 && args.at(1) == QLatin1String("--startup")) {
+        // The main window shown; then the lookup lists made behind it.
         double ms = 0;
-        if (!Run(args.at(2), {}).start(sinceMain, &ms)) return 1;
-        std::printf("%.3f\n", ms);
+        Run run(args.at(2), {});
+        const std::unique_ptr<Startup> startup = run.start(sinceMain, &ms);
+        if (!startup) return 1;
+        if (const SearchIndex* index =
+                SearchIndex::of(startup->windows().dictionary->database().handle()))
+            index->waitForLists();
+        std::printf("%.3f %.3f\n", ms, double(sinceMain.nsecsElapsed()) / 1e6);
         return 0;
     }
     if (args.size() == 3 && args.at(1) == QLatin1String("--first-questions"))
@@ -731,14 +804,17 @@ int main(int argc, char* argv[])
         const QString install = QDir(args.at(1)).absoluteFilePath(size);
         if (!QDir(install).exists()) continue;
         std::printf("\n== %s entries, %d fresh processes each\n", qPrintable(size), fresh);
-        std::vector<double> starts;
-        for (const auto& r : inFreshProcesses("--startup", install))
-            starts.insert(starts.end(), r.begin(), r.end());
+        std::vector<double> starts, listsMade;
+        for (const auto& r : inFreshProcesses("--startup", install)) {
+            if (!r.empty()) starts.push_back(r[0]);
+            if (r.size() > 1) listsMade.push_back(r[1]);
+        }
         std::vector<double> builds[7];
         for (const auto& r : inFreshProcesses("--index", install))
             for (size_t k = 0; k < r.size() && k < std::size(builds); ++k)
                 builds[k].push_back(r[k]);
         line("start-up to main window", starts);
+        line("  lookup lists made behind", listsMade);
         line("index build alone", builds[0], size.toDouble());
         line("  of which folded texts", builds[1]);
         line("  of which lookup lists", builds[2]);

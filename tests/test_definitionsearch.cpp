@@ -12,7 +12,11 @@
 #include "sqlite/statement.h"
 #include "support/randomdictionary.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <future>
 #include <sqlite3.h>
 
 namespace {
@@ -179,6 +183,48 @@ private Q_SLOTS:
         const Rows plain = plainSql(db, typed);
         QCOMPARE(statementInSqlite(db, *s), plain);
         QCOMPARE(fromIndex(db, *s), plain);
+    }
+
+    // A file's definitions are read on a thread of their own: until then the
+    // query finds no rows and says it is not ready; the callback comes once,
+    // and the rows are then SQLite's. A connection closed while they are
+    // read ends cleanly.
+    void definitionsReadOnTheirOwnThread()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("dicionario.data"));
+        QVERIFY(QFile(path).open(QIODevice::WriteOnly)); // an empty file, an empty database
+        Database file;
+        QVERIFY(file.open(path));
+        fillEntries(file, 2000, 20261216);
+        const SearchIndex* index = SearchIndex::of(file.handle());
+        QVERIFY(index);
+        QVERIFY(!index->definitionsReady());
+        std::atomic<int> calls = 0;
+        std::promise<void> told;
+        index->whenDefinitionsReady([&] {
+            if (++calls == 1) told.set_value();
+        });
+        const lookup::Statement s = *lookup::definitionsStatement(QStringLiteral("viga telha"));
+        SearchIndex::Rows rows;
+        QVERIFY(index->run(file.handle(), s.query, s.values, &rows));
+        // Read after the answer: not ready then means not ready during it.
+        if (!index->definitionsReady()) QVERIFY(rows->empty());
+        QCOMPARE(told.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        QVERIFY(index->definitionsReady());
+        QCOMPARE(calls.load(), 1);
+        bool atOnce = false;
+        index->whenDefinitionsReady([&] { atOnce = true; });
+        QVERIFY(atOnce);
+        const Rows plain = plainSql(file, s.values.first().toString());
+        QVERIFY(!plain.keys.isEmpty());
+        QCOMPARE(fromIndex(file, s), plain);
+
+        Database closing;
+        QVERIFY(closing.open(path));
+        SearchIndex::prepareDefinitionsAhead(closing.handle());
+        closing.close();
     }
 
     void nothingToSearchForMakesNoStatement()

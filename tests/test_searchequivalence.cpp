@@ -566,6 +566,20 @@ private Q_SLOTS:
         compareWithSqlite(file, {lookup::Query::WholeList, {}});
         compareWithSqlite(file, lookup::searchStatement(QStringLiteral("aaa"), {}));
         sqlite3_close(other);
+        // The lookup lists are made after the rest: the searches read the
+        // same rows before (by reading the arrays whole) as after.
+        const SearchIndex* index = SearchIndex::of(file.handle());
+        QVERIFY(index);
+        for (int round = 0; round < 2; ++round) {
+            for (const auto& [name, options] : optionSets)
+                for (const QString& typed : {QStringLiteral("vi"), QStringLiteral("viga")}) {
+                    compareWithSqlite(file, lookup::searchStatement(typed, options));
+                    compareWithSqlite(file, *lookup::foldedSearchStatement(typed, options));
+                }
+            compareWithSqlite(file, lookup::letterStatement(QStringLiteral("V")));
+            index->waitForLists();
+            QVERIFY(index->listsReady());
+        }
     }
 
     // The table as a whole changes: the index follows.

@@ -7,19 +7,24 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <bit>
+#include <condition_variable>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <cstring>
+#include <mutex>
 #include <sqlite3.h>
 #include <string>
+#include <thread>
 
 namespace {
 
-// The bit of an ASCII letter or digit; 0 for any other byte.
-uint64_t charBit(unsigned char b)
+// The bit of a small ASCII letter; 0 for any other byte. Folded words hold
+// no capitals, and a one-digit word is found through the words themselves
+// (digits are rare), which keeps the table at four bytes an entry.
+uint32_t charBit(unsigned char b)
 {
-    if (b >= 'a' && b <= 'z') return uint64_t(1) << (b - 'a');
-    if (b >= 'A' && b <= 'Z') return uint64_t(1) << (26 + b - 'A');
-    if (b >= '0' && b <= '9') return uint64_t(1) << (52 + b - '0');
-    return 0;
+    return b >= 'a' && b <= 'z' ? uint32_t(1) << (b - 'a') : 0;
 }
 
 void appendGap(std::vector<uint8_t>& data, size_t& at, uint32_t gap)
@@ -29,62 +34,128 @@ void appendGap(std::vector<uint8_t>& data, size_t& at, uint32_t gap)
 
 // Builds a word list in two passes over the texts (counted, then written in
 // place), so that the build never holds the lists twice. The distinct words
-// are numbered in an open-addressing table over their text.
+// are numbered in an open-addressing table whose place holds all a pass needs
+// of its word: its first 16 bytes (all of most words), its id, the last entry
+// seen and its list's size, then where its list is written. The generated
+// and the real definitions draw from a few hundred thousand words, so nearly
+// every look-up misses the caches: one place read instead of a place, the
+// word's text and three counters made the build five times faster.
 class WordsBuilder
 {
 public:
-    std::vector<char> text;
-    std::vector<uint32_t> starts, lengths, last, bytes, count;
+    std::vector<char> text;       // the words, each NUL-ended
+    std::vector<uint32_t> starts; // of each word in text
 
-    uint32_t idOf(std::string_view word)
+    struct Place
     {
-        if (2 * (starts.size() + 1) > places.size()) grow();
+        char key[16];    // the word's first bytes, NUL-padded
+        uint32_t id1;    // id + 1; 0 when the place is free
+        uint32_t length; // of the word
+        uint32_t last1;  // the last entry holding it, + 1; 0 for none yet
+        uint32_t size;   // its list's bytes (first pass), then where it goes on
+    };
+    static_assert(sizeof(Place) == 32);
+
+    // Room for more new words without growing, so that places asked for
+    // ahead (prefetch) stay where they are.
+    void reserve(size_t more)
+    {
+        while (4 * (starts.size() + more) > 3 * places.size())
+            grow();
+    }
+    void prefetch(size_t hash) const { __builtin_prefetch(&places[hash & (places.size() - 1)]); }
+    // The word's place, the word added when new; room reserved before.
+    Place& placeOf(std::string_view word, size_t hash)
+    {
         const size_t mask = places.size() - 1;
-        const size_t hash = hashOf(word);
-        // A place holds the word's hash above its id + 1: most misses are
-        // told by the hash, without reading the word.
-        const uint64_t tag = uint64_t(uint32_t(hash >> 32)) << 32;
-        for (size_t place = hash & mask;; place = (place + 1) & mask) {
-            const uint64_t held = places[place];
-            if (held == 0) {
-                const auto id = uint32_t(starts.size());
+        char key[16] = {};
+        std::memcpy(key, word.data(), std::min<size_t>(word.size(), 16));
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            Place& p = places[at];
+            if (p.id1 == 0) {
+                std::memcpy(p.key, key, 16);
+                p.id1 = uint32_t(starts.size()) + 1;
+                p.length = uint32_t(word.size());
+                p.last1 = 0;
+                p.size = 0;
                 starts.push_back(uint32_t(text.size()));
-                lengths.push_back(uint32_t(word.size()));
                 text.insert(text.end(), word.begin(), word.end());
                 text.push_back('\0');
-                last.push_back(0);
-                bytes.push_back(0);
-                count.push_back(0);
-                places[place] = tag | (id + 1);
-                return id;
+                return p;
             }
-            if ((held & ~uint64_t(0xFFFFFFFF)) == tag) {
-                const auto id = uint32_t(held) - 1;
-                if (wordOf(id) == word) return id;
-            }
+            if (p.length == word.size() && std::memcmp(p.key, key, 16) == 0 &&
+                (word.size() <= 16 || std::memcmp(text.data() + starts[p.id1 - 1] + 16,
+                                                  word.data() + 16, word.size() - 16) == 0))
+                return p;
         }
     }
-    // The entry holds the word: true the first time (entries come in
-    // ascending order).
-    bool first(uint32_t id, uint32_t entry) const { return count[id] == 0 || last[id] != entry; }
+    // Calls each(id, place) for every word.
+    template <typename Each> void forEach(Each each)
+    {
+        for (Place& p : places)
+            if (p.id1) each(p.id1 - 1, p);
+    }
+    void release() { std::vector<Place>().swap(places); }
+    // FNV-1a over the word: short words, and the table's mask takes the low
+    // bits, which this mixes well enough at a fraction of a general hash's cost.
+    static size_t hashOf(std::string_view v)
+    {
+        uint64_t h = 1469598103934665603ull;
+        for (const char c : v)
+            h = (h ^ uint8_t(c)) * 1099511628211ull;
+        return size_t(h ^ (h >> 29));
+    }
 
 private:
-    std::vector<uint64_t> places;
-    static size_t hashOf(std::string_view v) { return std::hash<std::string_view>()(v); }
-    std::string_view wordOf(uint32_t id) const { return {text.data() + starts[id], lengths[id]}; }
+    std::vector<Place> places;
     void grow()
     {
-        places.assign(std::max<size_t>(1024, places.size() * 2), 0);
+        std::vector<Place> old(std::max<size_t>(1024, places.size() * 2));
+        old.swap(places);
         const size_t mask = places.size() - 1;
-        for (uint32_t id = 0; id < starts.size(); ++id) {
-            const size_t hash = hashOf(wordOf(id));
-            size_t place = hash & mask;
-            while (places[place] != 0)
-                place = (place + 1) & mask;
-            places[place] = (uint64_t(uint32_t(hash >> 32)) << 32) | (id + 1);
+        for (const Place& p : old) {
+            if (!p.id1) continue;
+            const char* word = text.data() + starts[p.id1 - 1];
+            size_t at = hashOf(std::string_view(word, p.length)) & mask;
+            while (places[at].id1 != 0)
+                at = (at + 1) & mask;
+            places[at] = p;
         }
     }
 };
+
+// Each entry's position in slug order, the entries numbered in rowid order.
+// Rowids are nearly always dense: a table over their range then sorts them
+// in one pass without the pairs a sort would need.
+std::vector<uint32_t> positionsByRowid(const std::vector<long long>& rowids)
+{
+    const size_t n = rowids.size();
+    std::vector<uint32_t> out;
+    if (n == 0) return out;
+    const auto [lo, hi] = std::minmax_element(rowids.begin(), rowids.end());
+    const auto range = static_cast<unsigned long long>(*hi) - static_cast<unsigned long long>(*lo);
+    if (range < 2 * static_cast<unsigned long long>(n)) {
+        constexpr uint32_t none = 0xFFFFFFFFu;
+        out.assign(size_t(range) + 1, none);
+        for (size_t i = 0; i < n; ++i)
+            out[size_t(static_cast<unsigned long long>(rowids[i]) -
+                       static_cast<unsigned long long>(*lo))] = uint32_t(i);
+        size_t kept = 0;
+        for (const uint32_t position : out)
+            if (position != none) out[kept++] = position;
+        out.resize(n);
+        out.shrink_to_fit();
+        return out;
+    }
+    std::vector<std::pair<long long, uint32_t>> pairs(n);
+    for (size_t i = 0; i < n; ++i)
+        pairs[i] = {rowids[i], uint32_t(i)};
+    std::sort(pairs.begin(), pairs.end());
+    out.resize(n);
+    for (size_t e = 0; e < n; ++e)
+        out[e] = pairs[e].second;
+    return out;
+}
 
 } // namespace
 
@@ -97,102 +168,108 @@ size_t DefinitionIndex::Words::memoryBytes() const
 size_t DefinitionIndex::memoryBytes() const
 {
     return terms.memoryBytes() + definitions.memoryBytes() +
-           definitionChars.capacity() * sizeof(uint64_t) + positionOf.capacity() * sizeof(uint32_t);
+           definitionChars.capacity() * sizeof(uint32_t) + positionOf.capacity() * sizeof(uint32_t);
 }
 
-bool DefinitionIndex::build(sqlite3* db, const std::vector<long long>& rowidsInSlugOrder)
+bool DefinitionIndex::build(sqlite3* db, const std::vector<long long>& rowidsInSlugOrder,
+                            const std::atomic<bool>* cancel)
 {
     QElapsedTimer clock;
     clock.start();
     const size_t n = rowidsInSlugOrder.size();
-    // Entries come in rowid order; their positions from the slug order.
-    {
-        std::vector<std::pair<long long, uint32_t>> pairs(n);
-        for (size_t i = 0; i < n; ++i)
-            pairs[i] = {rowidsInSlugOrder[i], uint32_t(i)};
-        std::sort(pairs.begin(), pairs.end());
-        positionOf.resize(n);
-        for (size_t e = 0; e < n; ++e)
-            positionOf[e] = pairs[e].second;
-    }
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT nome, significado FROM verbetes ORDER BY rowid", -1, &st,
-                           nullptr) != SQLITE_OK)
-        return false;
-    // Calls each(entry, column, word) for every folded word, column 0 the
-    // term and 1 the definition; false when the table changed meanwhile.
-    auto eachWord = [&](auto each) {
-        sqlite3_reset(st);
-        std::string word;
-        uint32_t entry = 0;
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            if (entry >= n) return false;
-            for (int c = 0; c < 2; ++c) {
-                if (sqlite3_column_type(st, c) == SQLITE_NULL) continue;
-                const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-                if (!bytes) continue;
-                textfold::FoldedWords words(
-                    std::string_view(bytes, size_t(sqlite3_column_bytes(st, c))));
-                while (words.next(&word))
-                    each(entry, c, word);
-            }
-            ++entry;
-        }
-        return rc == SQLITE_DONE && entry == n;
-    };
-    WordsBuilder built[2];
+    positionOf = positionsByRowid(rowidsInSlugOrder);
     definitionChars.assign(n, 0);
-    const bool counted = eachWord([&](uint32_t entry, int c, const std::string& word) {
-        WordsBuilder& b = built[c];
-        const uint32_t id = b.idOf(word);
-        if (c == 1)
-            for (const char ch : word)
-                definitionChars[entry] |= charBit(static_cast<unsigned char>(ch));
-        if (!b.first(id, entry)) return;
-        b.bytes[id] += lookup::varint::size(b.count[id] == 0 ? entry : entry - b.last[id]);
-        b.last[id] = entry;
-        ++b.count[id];
-    });
-    if (!counted) {
-        sqlite3_finalize(st);
-        return false;
-    }
+    // The terms, then the definitions, each in two passes of its own: one
+    // table of words at a time, which keeps the build's peak memory lower
+    // than reading both columns together would (the table is read four times).
+    const char* const reads[2] = {"SELECT rowid, nome FROM verbetes ORDER BY rowid",
+                                  "SELECT rowid, significado FROM verbetes ORDER BY rowid"};
     Words* lists[2] = {&terms, &definitions};
-    std::vector<uint32_t> at[2]; // where each word's list is written next
     for (int c = 0; c < 2; ++c) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, reads[c], -1, &st, nullptr) != SQLITE_OK) return false;
+        WordsBuilder b;
         Words& w = *lists[c];
-        WordsBuilder& b = built[c];
-        const size_t count = b.starts.size();
-        w.entries.resize(count + 1);
-        size_t dataBytes = 0;
-        for (size_t id = 0; id < count; ++id) {
-            w.entries[id] = uint32_t(dataBytes);
-            dataBytes += b.bytes[id];
+        // Calls each(entry, word, place) for every folded word; false when
+        // the table is not the one the rowids came from (it changed
+        // meanwhile) or the build was called off. A text's words are all
+        // folded and their places asked for before the first is used, so
+        // that the table's cache misses overlap.
+        auto eachWord = [&](auto each) {
+            sqlite3_reset(st);
+            std::vector<std::string> words;
+            std::vector<size_t> hashes;
+            uint32_t entry = 0;
+            int rc;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                if (entry >= n ||
+                    rowidsInSlugOrder[positionOf[entry]] != sqlite3_column_int64(st, 0))
+                    return false;
+                if ((entry & 1023) == 0 && cancel && cancel->load(std::memory_order_relaxed))
+                    return false;
+                const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+                if (sqlite3_column_type(st, 1) != SQLITE_NULL && bytes) {
+                    textfold::FoldedWords folded(
+                        std::string_view(bytes, size_t(sqlite3_column_bytes(st, 1))));
+                    size_t count = 0;
+                    for (;; ++count) {
+                        if (count == words.size()) words.emplace_back();
+                        if (!folded.next(&words[count])) break;
+                    }
+                    b.reserve(count);
+                    hashes.resize(count);
+                    for (size_t i = 0; i < count; ++i) {
+                        hashes[i] = WordsBuilder::hashOf(words[i]);
+                        b.prefetch(hashes[i]);
+                    }
+                    for (size_t i = 0; i < count; ++i)
+                        each(entry, words[i], b.placeOf(words[i], hashes[i]));
+                }
+                ++entry;
+            }
+            return rc == SQLITE_DONE && entry == n;
+        };
+        const bool counted =
+            eachWord([&](uint32_t entry, const std::string& word, WordsBuilder::Place& p) {
+                if (c == 1)
+                    for (const char ch : word)
+                        definitionChars[entry] |= charBit(static_cast<unsigned char>(ch));
+                if (p.last1 == entry + 1) return;
+                p.size += lookup::varint::size(p.last1 == 0 ? entry : entry - (p.last1 - 1));
+                p.last1 = entry + 1;
+            });
+        if (!counted) {
+            sqlite3_finalize(st);
+            return false;
         }
-        w.entries[count] = uint32_t(dataBytes);
-        w.text = b.text;
+        const size_t count = b.starts.size();
+        w.entries.assign(count + 1, 0);
+        b.forEach([&](uint32_t id, WordsBuilder::Place& p) { w.entries[id + 1] = p.size; });
+        for (size_t id = 0; id < count; ++id)
+            w.entries[id + 1] += w.entries[id];
+        b.forEach([&](uint32_t id, WordsBuilder::Place& p) {
+            p.size = w.entries[id];
+            p.last1 = 0;
+        });
+        w.data.resize(w.entries[count]);
+        const bool written =
+            eachWord([&](uint32_t entry, const std::string&, WordsBuilder::Place& p) {
+                if (p.last1 == entry + 1) return;
+                size_t where = p.size;
+                appendGap(w.data, where, p.last1 == 0 ? entry : entry - (p.last1 - 1));
+                p.size = uint32_t(where);
+                p.last1 = entry + 1;
+            });
+        sqlite3_finalize(st);
+        if (!written) return false;
+        b.release();
+        w.text = std::move(b.text);
         w.text.shrink_to_fit();
-        w.starts = b.starts;
+        w.starts = std::move(b.starts);
         w.starts.shrink_to_fit();
-        w.data.resize(dataBytes);
-        at[c].assign(w.entries.begin(), w.entries.end() - 1);
-        std::fill(b.count.begin(), b.count.end(), 0);
-        std::fill(b.last.begin(), b.last.end(), 0);
     }
-    const bool written = eachWord([&](uint32_t entry, int c, const std::string& word) {
-        WordsBuilder& b = built[c];
-        const uint32_t id = b.idOf(word);
-        if (!b.first(id, entry)) return;
-        size_t where = at[c][id];
-        appendGap(lists[c]->data, where, b.count[id] == 0 ? entry : entry - b.last[id]);
-        at[c][id] = uint32_t(where);
-        b.last[id] = entry;
-        ++b.count[id];
-    });
-    sqlite3_finalize(st);
     ms = double(clock.nsecsElapsed()) / 1e6;
-    return written;
+    return true;
 }
 
 void DefinitionIndex::Words::holding(std::string_view word, std::vector<uint64_t>* bits) const
@@ -241,9 +318,9 @@ void DefinitionIndex::find(const std::vector<std::string>& words, std::vector<ui
         terms.holding(w, &one);
         for (size_t b = 0; b < blocks; ++b)
             inTerm[b] &= one[b];
-        const uint64_t bit = w.size() == 1 ? charBit(static_cast<unsigned char>(w[0])) : 0;
+        const uint32_t bit = w.size() == 1 ? charBit(static_cast<unsigned char>(w[0])) : 0;
         if (bit) {
-            // One letter or digit: the entries whose words hold it.
+            // One letter: the entries whose words hold it.
             for (size_t b = 0; b < blocks; ++b) {
                 uint64_t kept = 0;
                 const size_t first = b * 64, last = std::min(n, first + 64);
@@ -279,19 +356,126 @@ void DefinitionIndex::find(const std::vector<std::string>& words, std::vector<ui
     collect(second, byDefinition);
 }
 
-// The search index's side: the definitions' words read once, at the first
-// query that needs them.
+// The search index's side: the definitions' words read once, on a thread of
+// their own.
 
-SearchIndex::SearchIndex() = default;
+struct SearchIndex::DefinitionsBuild
+{
+    std::mutex lock;
+    bool started = false;
+    bool finished = false;
+    std::unique_ptr<DefinitionIndex> index; // set when finished and read
+    std::vector<std::function<void()>> waiting;
+    std::condition_variable done;
+    std::atomic<bool> ready{false};
+    std::atomic<bool> cancel{false};
+    std::thread thread;
+
+    ~DefinitionsBuild()
+    {
+        cancel = true;
+        if (thread.joinable()) thread.join();
+    }
+    void finish(std::unique_ptr<DefinitionIndex> built)
+    {
+        std::vector<std::function<void()>> calls;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            index = std::move(built);
+            finished = true;
+            ready = index != nullptr;
+            calls.swap(waiting);
+        }
+        done.notify_all();
+        for (const auto& call : calls)
+            call();
+    }
+};
+
+SearchIndex::SearchIndex()
+    : definitions(std::make_unique<DefinitionsBuild>()), lists(std::make_unique<Lists>())
+{
+}
 SearchIndex::~SearchIndex() = default;
+
+namespace {
+
+void releaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+// The words of a file's definitions, read through a connection of its own
+// inside one read transaction.
+std::unique_ptr<DefinitionIndex> readDefinitions(const QByteArray& file,
+                                                 const std::vector<long long>& rowids,
+                                                 const std::atomic<bool>& cancel)
+{
+    // This thread's allocations come from an arena of its own, which cannot
+    // reuse what the index's build freed on another: that is given back first,
+    // and the build's own scratch after it, or the peak would hold both.
+    releaseFreedMemory();
+    sqlite3* own = nullptr;
+    auto built = std::make_unique<DefinitionIndex>();
+    bool ok = sqlite3_open_v2(file.constData(), &own, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                              nullptr) == SQLITE_OK &&
+              sqlite3_exec(own, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
+              built->build(own, rowids, &cancel);
+    sqlite3_close_v2(own);
+    if (!ok) built.reset();
+    releaseFreedMemory();
+    return built;
+}
+
+} // namespace
 
 const DefinitionIndex* SearchIndex::definitionsOf(sqlite3* db) const
 {
-    std::call_once(definitionsOnce, [&] {
+    DefinitionsBuild& d = *definitions;
+    if (d.ready.load(std::memory_order_acquire)) return d.index.get();
+    std::unique_lock<std::mutex> hold(d.lock);
+    if (d.started) return nullptr;
+    d.started = true;
+    const char* file = sqlite3_db_filename(db, "main");
+    if (!file || !*file) {
+        // No other connection can read a database without a file.
+        hold.unlock();
         auto built = std::make_unique<DefinitionIndex>();
-        if (built->build(db, *rowid)) definitions = std::move(built);
+        if (!built->build(db, *rowid)) built.reset();
+        d.finish(std::move(built));
+        return d.index.get();
+    }
+    // The thread keeps the rowids alive by their own pointer, not the index:
+    // the index's end calls the thread off and joins it.
+    d.thread = std::thread([&d, rowids = rowid, path = QByteArray(file)] {
+        d.finish(readDefinitions(path, *rowids, d.cancel));
     });
-    return definitions.get();
+    return nullptr;
+}
+
+bool SearchIndex::definitionsReady() const
+{
+    return definitions->ready.load(std::memory_order_acquire);
+}
+
+void SearchIndex::whenDefinitionsReady(std::function<void()> done) const
+{
+    DefinitionsBuild& d = *definitions;
+    {
+        std::lock_guard<std::mutex> hold(d.lock);
+        if (!d.finished) {
+            d.waiting.push_back(std::move(done));
+            return;
+        }
+    }
+    done();
+}
+
+void SearchIndex::prepareDefinitionsAhead(sqlite3* db)
+{
+    if (const SearchIndex* index = of(db)) index->definitionsOf(db);
 }
 
 bool SearchIndex::runDefinitions(sqlite3* db, const QString& typed, Rows* out) const
@@ -304,7 +488,17 @@ bool SearchIndex::runDefinitions(sqlite3* db, const QString& typed, Rows* out) c
         words.push_back(word);
     if (words.empty()) return false;
     const DefinitionIndex* index = definitionsOf(db);
-    if (!index) return false;
+    if (!index) {
+        std::lock_guard<std::mutex> hold(definitions->lock);
+        if (!definitions->finished) {
+            // Not read yet: no rows until they are (definitionsReady()).
+            *out = std::make_shared<std::vector<qint64>>();
+            return true;
+        }
+        // Could not be read: left to SQLite.
+        index = definitions->index.get();
+        if (!index) return false;
+    }
     std::vector<uint32_t> byTerm, byDefinition;
     index->find(words, &byTerm, &byDefinition);
     auto rows = std::make_shared<std::vector<qint64>>();
@@ -320,15 +514,20 @@ bool SearchIndex::runDefinitions(sqlite3* db, const QString& typed, Rows* out) c
 bool SearchIndex::prepareDefinitions(sqlite3* db)
 {
     const SearchIndex* index = of(db);
-    return index && index->definitionsOf(db);
+    if (!index) return false;
+    index->definitionsOf(db);
+    DefinitionsBuild& d = *index->definitions;
+    std::unique_lock<std::mutex> hold(d.lock);
+    d.done.wait(hold, [&] { return d.finished; });
+    return d.index != nullptr;
 }
 
 size_t SearchIndex::definitionsMemoryBytes() const
 {
-    return definitions ? definitions->memoryBytes() : 0;
+    return definitionsReady() ? definitions->index->memoryBytes() : 0;
 }
 
 double SearchIndex::definitionsBuildMs() const
 {
-    return definitions ? definitions->buildMs() : 0;
+    return definitionsReady() ? definitions->index->buildMs() : 0;
 }

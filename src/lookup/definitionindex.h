@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,8 +21,9 @@ class DefinitionIndex
 {
 public:
     // Reads nome and significado of every row; false when the table cannot
-    // be read.
-    bool build(sqlite3* db, const std::vector<long long>& rowidsInSlugOrder);
+    // be read, is no longer the one the rowids came from, or cancel is set.
+    bool build(sqlite3* db, const std::vector<long long>& rowidsInSlugOrder,
+               const std::atomic<bool>* cancel = nullptr);
 
     // The positions (in slug order) of the entries whose term holds every
     // word, then those whose definition does and whose term does not, each
@@ -46,9 +48,9 @@ private:
         void holding(std::string_view word, std::vector<uint64_t>* bits) const;
     };
     Words terms, definitions;
-    // Per entry, the ASCII letters and digits its definition's words hold:
-    // a one-character word is answered from these alone.
-    std::vector<uint64_t> definitionChars;
+    // Per entry, the small ASCII letters its definition's words hold: a
+    // one-letter word is answered from these alone.
+    std::vector<uint32_t> definitionChars;
     std::vector<uint32_t> positionOf; // entry -> position in slug order
     double ms = 0;
 };

@@ -163,6 +163,7 @@ size_t SearchIndex::memoryBytes() const
 
 size_t SearchIndex::lookupMemoryBytes() const
 {
+    if (!listsReady()) return 0;
     size_t bytes = irregular.capacity();
     for (int c = 0; c < textColumns; ++c)
         bytes += irregularItems[c].capacity() * sizeof(uint32_t);
@@ -312,6 +313,7 @@ bool SearchIndex::holds(const Condition* conditions, int count, size_t row) cons
 bool SearchIndex::lookUp(const Condition* conditions, int count, Space space,
                          std::vector<qint64>& rows) const
 {
+    if (!listsReady()) return false;
     // Where each condition's rows come from, decided before anything is
     // read: a pattern too short to select leaves the statement to the scan.
     enum class Source

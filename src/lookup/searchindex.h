@@ -8,11 +8,15 @@
 
 #include <QString>
 #include <QVariantList>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -120,10 +124,28 @@ public:
     static std::vector<lookup::Link> links(sqlite3* db, const QString& definition,
                                            const QString& headword);
 
-    // The search in definitions (definitionindex.cpp) needs the definitions'
-    // words, read at its first query rather than at start-up; this reads
-    // them now (on the connection's own thread), so that the first query
-    // finds them. False when that search is left to SQLite.
+    // The search in definitions (definitionindex.cpp) answers from the
+    // definitions' words, which take seconds to read at a million entries.
+    // They are read on a thread of their own, from a read-only connection of
+    // its own to the same file, never on the caller's thread: started by
+    // prepareDefinitionsAhead() or by the first lookup::Query::Definitions
+    // query. Until they are read:
+    //  - that query is answered here with no rows, and definitionsReady() is
+    //    false: a window shows "Preparando a busca nas definições…" instead
+    //    of "nothing found", and runs the query again when told;
+    //  - whenDefinitionsReady(done) calls done once they are read (or could
+    //    not be: then definitionsReady() stays false and the query is left to
+    //    SQLite, as any query the index declines). done runs on the reading
+    //    thread, so a window posts it to its own (QMetaObject::invokeMethod
+    //    with a queued call, guarding itself with a QPointer); when they are
+    //    read already, done runs at once on the caller's thread.
+    // A database without a file (tests only) has its words read on the
+    // caller's thread at the first query, as no other connection can open it.
+    static void prepareDefinitionsAhead(sqlite3* db);
+    bool definitionsReady() const;
+    void whenDefinitionsReady(std::function<void()> done) const;
+    // Reads them now if they are not, and waits for them (benchmarks, tests).
+    // False when that search is left to SQLite.
     static bool prepareDefinitions(sqlite3* db);
     // Their memory and build time; 0 before they are read.
     size_t definitionsMemoryBytes() const;
@@ -157,7 +179,27 @@ public:
     {
         double total = 0, folded = 0, lookup = 0, links = 0;
     };
-    BuildTimes buildTimes() const { return times; }
+    // The lookup part is 0 while the lookup lists are built after start-up.
+    BuildTimes buildTimes() const
+    {
+        BuildTimes t;
+        t.total = times.total;
+        t.folded = times.folded;
+        t.links = times.links;
+        // Written by the lists' thread before it says they are ready.
+        t.lookup = listsReady() ? times.lookup : 0;
+        return t;
+    }
+
+    // The lookup lists (sorted texts, trigram lists) take a third of the
+    // build. The build started by buildAhead leaves them to a thread of their
+    // own once the rest is there, so that the main window does not wait for
+    // them; until they are made, every statement is answered by reading the
+    // arrays whole (the same rows, slower at a million entries) and the
+    // suggestions read their whole column. Any other build makes them at once.
+    bool listsReady() const;
+    // Waits until they are made (benchmarks, tests).
+    void waitForLists() const;
 
 private:
     static constexpr uint32_t null = 0xFFFFFFFFu;
@@ -363,10 +405,31 @@ private:
 
     BuildTimes times;
 
-    // The definitions' words, read at the first search in definitions;
-    // null when they could not be read.
-    mutable std::once_flag definitionsOnce;
-    mutable std::unique_ptr<DefinitionIndex> definitions;
+    // The lookup lists made after the rest (buildListsLater), and the thread
+    // making them, joined when the index goes.
+    void buildListsLater();
+    struct Lists
+    {
+        std::mutex lock;
+        std::condition_variable done;
+        bool finished = false;
+        std::atomic<bool> ready{false};
+        std::thread thread;
+        ~Lists()
+        {
+            if (thread.joinable()) thread.join();
+        }
+    };
+
+    // The definitions' words and the thread that reads them
+    // (definitionindex.cpp); the thread is called off and joined when the
+    // index goes.
+    struct DefinitionsBuild;
+    std::unique_ptr<DefinitionsBuild> definitions;
+    // Starts the reading thread when it has not started; the words when read.
     const DefinitionIndex* definitionsOf(sqlite3* db) const;
     bool runDefinitions(sqlite3* db, const QString& typed, Rows* out) const;
+
+    // Last, so that its thread is joined before anything it builds goes.
+    std::unique_ptr<Lists> lists;
 };

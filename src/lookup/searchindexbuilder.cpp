@@ -12,6 +12,7 @@
 #include <cstring>
 #include <sqlite3.h>
 #include <string_view>
+#include <thread>
 
 using searchindexparts::number;
 using searchindexparts::sameName;
@@ -91,7 +92,7 @@ bool holdsCapital(std::string_view v)
 
 } // namespace
 
-std::shared_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db)
+std::shared_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db, bool listsLater)
 {
     QElapsedTimer clock;
     clock.start();
@@ -290,11 +291,18 @@ std::shared_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db)
     index->buildFolded();
     index->times.folded = double(part.nsecsElapsed()) / 1e6;
     part.restart();
-    index->buildLookup();
-    index->times.lookup = double(part.nsecsElapsed()) / 1e6;
-    part.restart();
     index->buildLinks();
     index->times.links = double(part.nsecsElapsed()) / 1e6;
+    if (!listsLater) {
+        part.restart();
+        index->buildLookup();
+        index->times.lookup = double(part.nsecsElapsed()) / 1e6;
+        index->lists->ready.store(true, std::memory_order_release);
+        index->lists->finished = true;
+    } else {
+        // They come from the index alone, not the file.
+        index->buildListsLater();
+    }
     index->times.total = double(clock.nsecsElapsed()) / 1e6;
     return index;
 }
@@ -359,4 +367,31 @@ void SearchIndex::buildLookup()
     grams[2].build(uint32_t(n), [&](uint32_t k, std::vector<std::string_view>& views) {
         views.push_back(foldedOf(Ingles, byIngles[k]));
     });
+}
+
+void SearchIndex::buildListsLater()
+{
+    lists->thread = std::thread([this] {
+        QElapsedTimer clock;
+        clock.start();
+        buildLookup();
+        times.lookup = double(clock.nsecsElapsed()) / 1e6;
+        {
+            std::lock_guard<std::mutex> hold(lists->lock);
+            lists->finished = true;
+            lists->ready.store(true, std::memory_order_release);
+        }
+        lists->done.notify_all();
+    });
+}
+
+bool SearchIndex::listsReady() const
+{
+    return lists->ready.load(std::memory_order_acquire);
+}
+
+void SearchIndex::waitForLists() const
+{
+    std::unique_lock<std::mutex> hold(lists->lock);
+    lists->done.wait(hold, [&] { return lists->finished; });
 }

@@ -199,6 +199,7 @@ struct DistanceRow
 bool SearchIndex::suggestCandidates(const std::string& q, lookup::SuggestFrom from, int limit,
                                     std::vector<uint32_t>* places) const
 {
+    if (!listsReady()) return false;
     const int m = int(q.size());
     if (from == lookup::SuggestFrom::TermStarts) {
         // The sorted folded terms read as a trie: a walk down it keeps the

@@ -43,8 +43,9 @@ void collectInOrderOf(const std::vector<qint64>& rowid, const std::vector<uint32
 } // namespace searchindexparts
 
 // Reads the entries table once and lays it out in slug order; null when the
-// table cannot be answered from memory.
+// table cannot be answered from memory. With listsLater, the lookup lists are
+// left to buildListsLater().
 struct SearchIndexBuilder
 {
-    static std::shared_ptr<SearchIndex> build(sqlite3* db);
+    static std::shared_ptr<SearchIndex> build(sqlite3* db, bool listsLater = false);
 };
