@@ -1,6 +1,5 @@
 #include "app/splash.h"
 #include "app/startup.h"
-#include "app/splash.h"
 #include "data/dictionary.h"
 #include "data/favoritesbackup.h"
 #include "mainwindow/mainwindow.h"

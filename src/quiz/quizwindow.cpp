@@ -659,4 +659,3 @@ void QuizWindow::chooseByClick(int kindNumber, QObject* sender)
         if (k.choices[choice] == sender)
             k.options[quiz::optionOf(quiz::kind(kindNumber), choice)]->setChecked(true);
 }
-
