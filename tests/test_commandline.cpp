@@ -218,7 +218,8 @@ private Q_SLOTS:
             << QStringList{"--procurar", "xyzwq"} << 1 << "Nada encontrado\n";
         QTest::newRow("no term") << QStringList{"--procurar"} << 2
                                  << QString("obravix: falta o termo de --procurar\n\n") +
-                                        QString::fromUtf8(commandline::usage);
+                                        QString::fromUtf8(commandline::usage) +
+                                        QString::fromUtf8(commandline::options);
     }
 
     void notFound()
@@ -267,7 +268,7 @@ private Q_SLOTS:
         const Run run = runProgram({QStringLiteral("--help")});
         QVERIFY(run.ended);
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.out, QByteArray(commandline::usage));
+        QCOMPARE(run.out, QByteArray(commandline::usage) + commandline::options);
     }
 
 private:

@@ -71,10 +71,11 @@ int main(int argc, char* argv[])
         switch (asked.kind) {
         case commandline::Request::Kind::Help:
             std::fputs(commandline::usage, stdout);
+            std::fputs(commandline::options, stdout);
             return 0;
         case commandline::Request::Kind::Wrong:
-            std::fprintf(stderr, "obravix: %s\n\n%s", asked.problem.toUtf8().constData(),
-                         commandline::usage);
+            std::fprintf(stderr, "obravix: %s\n\n%s%s", asked.problem.toUtf8().constData(),
+                         commandline::usage, commandline::options);
             return 2;
         case commandline::Request::Kind::Lookup: {
             const QCoreApplication core(argc, argv);

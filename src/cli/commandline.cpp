@@ -11,7 +11,9 @@ const char usage[] =
     "se ele fosse digitado na busca. Se o programa já estiver aberto para o mesmo\n"
     "usuário, a janela aberta vem para a frente (e mostra o TERMO) em vez de abrir\n"
     "outra.\n"
-    "\n"
+    "\n";
+
+const char options[] =
     "  --procurar TERMO  escreve o verbete de TERMO na saída padrão (termo,\n"
     "                    definição, sinônimos, tradução em inglês e tema, em UTF-8)\n"
     "                    e termina com status 0, sem abrir janela. O verbete é o do\n"

@@ -28,7 +28,10 @@ struct Request
 // word is the term's. "--procurar" takes every word after it as the term.
 Request parse(const QStringList& arguments);
 
-// The usage text of --help, one option a line ("  --OPTION  what it does").
+// The usage text of --help: what the program does, then its options, one
+// option a line ("  --OPTION  what it does"), which the launcher's --help
+// shows too.
 extern const char usage[];
+extern const char options[];
 
 } // namespace commandline

@@ -1,5 +1,6 @@
 // bin/obravix: prepares the user's own folder from the installed data, writes
 // the settings and replaces itself with the program, started in that folder.
+#include "cli/commandline.h"
 #include "platform/unattendedplatform.h"
 #include "settings/settingsstore.h"
 #include "userinstall.h"
@@ -30,18 +31,10 @@ const char usage[] =
     "desse termo como se ele fosse digitado na busca. Se o programa já estiver\n"
     "aberto para o mesmo usuário, a janela aberta vem para a frente (e mostra o\n"
     "TERMO) em vez de abrir outra.\n"
-    "\n"
-    "  --procurar TERMO  escreve o verbete de TERMO na saída padrão (termo,\n"
-    "                    definição, sinônimos, tradução em inglês e tema, em UTF-8)\n"
-    "                    e termina com status 0, sem abrir janela. O verbete é o do\n"
-    "                    termo igual a TERMO; senão, o do termo igual a TERMO sem\n"
-    "                    levar em conta acentos, maiúsculas, espaços e hífens;\n"
-    "                    senão, o primeiro da lista da busca (termos que começam\n"
-    "                    com TERMO); senão, o primeiro da busca tolerante. Sem\n"
-    "                    nenhum, escreve \"Nada encontrado\" e até cinco sugestões\n"
-    "                    na saída de erros e termina com status 1; status 2 quando\n"
-    "                    o dicionário não pode ser aberto.\n"
-    "  --help            mostra este texto e termina\n"
+    "\n";
+
+// The program's options, then the launcher's own.
+const char versionOption[] =
     "  --version         mostra a versão do programa e a dos dados instalados e\n"
     "                    termina\n";
 
@@ -96,6 +89,8 @@ int main(int argc, char* argv[])
     }
     if (asked(argc, argv, "--help")) {
         std::fputs(usage, stdout);
+        std::fputs(commandline::options, stdout);
+        std::fputs(versionOption, stdout);
         return 0;
     }
     if (asked(argc, argv, "--version")) {
