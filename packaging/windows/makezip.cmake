@@ -63,7 +63,7 @@ while(pending)
       stripped_copy(${where_${name}} ${STAGE})
       list(APPEND pending ${where_${name}})
     elseif(NOT name MATCHES "^(api-ms-win-.*|kernel32|user32|gdi32|advapi32|shell32|ole32|\
-oleaut32|comdlg32|comctl32|imm32|winmm|ws2_32|wldap32|crypt32|secur32|bcrypt|ncrypt|iphlpapi|\
+oleaut32|comdlg32|comctl32|imm32|winmm|ws2_32|wldap32|crypt32|secur32|bcrypt|ncrypt|iphlpapi|dnsapi|winhttp|\
 dwmapi|uxtheme|version|netapi32|userenv|mpr|dwrite|d2d1|d3d9|d3d11|d3d12|dxgi|setupapi|\
 shlwapi|wtsapi32|msvcrt|authz|wintrust|normaliz|shcore)\\.dll$|^winspool\\.drv$")
       message(FATAL_ERROR "${file} needs ${name}, which is neither in ${DLL_DIRS} nor Windows' own")
