@@ -60,6 +60,11 @@ Run runProgram(const QStringList& arguments)
     run.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
     run.out = child.readAllStandardOutput();
     run.err = child.readAllStandardError();
+#ifdef Q_OS_WIN
+    // Text written to a Windows console or pipe ends its lines as Windows does.
+    run.out.replace("\r\n", "\n");
+    run.err.replace("\r\n", "\n");
+#endif
     return run;
 }
 

@@ -187,7 +187,11 @@ private Q_SLOTS:
     // when missing.
     void keptInTheUsersDataFolder()
     {
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        // A folder the test runner names wins (on Windows each test has one).
+        const QString chosen = qEnvironmentVariable("OBRAVIX_DATA_DIR");
+        const QString folder =
+            chosen.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                             : chosen;
         QCOMPARE(QFileInfo(RecentEntries::defaultPath()).absolutePath(),
                  QFileInfo(folder).absoluteFilePath());
         QDir(folder).removeRecursively();
