@@ -271,6 +271,9 @@ int parentMain(int kills, quint32 seed)
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", home.path().toLocal8Bit());
+    // Where Windows keeps the study file whatever HOME says: a fresh one for
+    // each run too, not the one a runner named and an earlier run filled.
+    qputenv("OBRAVIX_DATA_DIR", (home.path() + QStringLiteral("/data")).toLocal8Bit());
     Installation inst;
     const QList<dictionary::Entry> entries = soakEntries();
     if (!inst.createDatabase(entries)) {
