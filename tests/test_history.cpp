@@ -2,6 +2,7 @@
 // the "Recentes" list kept in the user's data folder between sessions.
 #include "history/history.h"
 #include "history/recententries.h"
+#include "platform/platform.h"
 
 #include <QDir>
 #include <QFile>
@@ -187,11 +188,7 @@ private Q_SLOTS:
     // when missing.
     void keptInTheUsersDataFolder()
     {
-        // A folder the test runner names wins (on Windows each test has one).
-        const QString chosen = qEnvironmentVariable("OBRAVIX_DATA_DIR");
-        const QString folder =
-            chosen.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-                             : chosen;
+        const QString folder = platform::userDataFolder();
         QCOMPARE(QFileInfo(RecentEntries::defaultPath()).absolutePath(),
                  QFileInfo(folder).absoluteFilePath());
         QDir(folder).removeRecursively();

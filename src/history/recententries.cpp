@@ -1,5 +1,7 @@
 #include "recententries.h"
 
+#include "platform/platform.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 namespace {
 
@@ -33,13 +34,7 @@ RecentEntries::~RecentEntries()
 
 QString RecentEntries::defaultPath()
 {
-    // Beside the study file, in the folder tests name for themselves
-    // (OBRAVIX_DATA_DIR) as they run side by side.
-    const QString chosen = qEnvironmentVariable("OBRAVIX_DATA_DIR");
-    const QString folder = chosen.isEmpty()
-                               ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-                               : chosen;
-    return QDir(folder).filePath(QStringLiteral("recentes.json"));
+    return QDir(platform::userDataFolder()).filePath(QStringLiteral("recentes.json"));
 }
 
 RecentEntries::Loaded RecentEntries::load()

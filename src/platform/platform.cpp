@@ -1,5 +1,6 @@
 #include "platform.h"
 
+#include <QStandardPaths>
 #include <QtGlobal>
 
 namespace platform {
@@ -17,6 +18,13 @@ Platform& current()
 void install(Platform* p)
 {
     installed = p;
+}
+
+QString userDataFolder()
+{
+    const QString chosen = qEnvironmentVariable("OBRAVIX_DATA_DIR");
+    return chosen.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                            : chosen;
 }
 
 } // namespace platform

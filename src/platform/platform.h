@@ -76,4 +76,10 @@ public:
 Platform& current();
 void install(Platform* p);
 
+// The folder of the user's own data (the study file, the recent entries):
+// the one OBRAVIX_DATA_DIR names, else the system's per-user application data
+// folder. Tests running side by side name one each, which on Windows nothing
+// else can do (the user's folders come from the system, whatever HOME says).
+QString userDataFolder();
+
 } // namespace platform

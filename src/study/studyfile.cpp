@@ -1,11 +1,11 @@
 #include "studyfile.h"
 
+#include "platform/platform.h"
 #include "sqlite/statement.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <sqlite3.h>
 
 namespace study {
@@ -82,14 +82,7 @@ bool damagedCode(int code)
 
 QString StudyFile::defaultPath()
 {
-    // A folder named by the environment wins: tests running side by side give
-    // each its own, which on Windows nothing else can do (the user's folders
-    // come from the system, whatever HOME says).
-    const QString chosen = qEnvironmentVariable("OBRAVIX_DATA_DIR");
-    const QString folder = chosen.isEmpty()
-                               ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-                               : chosen;
-    return QDir(folder).filePath(QStringLiteral("estudo.sqlite"));
+    return QDir(platform::userDataFolder()).filePath(QStringLiteral("estudo.sqlite"));
 }
 
 StudyFile::StudyFile(QString path) : file(std::move(path)) {}
