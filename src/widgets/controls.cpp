@@ -279,3 +279,39 @@ void centreOnScreen(QWidget* window)
     const QSize screen = platform::current().screenSize();
     window->move((screen.width() - window->width()) / 2, (screen.height() - window->height()) / 2);
 }
+
+namespace {
+
+class FocusOutline final : public QObject
+{
+public:
+    explicit FocusOutline(QWidget* button) : QObject(button) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* button = static_cast<QWidget*>(watched);
+        if (event->type() != QEvent::Paint || painting || !button->hasFocus()) return false;
+        // The button paints itself first; the outline goes over it.
+        painting = true;
+        static_cast<QObject*>(button)->event(event);
+        painting = false;
+        QPainter p(button);
+        QPen pen(button->palette().color(QPalette::ButtonText), 2);
+        pen.setJoinStyle(Qt::MiterJoin);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(button->rect()).adjusted(1, 1, -1, -1));
+        return true;
+    }
+
+private:
+    bool painting = false;
+};
+
+} // namespace
+
+void outlineFocus(QWidget* button)
+{
+    button->installEventFilter(new FocusOutline(button));
+}

@@ -136,5 +136,11 @@ private:
 // A picture from the program's resources: an SVG rendered at the given size.
 QPixmap resourcePicture(const QString& path, const QSize& size);
 
+// Draws a 2-pixel outline in the button's text colour (QPalette::ButtonText)
+// over a button while it has the keyboard's focus: flat buttons painted from
+// their palette show no focus of their own, and a style sheet would replace
+// that painting. The caller keeps ButtonText readable on the button's face.
+void outlineFocus(QWidget* button);
+
 // Places a window in the middle of the primary screen, as the platform reports it.
 void centreOnScreen(QWidget* window);
