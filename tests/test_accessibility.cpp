@@ -105,6 +105,21 @@ QStringList unnamedControls(QWidget* window, const QStringList& clickablePicture
     return unnamed;
 }
 
+// Tabs round from a control; the controls met that another covers, or
+// "no round" when Tab never came back.
+QStringList coveredOnTabRound(QWidget* start)
+{
+    start->setFocus(Qt::TabFocusReason);
+    QStringList covered;
+    for (int i = 0; i < 200; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        if (now == start) return covered;
+        if (now->visibleRegion().isEmpty()) covered.append(now->objectName());
+    }
+    return covered << QStringLiteral("no round from ") + start->objectName();
+}
+
 } // namespace
 
 class TestAccessibility : public QObject
@@ -307,21 +322,44 @@ private Q_SLOTS:
         QCOMPARE(accessibleName(middle), QStringLiteral("Maximizar"));
     }
 
+    // Panels that share one place stay shown behind the one in front: Tab
+    // never lands on a control nobody sees, and comes round to where it began.
+    void tabPassesOverCoveredPanels()
+    {
+        Program p;
+        QVERIFY(p.start());
+        QCOMPARE(p.panelInFront(), QStringLiteral("Panel6"));
+        QStringList covered = coveredOnTabRound(p.child("Edit1"));
+
+        QuizWindow* quiz = p.showQuiz();
+        QVERIFY(quiz);
+        quiz->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(quiz));
+        auto* chooser = quiz->findChild<QToolButton*>(QStringLiteral("SpeedButton2"));
+        covered += coveredOnTabRound(chooser);
+        QTest::mouseClick(chooser, Qt::LeftButton);
+        covered += coveredOnTabRound(quiz->findChild<QWidget*>(QStringLiteral("RadioButton6")));
+        QVERIFY2(covered.isEmpty(), qPrintable(covered.join(QStringLiteral(", "))));
+    }
+
     // Tab reaches the flat buttons, and the focused one is outlined.
     void focusShowsOnTheIconButtons_data()
     {
         QTest::addColumn<QString>("button");
-        QTest::newRow("tool bar") << "SpeedButton29";
-        QTest::newRow("entry panel") << "SpeedButton39";
+        QTest::addColumn<bool>("showEntry");
+        QTest::newRow("tool bar") << "SpeedButton29" << false;
+        QTest::newRow("entry panel") << "SpeedButton39" << true;
     }
 
     void focusShowsOnTheIconButtons()
     {
         QFETCH(QString, button);
+        QFETCH(bool, showEntry);
         Program p;
         QVERIFY(p.start());
+        if (showEntry) p.clickRow("DBGrid1", 1);
         auto* b = p.child<QToolButton>(button);
-        QVERIFY(b->isVisible());
+        QVERIFY(!b->visibleRegion().isEmpty());
         // A click still leaves the focus where it was (in the search box).
         QTest::mouseClick(b, Qt::LeftButton);
         QVERIFY(!b->hasFocus());

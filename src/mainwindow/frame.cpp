@@ -152,6 +152,12 @@ void MainWindow::resizeEvent(QResizeEvent* event)
     fitDidYouKnowPicture();
 }
 
+bool MainWindow::focusNextPrevChild(bool next)
+{
+    // The entry panel and the home panel share one place.
+    return focusPastCovered(this, [this, next] { return QWidget::focusNextPrevChild(next); });
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // The caption button box and the area below the caption are controls of

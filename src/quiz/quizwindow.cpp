@@ -361,6 +361,12 @@ void QuizWindow::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
+bool QuizWindow::focusNextPrevChild(bool next)
+{
+    // The chooser, the question panels and the results share one place.
+    return focusPastCovered(this, [this, next] { return QDialog::focusNextPrevChild(next); });
+}
+
 void QuizWindow::prepareShowing()
 {
     setPanelColors(toolBarColor ? toolBarColor() : designPanelColor);

@@ -315,3 +315,14 @@ void outlineFocus(QWidget* button)
 {
     button->installEventFilter(new FocusOutline(button));
 }
+
+bool focusPastCovered(QWidget* window, const std::function<bool()>& step)
+{
+    QWidget* start = window->focusWidget();
+    for (int tries = 0; tries < 1000; ++tries) {
+        if (!step()) return false;
+        QWidget* now = window->focusWidget();
+        if (!now || now == start || !now->visibleRegion().isEmpty()) return true;
+    }
+    return true;
+}
