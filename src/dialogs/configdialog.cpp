@@ -99,12 +99,15 @@ ConfigDialog::ConfigDialog(AccentTarget& mainWindow, QWidget* parent)
         auto* button = findChild<QToolButton*>(QLatin1String(swatch.button));
         Q_ASSERT(button);
         button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::TabFocus);
         QPalette face = button->palette();
         face.setColor(QPalette::Button, swatch.color1);
+        // No caption: the text colour is the focus outline's, readable on the swatch.
+        face.setColor(QPalette::ButtonText, textcolor::on(swatch.color1));
         button->setPalette(face);
         button->setBackgroundRole(QPalette::Button);
         button->setAutoFillBackground(true);
+        outlineFocus(button);
         connect(button, &QToolButton::clicked, this,
                 [this, &swatch] { previewSwatch(swatch.color1, swatch.color2); });
     }

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QShortcut>
 #include <QToolButton>
 
 namespace {
@@ -34,6 +35,25 @@ void MainWindow::setupEntryDisplay()
     connect(ui->SpeedButton45, &QToolButton::clicked, this, &MainWindow::decreaseFontSize);
     connect(ui->SpeedButton47, &QToolButton::clicked, this, &MainWindow::increaseFontSize);
     connect(ui->SpeedButton48, &QToolButton::clicked, this, &MainWindow::resetFontSize);
+    // The browsers' zoom keys. Ctrl+= is Ctrl++ where "+" needs Shift.
+    const struct
+    {
+        QKeySequence::StandardKey standard;
+        const char* other;
+        void (MainWindow::*handler)();
+    } fontKeys[] = {{QKeySequence::ZoomIn, "Ctrl+=", &MainWindow::increaseFontSize},
+                    {QKeySequence::ZoomOut, "Ctrl+-", &MainWindow::decreaseFontSize},
+                    {QKeySequence::UnknownKey, "Ctrl+0", &MainWindow::resetFontSize}};
+    for (const auto& k : fontKeys) {
+        QList<QKeySequence> keys{QKeySequence(QString::fromLatin1(k.other))};
+        if (k.standard != QKeySequence::UnknownKey)
+            for (const QKeySequence& key : QKeySequence::keyBindings(k.standard))
+                if (!keys.contains(key)) keys.append(key);
+        for (const QKeySequence& key : keys) {
+            auto* shortcut = new QShortcut(key, this);
+            connect(shortcut, &QShortcut::activated, this, k.handler);
+        }
+    }
     setDefinitionFontSize(definitionDefaultSize);
 }
 

@@ -51,7 +51,7 @@ void MainWindow::setupForgivingSearch()
         b->setFlat(true);
         b->setAutoDefault(false);
         b->setCursor(Qt::PointingHandCursor);
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::TabFocus);
         lines->addWidget(b, 0, Qt::AlignLeft);
         connect(b, &QPushButton::clicked, this, [this, b] {
             ui->Edit1->setText(b->property("term").toString());

@@ -46,6 +46,10 @@ void MainWindow::setupFrame()
 {
     formlook::applyDesignProperties(this);
     anchors = new formlook::Anchors(this);
+    // The speed buttons are flat: the keyboard's focus shows as an outline in
+    // their caption colour, which reads on their face whatever the accent.
+    for (QToolButton* b : findChildren<QToolButton*>())
+        if (b->metaObject() == &QToolButton::staticMetaObject) outlineFocus(b);
 
     setMinimumSize(1200, 720);
     setMaximumSize(1920, 1080);
@@ -146,6 +150,12 @@ void MainWindow::resizeEvent(QResizeEvent* event)
     alignRegions();
     anchors->applyAll();
     fitDidYouKnowPicture();
+}
+
+bool MainWindow::focusNextPrevChild(bool next)
+{
+    // The entry panel and the home panel share one place.
+    return focusPastCovered(this, [this, next] { return QWidget::focusNextPrevChild(next); });
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -296,6 +306,7 @@ void MainWindow::toggleMaximized()
         resize(minimumWidth(), minimumHeight());
         move(screen.width() / 2 - width() / 2, screen.height() / 2 - height() / 2);
         ui->Image7->setPicture(captionpictures::picture(QStringLiteral("maximize")));
+        ui->Image7->setAccessibleName(QStringLiteral("Maximizar"));
     } else {
         const QRect work = platform::current().workArea();
         // The size limits cut both; on a work area taller than the limit the
@@ -303,6 +314,7 @@ void MainWindow::toggleMaximized()
         setGeometry(0, 0, qBound(minimumWidth(), screen.width(), maximumWidth()),
                     qBound(minimumHeight(), work.y() + work.height(), maximumHeight()));
         ui->Image7->setPicture(captionpictures::picture(QStringLiteral("restore")));
+        ui->Image7->setAccessibleName(QStringLiteral("Restaurar"));
     }
 }
 

@@ -67,6 +67,8 @@ void setOptionText(QRadioButton* rb, const QString& text)
         rb->setText(shown);
     }
     rb->setToolTip(shown == text ? QString() : text);
+    // A screen reader reads the whole option, not the part that fits.
+    rb->setAccessibleName(text);
     rb->resize(std::min(rb->sizeHint().width(), room), rb->height());
 }
 
@@ -347,13 +349,22 @@ void QuizWindow::showEvent(QShowEvent* event)
 
 void QuizWindow::keyPressEvent(QKeyEvent* event)
 {
-    // The window closes only through its close picture, as it has no other
-    // close control; Escape would otherwise end the dialog.
-    if (event->key() == Qt::Key_Escape) {
+    // Escape is the keyboard's way out, as the close picture is the mouse's;
+    // it asks first, so a key struck by mistake does not throw a run away.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
+        if (platform::current().question(programCaption, QStringLiteral("Deseja encerrar o teste?"),
+                                         platform::Icon::Confirmation))
+            reject();
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+bool QuizWindow::focusNextPrevChild(bool next)
+{
+    // The chooser, the question panels and the results share one place.
+    return focusPastCovered(this, [this, next] { return QDialog::focusNextPrevChild(next); });
 }
 
 void QuizWindow::prepareShowing()
@@ -614,8 +625,12 @@ void QuizWindow::showChoice(int kindNumber, int choice, const QString& value, co
     QWidget* shown = kind(kindNumber).choices[choice];
     if (rule.layout == quiz::Layout::Pictures)
         loadPicture(shown, value);
-    else
-        showText(shown, quiz::choiceText(rule, value, term, choice == 0));
+    else {
+        const QString text = quiz::choiceText(rule, value, term, choice == 0);
+        showText(shown, text);
+        // The option beside a description has no caption of its own.
+        kind(kindNumber).options[size_t(quiz::optionOf(rule, choice))]->setAccessibleName(text);
+    }
 }
 
 // --- Answers -----------------------------------------------------------------

@@ -279,3 +279,50 @@ void centreOnScreen(QWidget* window)
     const QSize screen = platform::current().screenSize();
     window->move((screen.width() - window->width()) / 2, (screen.height() - window->height()) / 2);
 }
+
+namespace {
+
+class FocusOutline final : public QObject
+{
+public:
+    explicit FocusOutline(QWidget* button) : QObject(button) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* button = static_cast<QWidget*>(watched);
+        if (event->type() != QEvent::Paint || painting || !button->hasFocus()) return false;
+        // The button paints itself first; the outline goes over it.
+        painting = true;
+        static_cast<QObject*>(button)->event(event);
+        painting = false;
+        QPainter p(button);
+        QPen pen(button->palette().color(QPalette::ButtonText), 2);
+        pen.setJoinStyle(Qt::MiterJoin);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(button->rect()).adjusted(1, 1, -1, -1));
+        return true;
+    }
+
+private:
+    bool painting = false;
+};
+
+} // namespace
+
+void outlineFocus(QWidget* button)
+{
+    button->installEventFilter(new FocusOutline(button));
+}
+
+bool focusPastCovered(QWidget* window, const std::function<bool()>& step)
+{
+    QWidget* start = window->focusWidget();
+    for (int tries = 0; tries < 1000; ++tries) {
+        if (!step()) return false;
+        QWidget* now = window->focusWidget();
+        if (!now || now == start || !now->visibleRegion().isEmpty()) return true;
+    }
+    return true;
+}

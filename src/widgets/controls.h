@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 // Small controls in place of the component library's shape, picture and
 // clickable label, so forms can carry them under their designer names.
@@ -135,6 +136,17 @@ private:
 
 // A picture from the program's resources: an SVG rendered at the given size.
 QPixmap resourcePicture(const QString& path, const QSize& size);
+
+// Draws a 2-pixel outline in the button's text colour (QPalette::ButtonText)
+// over a button while it has the keyboard's focus: flat buttons painted from
+// their palette show no focus of their own, and a style sheet would replace
+// that painting. The caller keeps ButtonText readable on the button's face.
+void outlineFocus(QWidget* button);
+
+// Moves the keyboard's focus with `step` (the window's own Tab step) until it
+// lands on a control not covered by another: panels that share one place and
+// are swapped by stacking stay shown behind the one in front.
+bool focusPastCovered(QWidget* window, const std::function<bool()>& step);
 
 // Places a window in the middle of the primary screen, as the platform reports it.
 void centreOnScreen(QWidget* window);
