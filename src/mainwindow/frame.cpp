@@ -96,7 +96,6 @@ void MainWindow::setupFrame()
     }
 
     connect(ui->SpeedButton28, &QToolButton::clicked, this, &MainWindow::openSettings);
-    connect(ui->SpeedButton30, &QToolButton::clicked, this, &MainWindow::toggleFavoritesPanel);
     connect(ui->SpeedButton31, &QToolButton::clicked, this, &MainWindow::openManual);
     connect(ui->SpeedButton51, &QToolButton::clicked, this, &MainWindow::reportError);
     connect(ui->SpeedButton52, &QToolButton::clicked, this, &MainWindow::showAbout);
@@ -397,11 +396,6 @@ QColor MainWindow::toolBarColor() const
 void MainWindow::openSettings()
 {
     side.config->exec();
-}
-
-void MainWindow::toggleFavoritesPanel()
-{
-    ui->Panel7->setVisible(!ui->Panel7->isVisibleTo(this));
 }
 
 void MainWindow::openManual()
