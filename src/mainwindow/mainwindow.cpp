@@ -9,10 +9,12 @@
 #include "platform/platform.h"
 #include "settings/settingsstore.h"
 #include "sharepanel.h"
+#include "toolbarpanel.h"
 #include "ui_mainwindow.h"
 #include "updatepanel.h"
 
 #include <QCloseEvent>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QToolButton>
 
@@ -44,7 +46,12 @@ void MainWindow::setupPanels()
     });
     connect(favorites, &FavoritesPanel::favoriteAdded, this,
             [this](const QString& slug) { dm->locate(QStringLiteral("slug"), slug); });
-    connect(ui->SpeedButton30, &QToolButton::clicked, favorites, &FavoritesPanel::toggleShown);
+    toolBar = new ToolBarPanel(this,
+                               {ui->SpeedButton28, ui->SpeedButton30, ui->SpeedButton31,
+                                ui->SpeedButton51, ui->SpeedButton52, ui->SpeedButton53},
+                               side, [this] { return dm->currentEntry(); });
+    connect(toolBar, &ToolBarPanel::favoritesToggled, favorites, &FavoritesPanel::toggleShown);
+    connect(ui->Button1, &QPushButton::clicked, toolBar, &ToolBarPanel::openQuiz);
     setupEntryDisplay();
     setupLookup();
     sharing = new SharePanel(

@@ -29,6 +29,7 @@ class QuizWindow;
 class UpdatePanel;
 class FavoritesPanel;
 class SharePanel;
+class ToolBarPanel;
 
 // The windows the main window opens; created and owned by the start-up.
 struct SideWindows
@@ -42,9 +43,10 @@ struct SideWindows
 };
 
 // The main window. It wires the panels that own their controls and rules (the
-// update panel, the favourites, copy and share), which never reach into each
-// other's controls; the frame, the lookup and the entry display are still its
-// own handlers, split by concern over several files of this folder.
+// update panel, the favourites, copy and share, the tool bar), which never
+// reach into each other's controls; the caption bar and the layout, the lookup
+// and the entry display are still its own handlers, split by concern over
+// several files of this folder.
 class MainWindow : public QWidget, public AccentTarget
 {
     Q_OBJECT
@@ -159,11 +161,6 @@ private:
     void closeWindow();
     void toggleMaximized();
     void minimizeWindow();
-    void openSettings(); // "Configurações"
-    void openManual();   // "Ajuda"
-    void reportError();  // "Reportar um erro"
-    void showAbout();    // "Sobre o Dicionário Obravix"
-    void openQuiz();     // "Testes de perguntas e respostas"
 
     // ---- Entry display (entrydisplay.cpp)
     void setupEntryDisplay();
@@ -178,10 +175,11 @@ private:
     void setDefinitionFontSize(int points);
 
     // The panels: each owns its controls and rules (updatepanel.*,
-    // favoritespanel.*, sharepanel.*).
+    // favoritespanel.*, sharepanel.*, toolbarpanel.*).
     UpdatePanel* updates = nullptr;
     FavoritesPanel* favorites = nullptr;
     SharePanel* sharing = nullptr;
+    ToolBarPanel* toolBar = nullptr;
     std::optional<Entry> shownEntry() const;
 
     Dictionary* dm;
