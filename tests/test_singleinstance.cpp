@@ -57,6 +57,22 @@ struct SecondStart
     }
 };
 
+// What a second start's hand-over made the server announce: its request,
+// once. A start that got no answer asks again, so where an answer can be lost
+// on its way (seen under wine) the same request may come twice.
+bool announced(const QSignalSpy& requested, const QString& term)
+{
+#ifdef Q_OS_WIN
+    const qsizetype most = 2;
+#else
+    const qsizetype most = 1;
+#endif
+    if (requested.isEmpty() || requested.size() > most) return false;
+    for (const QList<QVariant>& request : requested)
+        if (request.at(0).toString() != term) return false;
+    return true;
+}
+
 // A peer of the test's own, driven by the event loop.
 struct Peer
 {
@@ -174,8 +190,7 @@ private Q_SLOTS:
         QSignalSpy requested(&server, &instance::Server::requested);
         SecondStart second(name, arguments);
         QVERIFY(second.handedOver());
-        QTRY_COMPARE(requested.size(), 1);
-        QCOMPARE(requested.at(0).at(0).toString(), term);
+        QTRY_VERIFY(announced(requested, term));
     }
 
     // The main window brought a term by a second start shows its entry, as
@@ -323,7 +338,7 @@ private Q_SLOTS:
         QSignalSpy requested(&first, &instance::Server::requested);
         SecondStart start(name, {QStringLiteral("viga")});
         QVERIFY(start.handedOver());
-        QTRY_COMPARE(requested.size(), 1);
+        QTRY_VERIFY(announced(requested, QStringLiteral("viga")));
     }
 
     // Both sides the real program: the first start listens, the second

@@ -226,9 +226,10 @@ Handover handOver(const QString& name, const QString& term, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
     const QByteArray request = encodeRequest(term);
-    // A program that took the connection and closed it unanswered dropped the
-    // request as too slow in coming: under wine, a request's arrival on a pipe
-    // has gone unnoticed that way now and then. Asked once more, it answers.
+    // Closed with no answer read: under wine, a request or its answer on a
+    // pipe has gone unnoticed now and then, until the running program gave up
+    // on the peer. Asked once more, it answers; should it have taken the first
+    // request after all, showing the same term twice does no harm.
     for (int attempt = 0; attempt < 2; ++attempt) {
         switch (tryHandOver(name, request, deadline)) {
         case Attempt::Answered:
