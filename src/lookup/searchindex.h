@@ -262,6 +262,8 @@ private:
         std::string_view start;               // up to the first wildcard
         bool startThenAnything = false;       // start, then only '%' (one or more)
         std::vector<std::string_view> pieces; // the runs between wildcards
+        // '%', one piece, '%' (no '_'): a text matches when it holds the piece.
+        bool holdsPiece = false;
     };
     static uint32_t charBit(unsigned char byte);
 
@@ -391,6 +393,14 @@ private:
     const TrigramIndex& gramsOf(Column c) const
     {
         return grams[c == Sinonimos ? 1 : c == Ingles ? 2 : 0];
+    }
+    // Lists of the two-byte runs of the exact texts, in the same three
+    // spaces: a piece of two bytes (two letters, one accented letter) is
+    // found there without reading the texts.
+    TrigramIndex pairs[3] = {TrigramIndex(2), TrigramIndex(2), TrigramIndex(2)};
+    const TrigramIndex& pairsOf(Column c) const
+    {
+        return pairs[c == Sinonimos ? 1 : c == Ingles ? 2 : 0];
     }
     Space spaceOf(Column c) const
     {

@@ -367,6 +367,16 @@ void SearchIndex::buildLookup()
     grams[2].build(uint32_t(n), [&](uint32_t k, std::vector<std::string_view>& views) {
         views.push_back(foldedOf(Ingles, byIngles[k]));
     });
+    pairs[0].build(uint32_t(n), [&](uint32_t i, std::vector<std::string_view>& views) {
+        views.push_back(exactText(Nome, i));
+        views.push_back(exactText(Slug, i));
+    });
+    pairs[1].build(uint32_t(n), [&](uint32_t k, std::vector<std::string_view>& views) {
+        views.push_back(exactText(Sinonimos, bySinonimos[k]));
+    });
+    pairs[2].build(uint32_t(n), [&](uint32_t k, std::vector<std::string_view>& views) {
+        views.push_back(exactText(Ingles, byIngles[k]));
+    });
 }
 
 void SearchIndex::buildListsLater()
