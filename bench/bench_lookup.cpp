@@ -44,6 +44,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <deque>
 #include <optional>
 #include <sqlite3.h>
@@ -774,19 +775,33 @@ int main(int argc, char* argv[])
         for (const QString& typed : texts) {
             for (int k = 0; k < 5; ++k) {
                 const lookup::Statement s = lookup::searchStatement(typed, kinds[k]);
-                std::vector<double> times;
+                // Wall time, and the thread's CPU time, which a loaded
+                // machine disturbs less.
+                std::vector<double> times, cpu;
                 size_t found = 0;
-                for (int i = 0; i < 15; ++i) {
+                auto cpuMs = [] {
+                    timespec ts;
+                    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+                    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+                };
+                const int rounds = qEnvironmentVariableIntValue("BENCH_ROUNDS") > 0
+                                       ? qEnvironmentVariableIntValue("BENCH_ROUNDS")
+                                       : 15;
+                for (int i = 0; i < rounds; ++i) {
                     QElapsedTimer t;
                     t.start();
+                    const double c0 = cpuMs();
                     SearchIndex::Rows rows;
                     if (!index->run(db.handle(), s.query, s.values, &rows)) return 1;
                     times.push_back(double(t.nsecsElapsed()) / 1e6);
+                    cpu.push_back(cpuMs() - c0);
                     found = rows->size();
                 }
-                std::printf("%-6s %-18s %8zu rows  median %8.3f  max %8.3f ms\n", qPrintable(typed),
-                            kindNames[k], found, median(times),
-                            *std::max_element(times.begin(), times.end()));
+                std::printf("%-6s %-18s %8zu rows  median %8.3f  max %8.3f ms  CPU median "
+                            "%8.3f  max %8.3f ms\n",
+                            qPrintable(typed), kindNames[k], found, median(times),
+                            *std::max_element(times.begin(), times.end()), median(cpu),
+                            *std::max_element(cpu.begin(), cpu.end()));
             }
         }
         return 0;

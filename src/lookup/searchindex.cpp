@@ -202,13 +202,27 @@ bool SearchIndex::run(sqlite3* db, lookup::Query query, const QVariantList& valu
 
     const std::vector<qint64>& rowid = *this->rowid;
     const size_t n = rowid.size();
-    // Room for every row: pages never written are never touched, and a long
-    // result is not copied on its way up.
     std::vector<qint64> rows;
-    rows.reserve(n);
     auto inSlugOrder = [&](auto keep) { searchindexparts::collectInSlugOrder(rowid, rows, keep); };
+    // A column's own order holds its NULL and empty texts first: a pattern
+    // that needs a character need not walk them.
     auto inOrderOf = [&](const std::vector<uint32_t>& order, auto keep) {
-        searchindexparts::collectInOrderOf(rowid, order, rows, keep);
+        searchindexparts::collectInOrderOf(rowid, order, 0, rows, keep);
+    };
+    auto filledInOrderOf = [&](Column c, const std::vector<uint32_t>& order, const Pattern& p,
+                               auto keep) {
+        size_t from = 0;
+        if (!p.anything) {
+            size_t high = order.size();
+            while (from < high) {
+                const size_t mid = from + (high - from) / 2;
+                if (exactText(c, order[mid]).empty())
+                    from = mid + 1;
+                else
+                    high = mid;
+            }
+        }
+        searchindexparts::collectInOrderOf(rowid, order, from, rows, keep);
     };
 
     // Through the indexes where the patterns select; otherwise a scan.
@@ -223,7 +237,8 @@ bool SearchIndex::run(sqlite3* db, lookup::Query query, const QVariantList& valu
         break;
     case Kind::Synonyms:
         lookUpOr({{Sinonimos, false, &v[0]}}, Space::Sinonimos, [&] {
-            inOrderOf(bySinonimos, [&](size_t i) { return like(v[0], Sinonimos, i); });
+            filledInOrderOf(Sinonimos, bySinonimos, v[0],
+                            [&](size_t i) { return like(v[0], Sinonimos, i); });
         });
         break;
     case Kind::SynonymsNameOrSlug:
@@ -236,8 +251,10 @@ bool SearchIndex::run(sqlite3* db, lookup::Query query, const QVariantList& valu
                  });
         break;
     case Kind::English:
-        lookUpOr({{Ingles, false, &v[0]}}, Space::Ingles,
-                 [&] { inOrderOf(byIngles, [&](size_t i) { return like(v[0], Ingles, i); }); });
+        lookUpOr({{Ingles, false, &v[0]}}, Space::Ingles, [&] {
+            filledInOrderOf(Ingles, byIngles, v[0],
+                            [&](size_t i) { return like(v[0], Ingles, i); });
+        });
         break;
     case Kind::Letter:
         lookUpOr({{Slug, false, &v[0]}}, Space::Slug,
@@ -450,13 +467,8 @@ bool SearchIndex::lookUp(const Condition* conditions, int count, Space space,
     }
     for (const uint32_t item : maybe)
         if (!isSet(item) && holds(conditions, count, rowOf(space, item))) set(item);
-    const std::vector<qint64>& ids = *rowid;
-    for (size_t w = 0; w < hit.size(); ++w) {
-        for (uint64_t bits = hit[w]; bits; bits &= bits - 1) {
-            const uint32_t item = uint32_t(w * 64 + size_t(std::countr_zero(bits)));
-            rows.push_back(ids[rowOf(space, item)]);
-        }
-    }
+    searchindexparts::appendSetBits(hit, *rowid, rows,
+                                    [&](uint32_t item) { return rowOf(space, item); });
     return true;
 }
 
