@@ -154,8 +154,7 @@ size_t SearchIndex::memoryBytes() const
         rowid->capacity() * sizeof(qint64) + tema.capacity() * sizeof(uint32_t) + flags.capacity() +
         (bySinonimos.capacity() + byIngles.capacity()) * sizeof(uint32_t) + text.capacity();
     for (int c = 0; c < textColumns; ++c)
-        bytes +=
-            (offsets[c].capacity() + masks[c].capacity()) * sizeof(uint32_t) + firsts[c].capacity();
+        bytes += (offsets[c].capacity() + masks[c].capacity()) * sizeof(uint32_t);
     for (const auto& [value, id] : temaValues)
         bytes += value.capacity() + sizeof(id) + 32;
     for (const auto& [need, list] : candidateRows)

@@ -271,7 +271,7 @@ private:
     {
         const uint32_t o = offsets[c][row];
         if (o == null || (masks[c][row] & p.needs) != p.needs ||
-            (p.first >= 0 && firsts[c][row] != p.first))
+            (p.first >= 0 && int(sqlitelike::foldAscii(uint8_t(text[o]))) != p.first))
             return false;
         return p.anything || p.maskDecides ||
                sqlitelike::match(p.bytes.constData(), text.data() + o);
@@ -319,7 +319,6 @@ private:
     std::shared_ptr<std::vector<qint64>> rowid = std::make_shared<std::vector<qint64>>();
     std::vector<uint32_t> offsets[textColumns]; // into text; null for NULL
     std::vector<uint32_t> masks[textColumns];   // charBit of every byte up to the first NUL
-    std::vector<uint8_t> firsts[textColumns];   // first byte, ASCII folded; 0 when empty
     std::vector<uint32_t> tema;                 // into temaValues; null for NULL
     std::vector<uint8_t> flags;
     // Equality with a bound value reads a text up to its NUL; a column whose
@@ -348,13 +347,12 @@ private:
     // usual case) shares its text.
     std::vector<uint32_t> foldedOffsets[textColumns];
     std::vector<uint32_t> foldedMasks[textColumns];
-    std::vector<uint8_t> foldedFirsts[textColumns];
     std::vector<char> foldedText;
     bool foldedLike(const Pattern& p, Column c, size_t row) const
     {
         const uint32_t o = foldedOffsets[c][row];
         if (o == null || (foldedMasks[c][row] & p.needs) != p.needs ||
-            (p.first >= 0 && foldedFirsts[c][row] != p.first))
+            (p.first >= 0 && int(sqlitelike::foldAscii(uint8_t(foldedText[o]))) != p.first))
             return false;
         return p.anything || p.maskDecides ||
                sqlitelike::match(p.bytes.constData(), foldedText.data() + o);

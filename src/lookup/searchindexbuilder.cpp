@@ -253,10 +253,9 @@ std::shared_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db, bool listsLa
     index->text.assign(bytes, '\0');
     size_t used = 1;
     for (int c = 0; c < SearchIndex::textColumns; ++c) {
-        // Masks and first bytes from the texts in the order they arrived, which
+        // Masks from the texts in the order they arrived, which
         // reads them straight through; only the copy below jumps about.
         std::vector<uint32_t> maskOf(n, 0);
-        std::vector<uint8_t> firstOf(n, 0);
         for (size_t r = 0; r < n; ++r) {
             if (rows[r].length[c] == SearchIndex::null || rows[r].length[c] == 0) continue;
             const std::string_view v = view(r, c);
@@ -266,11 +265,9 @@ std::shared_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db, bool listsLa
                 mask |= SearchIndex::charBit(static_cast<unsigned char>(ch));
             }
             maskOf[r] = mask;
-            firstOf[r] = uint8_t(sqlitelike::foldAscii(static_cast<unsigned char>(v[0])));
         }
         index->offsets[c].resize(n);
         index->masks[c].resize(n);
-        index->firsts[c].resize(n);
         char* const start = index->text.data();
         char* out = start + used;
         for (size_t i = 0; i < n; ++i) {
@@ -281,7 +278,6 @@ std::shared_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db, bool listsLa
             const uint32_t r = bySlug[i];
             const uint32_t length = rows[r].length[c];
             index->masks[c][i] = maskOf[r];
-            index->firsts[c][i] = firstOf[r];
             if (length == SearchIndex::null) {
                 index->offsets[c][i] = SearchIndex::null;
             } else if (length == 0) {
