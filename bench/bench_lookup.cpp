@@ -44,6 +44,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <deque>
 #include <optional>
 #include <sqlite3.h>
@@ -746,6 +747,63 @@ int main(int argc, char* argv[])
         if (!index || !SearchIndex::prepareDefinitions(db.handle())) return 1;
         std::printf("%.3f %.3f %ld\n", index->definitionsBuildMs(),
                     double(index->definitionsMemoryBytes()) / 1048576.0, peakMemoryMb());
+        return 0;
+    }
+    if (args.size() == 3 && args.at(1) == QLatin1String("--queries")) {
+        // The index alone answering the search box's statements for short
+        // texts (which select most of the rows), each kind several times:
+        // median and largest (ms) per text and kind. For profiling the
+        // index without the window around it.
+        Database db;
+        if (!db.open(Dictionary::databasePath(args.at(2)))) return 1;
+        const SearchIndex* index = SearchIndex::of(db.handle());
+        if (!index) return 1;
+        index->waitForLists();
+        lookup::SearchOptions kinds[5];
+        const char* kindNames[5] = {"prefix", "contains", "synonyms", "synonyms+contains",
+                                    "English"};
+        for (int k = 1; k < 5; ++k)
+            kinds[k].panelShown = true;
+        kinds[1].contains = true;
+        kinds[2].synonyms = true;
+        kinds[3].synonyms = kinds[3].contains = true;
+        kinds[4].english = true;
+        const QStringList texts = {QStringLiteral("c"),  QStringLiteral("co"),
+                                   QStringLiteral("es"), QStringLiteral("\u00e1"),
+                                   QStringLiteral("s"),  QStringLiteral("v"),
+                                   QStringLiteral("a_"), QStringLiteral("viga")};
+        for (const QString& typed : texts) {
+            for (int k = 0; k < 5; ++k) {
+                const lookup::Statement s = lookup::searchStatement(typed, kinds[k]);
+                // Wall time, and the thread's CPU time, which a loaded
+                // machine disturbs less.
+                std::vector<double> times, cpu;
+                size_t found = 0;
+                auto cpuMs = [] {
+                    timespec ts;
+                    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+                    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+                };
+                const int rounds = qEnvironmentVariableIntValue("BENCH_ROUNDS") > 0
+                                       ? qEnvironmentVariableIntValue("BENCH_ROUNDS")
+                                       : 15;
+                for (int i = 0; i < rounds; ++i) {
+                    QElapsedTimer t;
+                    t.start();
+                    const double c0 = cpuMs();
+                    SearchIndex::Rows rows;
+                    if (!index->run(db.handle(), s.query, s.values, &rows)) return 1;
+                    times.push_back(double(t.nsecsElapsed()) / 1e6);
+                    cpu.push_back(cpuMs() - c0);
+                    found = rows->size();
+                }
+                std::printf("%-6s %-18s %8zu rows  median %8.3f  max %8.3f ms  CPU median "
+                            "%8.3f  max %8.3f ms\n",
+                            qPrintable(typed), kindNames[k], found, median(times),
+                            *std::max_element(times.begin(), times.end()), median(cpu),
+                            *std::max_element(cpu.begin(), cpu.end()));
+            }
+        }
         return 0;
     }
     if (args.size() == 3 && args.at(1) == QLatin1String("--startup")) {

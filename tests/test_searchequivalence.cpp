@@ -165,7 +165,10 @@ const QStringList typedTexts = {
     "a%b", "_%_", "é%", "%é", "ã_", "100%", "b ", "b  ", " b", "  ", "\t", "viga ", " viga", "€",
     "😀", "_😀", "ß", "SS", "ı", "I", "k", "K", "-", "z", "zz", "telha viga", "x y",
     // Pieces the trigram lists select, alone and between wildcards.
-    "iga", "gavi", "ÇÃOvi", "ção%a", "viga_", "%água%", "elha%ção", "a_água", "😀😀"};
+    "iga", "gavi", "ÇÃOvi", "ção%a", "viga_", "%água%", "elha%ção", "a_água", "😀😀",
+    // Pieces of two bytes, which the lists of pairs answer: alone, with a
+    // wildcard beside them, two of them, none found, an accented letter's.
+    "ga", "Ga", "gA", "ab_", "_ab", "ab%ba", "ç%", "%ç", "ãü", "'a", "a ", "qw", "çÇ"};
 
 } // namespace
 
@@ -597,6 +600,33 @@ private Q_SLOTS:
         q.setStatement(s);
         QVERIFY(q.open());
         QCOMPARE(q.fieldByName(QStringLiteral("nome")), QStringLiteral("Novo termo"));
+    }
+
+    // Texts LIKE reads otherwise than as their bytes (a letter's bytes with
+    // one more continuation byte, a lead byte alone, an overlong form), and
+    // one holding a NUL: found by their short pieces exactly as SQLite does.
+    void shortPiecesInTextsReadOtherwise()
+    {
+        Database other;
+        QVERIFY(other.openMemory());
+        QVERIFY(other.execScript(QStringLiteral(
+            "CREATE TABLE verbetes (slug TEXT, nome TEXT, significado TEXT, sinonimos TEXT,"
+            " ingles TEXT, tema TEXT, imagem TEXT, copyright TEXT);"
+            "INSERT INTO verbetes VALUES"
+            " ('a1', CAST(x'C3A1A1' AS TEXT), '', CAST(x'C3A1A1' AS TEXT),"
+            "  CAST(x'C3A1A1' AS TEXT), '', '', '1'),"
+            " ('a2', CAST(x'6573C3' AS TEXT), '', CAST(x'C36573' AS TEXT), 'es', '', '', '2'),"
+            " ('a3', CAST(x'C1A1' AS TEXT), '', CAST(x'E1' AS TEXT), CAST(x'C1A1' AS TEXT),"
+            "  '', '', '3'),"
+            " ('a4', 'á', '', 'á, es', 'Es', '', '', '4'),"
+            " ('a5', CAST(x'650073' AS TEXT), '', CAST(x'7300C3A1' AS TEXT), '', '', '', '5'),"
+            " ('es', 'nada', '', '', CAST(x'C3A1FF' AS TEXT), '', '', '6');")));
+        QVERIFY(SearchIndex::of(other.handle()));
+        for (const QString& t :
+             {QStringLiteral("á"), QStringLiteral("es"), QStringLiteral("ES"), QStringLiteral("s"),
+              QStringLiteral("\uFFFD"), QStringLiteral("e%s"), QStringLiteral("á_")})
+            for (const auto& [name, options] : optionSets)
+                compareWithSqlite(other, lookup::searchStatement(t, options));
     }
 
     // Where memory cannot give SQLite's answer the statements run in SQLite.

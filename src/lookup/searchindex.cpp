@@ -135,6 +135,8 @@ SearchIndex::Pattern::Pattern(const QByteArray& pattern) : bytes(pattern)
             from = k + 1;
         }
     }
+    holdsPiece = pieces.size() == 1 && all.size() == size_t(bytes.size()) &&
+                 all.find('_') == std::string_view::npos && all.front() == '%' && all.back() == '%';
 }
 
 bool SearchIndex::answers(lookup::Query query, const QVariantList& values)
@@ -152,8 +154,7 @@ size_t SearchIndex::memoryBytes() const
         rowid->capacity() * sizeof(qint64) + tema.capacity() * sizeof(uint32_t) + flags.capacity() +
         (bySinonimos.capacity() + byIngles.capacity()) * sizeof(uint32_t) + text.capacity();
     for (int c = 0; c < textColumns; ++c)
-        bytes +=
-            (offsets[c].capacity() + masks[c].capacity()) * sizeof(uint32_t) + firsts[c].capacity();
+        bytes += (offsets[c].capacity() + masks[c].capacity()) * sizeof(uint32_t);
     for (const auto& [value, id] : temaValues)
         bytes += value.capacity() + sizeof(id) + 32;
     for (const auto& [need, list] : candidateRows)
@@ -170,6 +171,8 @@ size_t SearchIndex::lookupMemoryBytes() const
     for (int w = 0; w < 2; ++w)
         bytes += (prefixOrder[w].capacity() + foldedPrefixOrder[w].capacity()) * sizeof(uint32_t);
     for (const TrigramIndex& g : grams)
+        bytes += g.memoryBytes();
+    for (const TrigramIndex& g : pairs)
         bytes += g.memoryBytes();
     return bytes;
 }
@@ -198,13 +201,27 @@ bool SearchIndex::run(sqlite3* db, lookup::Query query, const QVariantList& valu
 
     const std::vector<qint64>& rowid = *this->rowid;
     const size_t n = rowid.size();
-    // Room for every row: pages never written are never touched, and a long
-    // result is not copied on its way up.
     std::vector<qint64> rows;
-    rows.reserve(n);
     auto inSlugOrder = [&](auto keep) { searchindexparts::collectInSlugOrder(rowid, rows, keep); };
+    // A column's own order holds its NULL and empty texts first: a pattern
+    // that needs a character need not walk them.
     auto inOrderOf = [&](const std::vector<uint32_t>& order, auto keep) {
-        searchindexparts::collectInOrderOf(rowid, order, rows, keep);
+        searchindexparts::collectInOrderOf(rowid, order, 0, rows, keep);
+    };
+    auto filledInOrderOf = [&](Column c, const std::vector<uint32_t>& order, const Pattern& p,
+                               auto keep) {
+        size_t from = 0;
+        if (!p.anything) {
+            size_t high = order.size();
+            while (from < high) {
+                const size_t mid = from + (high - from) / 2;
+                if (exactText(c, order[mid]).empty())
+                    from = mid + 1;
+                else
+                    high = mid;
+            }
+        }
+        searchindexparts::collectInOrderOf(rowid, order, from, rows, keep);
     };
 
     // Through the indexes where the patterns select; otherwise a scan.
@@ -219,7 +236,8 @@ bool SearchIndex::run(sqlite3* db, lookup::Query query, const QVariantList& valu
         break;
     case Kind::Synonyms:
         lookUpOr({{Sinonimos, false, &v[0]}}, Space::Sinonimos, [&] {
-            inOrderOf(bySinonimos, [&](size_t i) { return like(v[0], Sinonimos, i); });
+            filledInOrderOf(Sinonimos, bySinonimos, v[0],
+                            [&](size_t i) { return like(v[0], Sinonimos, i); });
         });
         break;
     case Kind::SynonymsNameOrSlug:
@@ -232,8 +250,10 @@ bool SearchIndex::run(sqlite3* db, lookup::Query query, const QVariantList& valu
                  });
         break;
     case Kind::English:
-        lookUpOr({{Ingles, false, &v[0]}}, Space::Ingles,
-                 [&] { inOrderOf(byIngles, [&](size_t i) { return like(v[0], Ingles, i); }); });
+        lookUpOr({{Ingles, false, &v[0]}}, Space::Ingles, [&] {
+            filledInOrderOf(Ingles, byIngles, v[0],
+                            [&](size_t i) { return like(v[0], Ingles, i); });
+        });
         break;
     case Kind::Letter:
         lookUpOr({{Slug, false, &v[0]}}, Space::Slug,
@@ -319,7 +339,8 @@ bool SearchIndex::lookUp(const Condition* conditions, int count, Space space,
     enum class Source
     {
         Start, // a beginning, in the sorted texts
-        Grams  // pieces of three bytes or more, in the trigram lists
+        Grams, // pieces of three bytes or more, in the trigram lists
+        Pairs  // pieces of two bytes, in the lists of pairs of the exact texts
     };
     Source sources[3];
     std::vector<uint32_t> keys[3];
@@ -348,8 +369,18 @@ bool SearchIndex::lookUp(const Condition* conditions, int count, Space space,
                 TrigramIndex::appendKeys(folded, &keys[k]);
             }
         }
+        if (!keys[k].empty()) {
+            sources[k] = Source::Grams;
+            continue;
+        }
+        // Nothing of three bytes: an exact pattern's pieces of two bytes
+        // are looked up whole among the pairs. Those lists are of the exact
+        // texts, so they say nothing of the folded ones.
+        if (c.folded) return false;
+        for (const std::string_view piece : p.pieces)
+            if (piece.size() == 2) TrigramIndex::appendKeys(piece, &keys[k], 2);
         if (keys[k].empty()) return false;
-        sources[k] = Source::Grams;
+        sources[k] = Source::Pairs;
     }
 
     const size_t n = rowid->size();
@@ -362,11 +393,43 @@ bool SearchIndex::lookUp(const Condition* conditions, int count, Space space,
     auto inSpace = [&](Column c, uint32_t item) {
         return spaceOf(c) == space ? item : rowOf(spaceOf(c), item);
     };
+    bool answered[3] = {}; // by another condition's list
     for (int k = 0; k < count; ++k) {
         const Condition& c = conditions[k];
         const Pattern& p = *c.pattern;
         for (const uint32_t item : irregularItems[c.column])
             maybe.push_back(inSpace(c.column, item));
+        if (answered[k]) continue;
+        if (sources[k] == Source::Pairs) {
+            // A pair's list names exactly the texts holding it (an ASCII byte
+            // is a character of its own in any text, and an accented letter's
+            // bytes are that letter in a regular one): a pattern asking only
+            // for that piece takes its rows without reading them. The list of
+            // term and slug names a row when either holds the pair, so there
+            // it answers alone only a statement asking the same of both.
+            bool sure = p.holdsPiece;
+            uint8_t bits = uint8_t(1u << c.column);
+            if (sure && (c.column == Nome || c.column == Slug)) {
+                const Column other = c.column == Nome ? Slug : Nome;
+                int partner = -1;
+                for (int j = k + 1; j < count; ++j)
+                    if (conditions[j].column == other && !conditions[j].folded &&
+                        conditions[j].pattern->bytes == p.bytes)
+                        partner = j;
+                sure = partner >= 0;
+                if (sure) {
+                    answered[partner] = true;
+                    bits |= uint8_t(1u << other);
+                }
+            }
+            for (const uint32_t item : pairsOf(c.column).candidates(std::move(keys[k]))) {
+                if (sure && !(irregular[rowOf(spaceOf(c.column), item)] & bits))
+                    set(inSpace(c.column, item));
+                else
+                    maybe.push_back(inSpace(c.column, item));
+            }
+            continue;
+        }
         if (sources[k] == Source::Grams) {
             for (const uint32_t item : gramsOf(c.column).candidates(std::move(keys[k])))
                 maybe.push_back(inSpace(c.column, item));
@@ -403,13 +466,8 @@ bool SearchIndex::lookUp(const Condition* conditions, int count, Space space,
     }
     for (const uint32_t item : maybe)
         if (!isSet(item) && holds(conditions, count, rowOf(space, item))) set(item);
-    const std::vector<qint64>& ids = *rowid;
-    for (size_t w = 0; w < hit.size(); ++w) {
-        for (uint64_t bits = hit[w]; bits; bits &= bits - 1) {
-            const uint32_t item = uint32_t(w * 64 + size_t(std::countr_zero(bits)));
-            rows.push_back(ids[rowOf(space, item)]);
-        }
-    }
+    searchindexparts::appendSetBits(hit, *rowid, rows,
+                                    [&](uint32_t item) { return rowOf(space, item); });
     return true;
 }
 

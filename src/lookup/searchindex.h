@@ -262,6 +262,8 @@ private:
         std::string_view start;               // up to the first wildcard
         bool startThenAnything = false;       // start, then only '%' (one or more)
         std::vector<std::string_view> pieces; // the runs between wildcards
+        // '%', one piece, '%' (no '_'): a text matches when it holds the piece.
+        bool holdsPiece = false;
     };
     static uint32_t charBit(unsigned char byte);
 
@@ -269,7 +271,7 @@ private:
     {
         const uint32_t o = offsets[c][row];
         if (o == null || (masks[c][row] & p.needs) != p.needs ||
-            (p.first >= 0 && firsts[c][row] != p.first))
+            (p.first >= 0 && int(sqlitelike::foldAscii(uint8_t(text[o]))) != p.first))
             return false;
         return p.anything || p.maskDecides ||
                sqlitelike::match(p.bytes.constData(), text.data() + o);
@@ -317,7 +319,6 @@ private:
     std::shared_ptr<std::vector<qint64>> rowid = std::make_shared<std::vector<qint64>>();
     std::vector<uint32_t> offsets[textColumns]; // into text; null for NULL
     std::vector<uint32_t> masks[textColumns];   // charBit of every byte up to the first NUL
-    std::vector<uint8_t> firsts[textColumns];   // first byte, ASCII folded; 0 when empty
     std::vector<uint32_t> tema;                 // into temaValues; null for NULL
     std::vector<uint8_t> flags;
     // Equality with a bound value reads a text up to its NUL; a column whose
@@ -346,13 +347,12 @@ private:
     // usual case) shares its text.
     std::vector<uint32_t> foldedOffsets[textColumns];
     std::vector<uint32_t> foldedMasks[textColumns];
-    std::vector<uint8_t> foldedFirsts[textColumns];
     std::vector<char> foldedText;
     bool foldedLike(const Pattern& p, Column c, size_t row) const
     {
         const uint32_t o = foldedOffsets[c][row];
         if (o == null || (foldedMasks[c][row] & p.needs) != p.needs ||
-            (p.first >= 0 && foldedFirsts[c][row] != p.first))
+            (p.first >= 0 && int(sqlitelike::foldAscii(uint8_t(foldedText[o]))) != p.first))
             return false;
         return p.anything || p.maskDecides ||
                sqlitelike::match(p.bytes.constData(), foldedText.data() + o);
@@ -391,6 +391,14 @@ private:
     const TrigramIndex& gramsOf(Column c) const
     {
         return grams[c == Sinonimos ? 1 : c == Ingles ? 2 : 0];
+    }
+    // Lists of the two-byte runs of the exact texts, in the same three
+    // spaces: a piece of two bytes (two letters, one accented letter) is
+    // found there without reading the texts.
+    TrigramIndex pairs[3] = {TrigramIndex(2), TrigramIndex(2), TrigramIndex(2)};
+    const TrigramIndex& pairsOf(Column c) const
+    {
+        return pairs[c == Sinonimos ? 1 : c == Ingles ? 2 : 0];
     }
     Space spaceOf(Column c) const
     {

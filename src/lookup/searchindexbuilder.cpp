@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <mutex>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sqlite3.h>
 #include <string_view>
 #include <thread>
@@ -96,6 +100,16 @@ std::shared_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db, bool listsLa
 {
     QElapsedTimer clock;
     clock.start();
+#ifdef __GLIBC__
+    // The build's scratch copy of the table is hundreds of megabytes, and
+    // glibc raises its threshold for giving blocks their own mapping to the
+    // largest block freed: every block up to 32 MB made after it (the
+    // definitions' words, each result) then comes from the heap, which keeps
+    // what is freed. A fixed threshold hands such blocks back when freed,
+    // which lowers the peak at a million entries by some 20 MB.
+    static std::once_flag fixed;
+    std::call_once(fixed, [] { mallopt(M_MMAP_THRESHOLD, 16 << 20); });
+#endif
     // ORDER BY compares the stored bytes; in a UTF-16 file those are not the
     // UTF-8 bytes held here.
     {
@@ -239,10 +253,9 @@ std::shared_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db, bool listsLa
     index->text.assign(bytes, '\0');
     size_t used = 1;
     for (int c = 0; c < SearchIndex::textColumns; ++c) {
-        // Masks and first bytes from the texts in the order they arrived, which
+        // Masks from the texts in the order they arrived, which
         // reads them straight through; only the copy below jumps about.
         std::vector<uint32_t> maskOf(n, 0);
-        std::vector<uint8_t> firstOf(n, 0);
         for (size_t r = 0; r < n; ++r) {
             if (rows[r].length[c] == SearchIndex::null || rows[r].length[c] == 0) continue;
             const std::string_view v = view(r, c);
@@ -252,11 +265,9 @@ std::shared_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db, bool listsLa
                 mask |= SearchIndex::charBit(static_cast<unsigned char>(ch));
             }
             maskOf[r] = mask;
-            firstOf[r] = uint8_t(sqlitelike::foldAscii(static_cast<unsigned char>(v[0])));
         }
         index->offsets[c].resize(n);
         index->masks[c].resize(n);
-        index->firsts[c].resize(n);
         char* const start = index->text.data();
         char* out = start + used;
         for (size_t i = 0; i < n; ++i) {
@@ -267,7 +278,6 @@ std::shared_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db, bool listsLa
             const uint32_t r = bySlug[i];
             const uint32_t length = rows[r].length[c];
             index->masks[c][i] = maskOf[r];
-            index->firsts[c][i] = firstOf[r];
             if (length == SearchIndex::null) {
                 index->offsets[c][i] = SearchIndex::null;
             } else if (length == 0) {
@@ -366,6 +376,16 @@ void SearchIndex::buildLookup()
     });
     grams[2].build(uint32_t(n), [&](uint32_t k, std::vector<std::string_view>& views) {
         views.push_back(foldedOf(Ingles, byIngles[k]));
+    });
+    pairs[0].build(uint32_t(n), [&](uint32_t i, std::vector<std::string_view>& views) {
+        views.push_back(exactText(Nome, i));
+        views.push_back(exactText(Slug, i));
+    });
+    pairs[1].build(uint32_t(n), [&](uint32_t k, std::vector<std::string_view>& views) {
+        views.push_back(exactText(Sinonimos, bySinonimos[k]));
+    });
+    pairs[2].build(uint32_t(n), [&](uint32_t k, std::vector<std::string_view>& views) {
+        views.push_back(exactText(Ingles, byIngles[k]));
     });
 }
 

@@ -34,7 +34,6 @@ void SearchIndex::buildFolded()
     for (int c = 0; c < textColumns; ++c) {
         foldedOffsets[c].assign(n, null);
         foldedMasks[c].assign(n, 0);
-        foldedFirsts[c].assign(n, 0);
     }
     for (size_t i = 0; i < n; ++i) {
         // The term before the slug, which may then share its folded text.
@@ -64,8 +63,6 @@ void SearchIndex::buildFolded()
             for (const char ch : folded)
                 mask |= charBit(static_cast<unsigned char>(ch));
             foldedMasks[c][i] = mask;
-            foldedFirsts[c][i] =
-                uint8_t(sqlitelike::foldAscii(static_cast<unsigned char>(folded[0])));
         }
     }
     foldedText.shrink_to_fit();
@@ -75,8 +72,7 @@ size_t SearchIndex::foldedMemoryBytes() const
 {
     size_t bytes = foldedText.capacity();
     for (int c = 0; c < textColumns; ++c)
-        bytes += (foldedOffsets[c].capacity() + foldedMasks[c].capacity()) * sizeof(uint32_t) +
-                 foldedFirsts[c].capacity();
+        bytes += (foldedOffsets[c].capacity() + foldedMasks[c].capacity()) * sizeof(uint32_t);
     return bytes;
 }
 

@@ -2,13 +2,14 @@
 
 #include "textsort.h"
 
-void TrigramIndex::appendKeys(std::string_view text, std::vector<uint32_t>* keys)
+void TrigramIndex::appendKeys(std::string_view text, std::vector<uint32_t>* keys, int width)
 {
-    if (text.size() < 3) return;
+    if (text.size() < size_t(width)) return;
     auto at = [&](size_t i) { return uint32_t(textsort::lowerAscii(uint8_t(text[i]))); };
-    uint32_t key = (at(0) << 8) | at(1);
-    for (size_t i = 2; i < text.size(); ++i) {
-        key = ((key << 8) | at(i)) & 0xFFFFFF;
+    const uint32_t keep = width == 3 ? 0xFFFFFF : 0xFFFF;
+    uint32_t key = width == 3 ? (at(0) << 8) | at(1) : at(0);
+    for (size_t i = size_t(width) - 1; i < text.size(); ++i) {
+        key = ((key << 8) | at(i)) & keep;
         keys->push_back(key);
     }
 }

@@ -15,13 +15,21 @@
 // of a piece's trigrams are the only ones that can hold the piece; the
 // caller checks those few with the real rule.
 //
+// Made with width 2, the lists are of two-byte runs instead: there a list
+// names exactly the items holding its run, which answers the short pieces
+// (two letters, one accented letter) that select too little for trigrams.
+//
 // Each list is kept as the gaps between its ascending items, seven bits a
 // byte (a byte or two for most gaps), about a third of plain numbers.
 class TrigramIndex
 {
 public:
-    // The trigrams of a text, appended (unsorted, repeated).
-    static void appendKeys(std::string_view text, std::vector<uint32_t>* keys);
+    explicit TrigramIndex(int width = 3) : width(width) {}
+
+    // The trigrams (or runs of width bytes) of a text, appended (unsorted,
+    // repeated).
+    static void appendKeys(std::string_view text, std::vector<uint32_t>* keys, int width = 3);
+    int runWidth() const { return width; }
     // Sorted and each once.
     static void settleKeys(std::vector<uint32_t>* keys);
 
@@ -76,6 +84,7 @@ private:
     std::vector<uint8_t> data;
     size_t total = 0;
     bool made = false;
+    int width = 3;
 };
 
 template <class Texts> void TrigramIndex::build(uint32_t n, const Texts& texts)
@@ -89,10 +98,12 @@ template <class Texts> void TrigramIndex::build(uint32_t n, const Texts& texts)
         views.clear();
         texts(item, views);
         for (const std::string_view v : views) {
-            if (v.size() < 3) continue;
-            uint32_t key = (uint32_t(lower(v[0])) << 8) | lower(v[1]);
-            for (size_t i = 2; i < v.size(); ++i) {
-                key = ((key << 8) | lower(v[i])) & 0xFFFFFF;
+            if (v.size() < size_t(width)) continue;
+            const uint32_t keep = width == 3 ? 0xFFFFFF : 0xFFFF;
+            uint32_t key =
+                width == 3 ? (uint32_t(lower(v[0])) << 8) | lower(v[1]) : uint32_t(lower(v[0]));
+            for (size_t i = size_t(width) - 1; i < v.size(); ++i) {
+                key = ((key << 8) | lower(v[i])) & keep;
                 Entry& e = table[key];
                 if (e.count > 0 && e.last == item) continue;
                 use(key, e);
