@@ -25,7 +25,7 @@ void MainWindow::setupShare()
 
 void MainWindow::copyDefinition()
 {
-    QGuiApplication::clipboard()->setText(ui->Label5->text());
+    QGuiApplication::clipboard()->setText(shownDefinition());
 }
 
 void MainWindow::copyEntry()
