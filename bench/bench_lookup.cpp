@@ -35,6 +35,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QProcess>
@@ -484,12 +485,11 @@ private:
         settle();
     }
 
-    // The lookup side of the search in definitions and of the linked terms,
-    // whose windows are not there yet: each definitions keystroke opens the
-    // list's query on the statement and lets the list show it (the
-    // definitions' words read before, as the first such search reads them);
-    // the linked terms of entries spread over the list, each found in its
-    // definition as the entry panel would.
+    // The search in definitions through the window's "Definições" option
+    // (the definitions' words read before, as the first such search reads
+    // them); the entry panel showing entries spread over the list with their
+    // definitions' links, and a link of each followed; the linked terms
+    // alone, as the panel finds them.
     void definitionsAndLinks()
     {
         sqlite3* db = dm->database().handle();
@@ -500,21 +500,42 @@ private:
                     double(prepared.nsecsElapsed()) / 1e6,
                     double(prepared.nsecsElapsed()) / 1e3 /
                         std::max(1, SearchIndex::of(db)->size()));
-        Group& g = group(QStringLiteral("definitions keystroke"));
-        g.reruns = false;
-        for (const QString& w :
-             {QStringLiteral("viga"), QStringLiteral("girassol"), QStringLiteral("cliente"),
-              QStringLiteral("método"), QStringLiteral("garfos vaca")}) {
-            for (qsizetype n = 1; n <= w.size(); ++n) {
-                const std::optional<lookup::Statement> st = lookup::definitionsStatement(w.left(n));
-                if (!st) continue;
-                QElapsedTimer t;
-                t.start();
-                dm->show(*st);
-                settle();
-                record(g, t);
-            }
+        settle();
+        click(control<QAbstractButton>("SpeedButton38"), nullptr);
+        click(control<QAbstractButton>("CheckBox4"), nullptr);
+        group(QStringLiteral("definitions keystroke")).reruns = false;
+        typeWords(QStringLiteral("definitions keystroke"),
+                  {QStringLiteral("viga"), QStringLiteral("girassol"), QStringLiteral("cliente"),
+                   QStringLiteral("método"), QStringLiteral("garfos vaca")});
+        shoot(QStringLiteral("definicoes"));
+        click(control<QAbstractButton>("SpeedButton49"), nullptr);
+
+        // Each entry made current in the whole list, timed until the panel
+        // is painted; then its first link followed as a click does.
+        Group& shown = group(QStringLiteral("entry shown (with links)"));
+        shown.reruns = false;
+        Group& followed = group(QStringLiteral("link followed"));
+        followed.reruns = false;
+        auto* definition = control<QLabel>("Label5");
+        const SearchIndex* whole = SearchIndex::of(db);
+        for (int i = 0; whole && i < 50; ++i) {
+            dm->show({lookup::Query::WholeListPlain, {}});
+            settle();
+            // Midway between the fiftieths: never the row the whole list opens on.
+            const int row = int(qint64(whole->size()) * (2 * i + 1) / 100);
+            QElapsedTimer t;
+            t.start();
+            dm->moveToRow(row);
+            settle();
+            shown.samples.push_back({double(t.nsecsElapsed()) / 1e6, {}, row, {}});
+            if (definition->focusPolicy() == Qt::NoFocus) continue; // no link
+            t.start();
+            Q_EMIT definition->linkActivated(QStringLiteral("0"));
+            settle();
+            followed.samples.push_back({double(t.nsecsElapsed()) / 1e6, {}, row, {}});
         }
+        shoot(QStringLiteral("ligacao"));
+
         Group& links = group(QStringLiteral("linked terms of an entry"));
         links.reruns = false;
         Statement read(db,

@@ -1,5 +1,6 @@
-// The entry panel: what it shows for each kind of entry, the definition's
-// type size buttons and the picture viewer.
+// The entry panel: what it shows for each kind of entry, the terms a
+// definition names as links to follow, the definition's type size buttons
+// and the picture viewer.
 
 #include "app/forms.h"
 #include "app/startup.h"
@@ -14,11 +15,17 @@
 #include "support/program.h"
 #include "widgets/controls.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 
@@ -43,7 +50,66 @@ QList<dictionary::Entry> displayEntries()
         {"broken", "Quebrada", "Arquivo que não é imagem.", "", "", "", "quebrada.jpg", "Fulano"},
         {"cupula", "Cúpula", "Meia esfera.", "", "", "Arquitetura-eclesiastica", "", ""},
         {"jpeg", "Foto", "Imagem JPEG sem extensão.", "", "", "", "foto.jpg", ""},
+        // Definitions naming other entries: markup that must show as typed,
+        // a longer term over its first word, the entry's own term, a term
+        // named twice, two entries with one slug.
+        {"sinais", "Sinais",
+         "Use <b>negrito</b> & \"aspas\" &amp; a < b > c\nlinha 2  com  dois espaços; ver Pilar e "
+         "viga metálica.",
+         "", "", "", "", ""},
+        {"viga-metalica", "Viga metálica",
+         "Viga de aço; toda viga metálica pesa menos que a viga de concreto.", "", "", "", "", ""},
+        {"caixa", "Caixa", "Recipiente.", "", "", "", "", ""},
+        {"caixa", "Caixa d'água", "Reservatório elevado.", "", "", "", "", ""},
+        {"reservatorio", "Reservatório", "Ver caixa d’agua e caixa.", "", "", "", "", ""},
     };
+}
+
+// A link as the definition label shows it: its text, its target, and where
+// its first character is in the label's text document.
+struct ShownLink
+{
+    QString text;
+    QString target;
+    int position = 0;
+};
+
+QTextDocument* documentOf(QLabel* label)
+{
+    return label->findChild<QTextDocument*>();
+}
+
+QList<ShownLink> linksShown(QLabel* label)
+{
+    QList<ShownLink> links;
+    const QTextDocument* document = documentOf(label);
+    if (!document) return links;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (!f.charFormat().isAnchor()) continue;
+            const QString target = f.charFormat().anchorHref();
+            if (!links.isEmpty() && links.last().target == target &&
+                links.last().position + links.last().text.size() == f.position())
+                links.last().text += f.text();
+            else
+                links.append({f.text(), target, f.position()});
+        }
+    }
+    return links;
+}
+
+// The middle of a link's first character, in the label, where a click lands.
+QPoint pointOf(QLabel* label, const ShownLink& link)
+{
+    QTextDocument* document = documentOf(label);
+    const QTextBlock block = document->findBlock(link.position);
+    const QTextLayout* layout = block.layout();
+    const int at = link.position - block.position();
+    const QTextLine line = layout->lineForTextPosition(at);
+    const qreal x = (line.cursorToX(at) + line.cursorToX(at + 1)) / 2;
+    const QPointF inDocument = layout->position() + QPointF(x, line.y() + line.height() / 2);
+    return label->contentsRect().topLeft() + inDocument.toPoint();
 }
 
 struct Program : ProgramFixture
@@ -183,7 +249,7 @@ private Q_SLOTS:
         const Dataset* q = rowsOf(p.dm, "lookup");
         QVERIFY(p.entryPanelInFront());
         QCOMPARE(p.text("DBText1"), q->fieldByName(QStringLiteral("nome")));
-        QCOMPARE(p.text("Label5"), q->fieldByName(QStringLiteral("significado")));
+        QCOMPARE(p.window->shownDefinition(), q->fieldByName(QStringLiteral("significado")));
         QVERIFY2(near(shownColour(p.child<ImageBox>(QStringLiteral("Image1"))), picture),
                  qPrintable(shownColour(p.child<ImageBox>(QStringLiteral("Image1"))).name()));
         QCOMPARE(p.text("Label7"), credit);
@@ -345,6 +411,102 @@ private Q_SLOTS:
         QCOMPARE(background, formlook::color(p.child(QStringLiteral("Panel4"))));
         QCOMPARE(size, QSize(819, 577));
         QVERIFY(frameless);
+    }
+
+    // The phrases of a definition that name other entries are links to
+    // them; the definition still reads, and copies, exactly as typed.
+    void links_data()
+    {
+        QTest::addColumn<QString>("slug");
+        QTest::addColumn<QStringList>("links");   // as shown
+        QTest::addColumn<QStringList>("targets"); // the term each one shows
+        QTest::newRow("markup as typed") << "sinais" << QStringList{"Pilar", "viga metálica"}
+                                         << QStringList{"Pilar", "Viga metálica"};
+        QTest::newRow("own term and repeats")
+            << "viga-metalica" << QStringList{"Viga"} << QStringList{"Viga"};
+        QTest::newRow("one slug, two entries")
+            << "reservatorio" << QStringList{"caixa d’agua", "caixa"}
+            << QStringList{"Caixa d'água", "Caixa"};
+        QTest::newRow("none") << "pilar" << QStringList() << QStringList();
+    }
+
+    void links()
+    {
+        QFETCH(QString, slug);
+        QFETCH(QStringList, links);
+        QFETCH(QStringList, targets);
+        Program& p = *program;
+        auto* definition = p.child<QLabel>(QStringLiteral("Label5"));
+        p.show(slug);
+        const QString typed = p.dm->currentEntry().significado;
+        QCOMPARE(documentOf(definition)->toPlainText(), typed);
+        QCOMPARE(QAccessible::queryAccessibleInterface(definition)->text(QAccessible::Name), typed);
+        QStringList shown;
+        for (const ShownLink& link : linksShown(definition))
+            shown << link.text;
+        QCOMPARE(shown, links);
+        // Only a definition with links is a stop of the Tab key.
+        QCOMPARE(definition->focusPolicy(), links.isEmpty() ? Qt::NoFocus : Qt::TabFocus);
+
+        QGuiApplication::clipboard()->clear();
+        p.child<QMenu>(QStringLiteral("PopupMenu1"))->actions().value(0)->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), typed);
+
+        for (qsizetype i = 0; i < targets.size(); ++i) {
+            p.show(slug);
+            const ShownLink link = linksShown(definition).value(i);
+            QTest::mouseClick(definition, Qt::LeftButton, {}, pointOf(definition, link));
+            QApplication::processEvents();
+            QCOMPARE(p.text("DBText1"), targets[i]);
+            QCOMPARE(p.dm->currentEntry().nome, targets[i]);
+            QCOMPARE(p.selectedEntry(), targets[i]);
+            QVERIFY(p.entryPanelInFront());
+        }
+    }
+
+    // Tab enters the definition at its first link and steps to the next,
+    // Shift+Tab at its last; Enter follows the one it is on.
+    void linksByKeyboard()
+    {
+        Program& p = *program;
+        auto* definition = p.child<QLabel>(QStringLiteral("Label5"));
+        p.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p.window));
+        // The control Tab leaves for the definition.
+        auto tabInto = [&] {
+            QWidget* before = definition->previousInFocusChain();
+            while (before != definition && !(before->isVisible() && before->isEnabled() &&
+                                             (before->focusPolicy() & Qt::TabFocus)))
+                before = before->previousInFocusChain();
+            before->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(before, Qt::Key_Tab);
+            QVERIFY(definition->hasFocus());
+            QCOMPARE(definition->selectedText(), QStringLiteral("caixa d’agua"));
+        };
+        p.show(QStringLiteral("reservatorio"));
+        tabInto();
+        QTest::keyClick(definition, Qt::Key_Tab);
+        QVERIFY(definition->hasFocus());
+        QCOMPARE(definition->selectedText(), QStringLiteral("caixa"));
+        QTest::keyClick(definition, Qt::Key_Return);
+        QApplication::processEvents();
+        QCOMPARE(p.text("DBText1"), QStringLiteral("Caixa"));
+
+        // Shift+Tab from the control after it lands on the last link.
+        p.show(QStringLiteral("reservatorio"));
+        QWidget* after = definition->nextInFocusChain();
+        while (after != definition &&
+               !(after->isVisible() && after->isEnabled() && (after->focusPolicy() & Qt::TabFocus)))
+            after = after->nextInFocusChain();
+        after->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(definition->hasFocus());
+        QCOMPARE(definition->selectedText(), QStringLiteral("caixa"));
+
+        tabInto();
+        QTest::keyClick(definition, Qt::Key_Return);
+        QApplication::processEvents();
+        QCOMPARE(p.text("DBText1"), QStringLiteral("Caixa d'água"));
     }
 };
 

@@ -203,7 +203,7 @@ private Q_SLOTS:
         QCOMPARE(p.rowsShown("DBGrid1"), QStringList{"Vigota"});
         QCOMPARE(p.statement(), lookup::searchStatement(QStringLiteral("Vigota"), {}));
         QCOMPARE(p.child<QLabel>("DBText1")->text(), QStringLiteral("Vigota"));
-        QCOMPARE(p.child<QLabel>("Label5")->text(), QStringLiteral("Viga pequena de laje."));
+        QCOMPARE(p.window->shownDefinition(), QStringLiteral("Viga pequena de laje."));
         QVERIFY(p.child<QToolButton>("SpeedButton51")->isEnabled());
         QCOMPARE(p.suggestions(), QStringList());
         QCOMPARE(p.statusLine(), QString());

@@ -1,11 +1,13 @@
 // The search box: the statement for each text and option, what the list and
 // the entry panel show, "Nada encontrado", the advanced panel and its options,
-// the theme chooser's reset and the keyboard of the search box.
+// the search in definitions, the theme chooser's reset and the keyboard of
+// the search box.
 
 #include "app/startup.h"
 #include "data/datasetmodel.h"
 #include "data/dictionary.h"
 #include "lookup/lookupsql.h"
+#include "lookup/searchindex.h"
 #include "mainwindow/mainwindow.h"
 #include "platform/scriptedplatform.h"
 #include "support/fixture.h"
@@ -18,6 +20,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -283,21 +286,34 @@ private Q_SLOTS:
     }
 
     // The English option clears the other two and the other two clear it;
-    // synonyms and contains go together.
+    // synonyms and contains go together. "Definições" goes with none.
     void optionsExclusivity_data()
     {
         QTest::addColumn<QStringList>("clicks");
-        QTest::addColumn<QList<bool>>("ticked"); // CheckBox1..3 afterwards
+        QTest::addColumn<QList<bool>>("ticked"); // CheckBox1..4 afterwards
         QTest::newRow("synonyms then contains")
-            << QStringList{"CheckBox1", "CheckBox2"} << QList<bool>{true, true, false};
+            << QStringList{"CheckBox1", "CheckBox2"} << QList<bool>{true, true, false, false};
         QTest::newRow("english clears both") << QStringList{"CheckBox1", "CheckBox2", "CheckBox3"}
-                                             << QList<bool>{false, false, true};
+                                             << QList<bool>{false, false, true, false};
         QTest::newRow("synonyms clears english")
-            << QStringList{"CheckBox3", "CheckBox1"} << QList<bool>{true, false, false};
+            << QStringList{"CheckBox3", "CheckBox1"} << QList<bool>{true, false, false, false};
         QTest::newRow("contains clears english")
-            << QStringList{"CheckBox3", "CheckBox2"} << QList<bool>{false, true, false};
+            << QStringList{"CheckBox3", "CheckBox2"} << QList<bool>{false, true, false, false};
         QTest::newRow("english off again")
-            << QStringList{"CheckBox3", "CheckBox3"} << QList<bool>{false, false, false};
+            << QStringList{"CheckBox3", "CheckBox3"} << QList<bool>{false, false, false, false};
+        QTest::newRow("definitions clear synonyms and contains")
+            << QStringList{"CheckBox1", "CheckBox2", "CheckBox4"}
+            << QList<bool>{false, false, false, true};
+        QTest::newRow("definitions clear english")
+            << QStringList{"CheckBox3", "CheckBox4"} << QList<bool>{false, false, false, true};
+        QTest::newRow("synonyms clear definitions")
+            << QStringList{"CheckBox4", "CheckBox1"} << QList<bool>{true, false, false, false};
+        QTest::newRow("contains clear definitions")
+            << QStringList{"CheckBox4", "CheckBox2"} << QList<bool>{false, true, false, false};
+        QTest::newRow("english clears definitions")
+            << QStringList{"CheckBox4", "CheckBox3"} << QList<bool>{false, false, true, false};
+        QTest::newRow("definitions off again")
+            << QStringList{"CheckBox4", "CheckBox4"} << QList<bool>{false, false, false, false};
     }
 
     void optionsExclusivity()
@@ -312,9 +328,97 @@ private Q_SLOTS:
             p.click(qPrintable(box));
         QCOMPARE((QList<bool>{p.child<QCheckBox>("CheckBox1")->isChecked(),
                               p.child<QCheckBox>("CheckBox2")->isChecked(),
-                              p.child<QCheckBox>("CheckBox3")->isChecked()}),
+                              p.child<QCheckBox>("CheckBox3")->isChecked(),
+                              p.child<QCheckBox>("CheckBox4")->isChecked()}),
                  ticked);
         QCOMPARE(searches.count(), 0); // options apply from the next change of the text
+    }
+
+    // "Definições": every typed word, folded, in the term or the definition;
+    // the entries whose term holds them first, then the others, each part in
+    // the list's order; the status bar counts them.
+    void definitions_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("terms first")
+            << "o" << QStringList{"ábaco",        "Concreto 100% reciclado",
+                                  "Tubo_PVC",     "Vigota ",
+                                  "Zarcão",       "Ábside",
+                                  "Andaime",      "Argamassa",
+                                  "Caixa d'água", "Viga",
+                                  "Viga metálica"}
+            << "11 verbetes encontrados";
+        QTest::newRow("every word")
+            << "viga de" << QStringList{"Viga metálica", "Vigota "} << "2 verbetes encontrados";
+        QTest::newRow("folded") << "ESTRUTURA" << QStringList{"Andaime", "Viga"}
+                                << "2 verbetes encontrados";
+        QTest::newRow("accents") << "ACO" << QStringList{"ábaco", "Viga metálica"}
+                                 << "2 verbetes encontrados";
+        QTest::newRow("one") << "ferrugem" << QStringList{"Zarcão"} << "1 verbete encontrado";
+        QTest::newRow("none") << "xyz" << QStringList() << "Nenhum verbete encontrado";
+    }
+
+    void definitions()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, listed);
+        QFETCH(QString, status);
+        Program p;
+        QVERIFY(p.start());
+        auto* bar = p.child<QStatusBar>("StatusBar1");
+        QStringList notes;
+        QObject::connect(bar, &QStatusBar::messageChanged, bar,
+                         [&](const QString& text) { notes << text; });
+        p.click("SpeedButton38");
+        p.click("CheckBox4");
+        p.retype(typed);
+        // The definitions' words are read on a thread of their own, started by
+        // the tick: until they are, the bar says so and the list stays empty.
+        QVERIFY(SearchIndex::prepareDefinitions(p.dm->database().handle()));
+        QTRY_COMPARE(bar->currentMessage(), status);
+        // Every start of these words finds something: nothing found was never true.
+        if (!listed.isEmpty())
+            QVERIFY(!notes.contains(QStringLiteral("Nenhum verbete encontrado")));
+        QCOMPARE(p.listed(), listed);
+        QCOMPARE(p.statement(), ran(*lookup::definitionsStatement(typed)));
+        QCOMPARE(p.child<QLabel>("DBText1")->text(),
+                 listed.isEmpty() ? QStringLiteral("Nada encontrado") : listed.first());
+        QCOMPARE(p.child<QToolButton>("SpeedButton51")->isEnabled(), !listed.isEmpty());
+
+        // Unticked, the same text is a search of the terms again; a letter
+        // takes the count away.
+        p.click("CheckBox4");
+        p.retype(typed);
+        QCOMPARE(p.statement().query, lookup::searchStatement(typed, {true}).query);
+        p.click("CheckBox4");
+        p.retype(typed);
+        QTRY_COMPARE(bar->currentMessage(), status);
+        p.click("SpeedButton1");
+        QCOMPARE(bar->currentMessage(), QString());
+    }
+
+    // While the definitions are being read the list is empty without saying
+    // "Nada encontrado", and the search runs by itself once they are.
+    void definitionsWhileReading()
+    {
+        Program p;
+        QVERIFY(p.start());
+        auto* bar = p.child<QStatusBar>("StatusBar1");
+        p.click("SpeedButton38");
+        p.click("CheckBox4");
+        for (const QChar c : QStringLiteral("viga")) {
+            p.typeText(p.edit, c);
+            if (bar->currentMessage() != QStringLiteral("Preparando a busca nas definições…"))
+                continue;
+            QCOMPARE(p.listed(), QStringList());
+            QCOMPARE(p.child<QLabel>("DBText1")->text(), QString());
+            QVERIFY(!p.child<QToolButton>("SpeedButton51")->isEnabled());
+        }
+        QTRY_COMPARE(bar->currentMessage(), QStringLiteral("3 verbetes encontrados"));
+        QCOMPARE(p.listed(), (QStringList{"Viga", "Viga metálica", "Vigota "}));
+        QCOMPARE(p.edit->text(), QStringLiteral("viga"));
     }
 
     void englishListColumn()

@@ -181,9 +181,7 @@ private slots:
         QCOMPARE(copy->text(), QStringLiteral("Copiar texto"));
         program->scripted.events.clear();
         copy->trigger();
-        QCOMPARE(QGuiApplication::clipboard()->text(),
-                 program->child<QLabel>(QStringLiteral("Label5"))->text());
-        QVERIFY(!QGuiApplication::clipboard()->text().isEmpty());
+        QCOMPARE(QGuiApplication::clipboard()->text(), viga.significado);
         QVERIFY(program->scripted.eventsOf(Kind::Message).isEmpty());
     }
 };

@@ -14,6 +14,7 @@
 #include "dialogs/pictureviewer.h"
 #include "dialogs/whatsnewdialog.h"
 #include "export/favoritesexport.h"
+#include "lookup/searchindex.h"
 #ifndef Q_OS_WIN
 #include "launcher/userinstall.h"
 #endif
@@ -27,6 +28,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -507,6 +509,32 @@ int main(int argc, char* argv[])
     search->clear();
     QApplication::processEvents();
 
+    // A definition naming other entries of the dictionary: its links.
+    sqlite3* db = entries->database().handle();
+    int mostLinks = 0;
+    for (int row = 0; row < entries->entryCount(); ++row) {
+        const Entry e = entries->entryAt(row);
+        const int links = int(SearchIndex::links(db, e.significado, e.nome).size());
+        if (links > mostLinks) {
+            mostLinks = links;
+            entries->moveToRow(row);
+        }
+    }
+    if (mostLinks == 0) fault(QStringLiteral("nenhuma definição com termos ligados"));
+    QApplication::processEvents();
+    save(f.frmPrincipal, out, QStringLiteral("principal-ligacoes"));
+
+    // The search in definitions, its count in the status bar.
+    f.frmPrincipal->findChild<QAbstractButton*>(QStringLiteral("SpeedButton38"))->click();
+    f.frmPrincipal->findChild<QCheckBox*>(QStringLiteral("CheckBox4"))->click();
+    if (!SearchIndex::prepareDefinitions(db)) fault(QStringLiteral("busca nas definições"));
+    search->setText(QStringLiteral("laje"));
+    QApplication::processEvents();
+    save(f.frmPrincipal, out, QStringLiteral("principal-definicoes"));
+    f.frmPrincipal->findChild<QAbstractButton*>(QStringLiteral("SpeedButton49"))->click();
+    search->clear();
+    QApplication::processEvents();
+
     shootDialog(watch, f.frmConfig, out, QStringLiteral("configuracoes"));
     // The report about the entry on screen, as the main window opens it.
     f.frmFeedBack->setEntry(entries->currentEntry());
@@ -569,6 +597,8 @@ int main(int argc, char* argv[])
                                "principal-verbete",
                                "principal-aproximado",
                                "principal-sugestoes",
+                               "principal-ligacoes",
+                               "principal-definicoes",
                                "configuracoes",
                                "reportar-erro",
                                "sobre",

@@ -58,7 +58,7 @@ void MainWindow::setupPanels()
         this,
         {ui->MenuItem1, ui->SpeedButton39, ui->SpeedButton40, ui->SpeedButton46, ui->Panel10,
          ui->SpeedButton41, ui->SpeedButton42, ui->SpeedButton43, ui->SpeedButton44},
-        [this] { return shownEntry(); }, [this] { return ui->Label5->text(); });
+        [this] { return shownEntry(); }, [this] { return shownDefinition(); });
     updates = new UpdatePanel(this,
                               {ui->SpeedButton50, ui->Label15, ui->Label14, ui->Label19,
                                ui->ProgressBar, ui->SpeedButton14, ui->Panel6},

@@ -16,7 +16,8 @@ class Anchors;
 }
 namespace lookup {
 struct SearchOptions;
-}
+struct Statement;
+} // namespace lookup
 class Dictionary;
 class DatasetColumnModel;
 class ImageBox;
@@ -30,6 +31,7 @@ class UpdatePanel;
 class FavoritesPanel;
 class SharePanel;
 class ToolBarPanel;
+class SearchIndex;
 
 // The windows the main window opens; created and owned by the start-up.
 struct SideWindows
@@ -93,6 +95,9 @@ public:
     // Shows the entry of a term named elsewhere (the quiz's most-missed
     // terms) as a pick from the whole list would.
     void showEntryNamed(const QString& nome);
+    // The definition shown, as its text reads (the label holds it marked up
+    // with its links).
+    QString shownDefinition() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -114,12 +119,21 @@ private:
     // (search.cpp, browse.cpp)
     void setupLookup();
     void setupBrowsing();
-    void searchTextChanged();     // the search box, on every change
-    void synonymsOptionChanged(); // "Pesquisar também por sinônimos"
-    void containsOptionChanged(); // "Palavras que contenham..."
-    void englishOptionChanged();  // "Pesquisar em inglês"
-    void showAdvancedSearch();    // "+": shows the advanced search panel
-    void hideAdvancedSearch();    // closes the advanced search panel
+    void searchTextChanged();        // the search box, on every change
+    void synonymsOptionChanged();    // "Pesquisar também por sinônimos"
+    void containsOptionChanged();    // "Palavras que contenham..."
+    void englishOptionChanged();     // "Pesquisar em inglês"
+    void definitionsOptionChanged(); // "Definições"
+    bool definitionsOptionTicked() const;
+    // Lists the entries whose definitions hold the typed words and counts
+    // them in the status bar; false while the definitions are still being
+    // read (the search runs again once they are).
+    bool searchDefinitions(const lookup::Statement& statement);
+    bool awaitDefinitions(const SearchIndex& index);
+    void definitionsRead();
+    const SearchIndex* definitionsAwaited = nullptr;
+    void showAdvancedSearch(); // "+": shows the advanced search panel
+    void hideAdvancedSearch(); // closes the advanced search panel
     void untickSearchOptions();
     void setEntryListField(const QString& field);
     bool searchBoxKeyPressed(QKeyEvent* event); // arrows and page keys move the entry list
@@ -168,6 +182,9 @@ private:
     // The data-aware labels follow the current row of the entries query.
     void refreshEntryLabels(const Entry& entry);
     void showEntryPicture(const QString& imagem, const QString& slug);
+    // The definition with the terms it names as links to their entries.
+    void showDefinition(const Entry& entry);
+    void followLink(const QString& target);
     void openPicture();      // the entry's picture: opens the viewer
     void decreaseFontSize(); // "Diminuir fonte"
     void increaseFontSize(); // "Aumentar fonte"
