@@ -228,6 +228,12 @@ private Q_SLOTS:
         walk(p.window, QStringLiteral("MainWindow"),
              {QStringLiteral("Image2"), QStringLiteral("Image7"), QStringLiteral("Image8"),
               QStringLiteral("Image1")});
+        // The "Recentes" list is a window of its own while it is open.
+        QTest::keyClick(p.child("Edit1"), Qt::Key_H, Qt::ControlModifier);
+        QWidget* recent = p.child("PanelRecentes");
+        QVERIFY(recent && recent->isVisible());
+        walk(recent, QStringLiteral("Recentes"));
+        recent->close();
         for (QDialog* dialog :
              std::initializer_list<QDialog*>{f.frmConfig, f.frmFeedBack, f.frmAbout, f.frmUpdate}) {
             dialog->show();
@@ -279,6 +285,7 @@ private Q_SLOTS:
             {"SpeedButton32", "Verbete anterior"},
             {"SpeedButton27", "Próximo verbete"},
             {"SpeedButton31", "Ajuda"},
+            {"SpeedButtonRecentes", "Recentes"},
             {"SpeedButton52", "Sobre"},
             {"SpeedButton51", "Reportar erro"},
             {"SpeedButton47", "Aumentar a letra"},

@@ -38,6 +38,7 @@ void MainWindow::setupPanels()
     setupLookup();
     setupFavorites();
     setupShare();
+    setupNavigation();
     updates = new UpdatePanel(this,
                               {ui->SpeedButton50, ui->Label15, ui->Label14, ui->Label19,
                                ui->ProgressBar, ui->SpeedButton14, ui->Panel6},
@@ -96,6 +97,7 @@ void MainWindow::closeQueries()
 {
     // A request still on its way ends now; its handler sees closing and stays quiet.
     updates->windowClosing();
+    closeNavigation();
     saveChanges();
     dm->closeViews();
 }

@@ -30,6 +30,11 @@ class WhatsNewDialog;
 class PictureViewer;
 class QuizWindow;
 class UpdatePanel;
+class RecentEntries;
+class EntryRecorder;
+class RecentEntriesPopup;
+class QToolButton;
+struct EntryKey;
 
 // The windows the main window opens; created and owned by the start-up.
 struct SideWindows
@@ -190,6 +195,20 @@ private:
     void setDefinitionFontSize(int points);
 
     UpdatePanel* updates = nullptr;
+
+    // ---- History and "Recentes" (navigation.cpp)
+    void setupNavigation();
+    void closeNavigation(); // records the entry waiting and writes the list
+    // Shows an entry of the whole list by its key; false when the dictionary
+    // no longer has it.
+    bool showEntryKey(const EntryKey& key);
+    void stepBack();          // Alt+Left, the mouse's back button
+    void stepForward();       // Alt+Right, the mouse's forward button
+    void openRecentEntries(); // "Recentes", Ctrl+H
+    RecentEntries* recentEntries = nullptr;
+    EntryRecorder* recorder = nullptr;
+    RecentEntriesPopup* recentPopup = nullptr;
+    QToolButton* recentButton = nullptr;
 
     // ---- Copy and share (share.cpp)
     void setupShare();
