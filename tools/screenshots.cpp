@@ -14,6 +14,7 @@
 #include "dialogs/pictureviewer.h"
 #include "dialogs/whatsnewdialog.h"
 #include "export/favoritesexport.h"
+#include "history/recententries.h"
 #ifndef Q_OS_WIN
 #include "launcher/userinstall.h"
 #endif
@@ -457,6 +458,8 @@ int main(int argc, char* argv[])
     shootLauncherFailure(watch, out);
 #endif
     settings::install(install);
+    // The "Recentes" list of this run only, as the pictures below fill it.
+    QFile::remove(RecentEntries::defaultPath());
 
     platform::ScriptedPlatform scripted; // no real pauses, no boxes
     // The scripted screen is the one the pictures are drawn on.
@@ -506,6 +509,26 @@ int main(int argc, char* argv[])
     save(f.frmPrincipal, out, QStringLiteral("principal-sugestoes"));
     search->clear();
     QApplication::processEvents();
+
+    // The "Recentes" list open over the window, after a few entries viewed.
+    for (int row : {7, 3, 12, 5})
+        if (row < entries->entryCount()) {
+            entries->moveToRow(row);
+            QApplication::processEvents();
+        }
+    f.frmPrincipal->findChild<QAbstractButton*>(QStringLiteral("SpeedButtonRecentes"))->click();
+    QApplication::processEvents();
+    if (QWidget* recent = f.frmPrincipal->findChild<QWidget*>(QStringLiteral("PanelRecentes"));
+        recent && recent->isVisible()) {
+        QPixmap shot = f.frmPrincipal->grab();
+        QPainter painter(&shot);
+        painter.drawPixmap(recent->pos() - f.frmPrincipal->pos(), recent->grab());
+        painter.end();
+        save(shot, out, QStringLiteral("principal-recentes"));
+        recent->close();
+    } else {
+        fault(QStringLiteral("a lista \"Recentes\" não abriu"));
+    }
 
     shootDialog(watch, f.frmConfig, out, QStringLiteral("configuracoes"));
     // The report about the entry on screen, as the main window opens it.
@@ -569,6 +592,7 @@ int main(int argc, char* argv[])
                                "principal-verbete",
                                "principal-aproximado",
                                "principal-sugestoes",
+                               "principal-recentes",
                                "configuracoes",
                                "reportar-erro",
                                "sobre",

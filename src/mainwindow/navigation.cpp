@@ -21,6 +21,7 @@
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -209,7 +210,7 @@ RecentEntriesPopup::RecentEntriesPopup(QWidget* parent)
     heading->setContentsMargins(8, 0, 8, 0);
     layout->addWidget(heading);
     layout->addWidget(items);
-    resize(280, 14 * SelectedRowDelegate::rowHeight + 36);
+    setFixedWidth(280);
 }
 
 void RecentEntriesPopup::setEntries(const QList<EntryKey>& keys)
@@ -226,6 +227,10 @@ void RecentEntriesPopup::setEntries(const QList<EntryKey>& keys)
     } else {
         items->setCurrentRow(0);
     }
+    // As tall as its entries, up to a screenful of the entry list; the rest scrolls.
+    const int rows = std::clamp(items->count(), 1, 16);
+    items->setFixedHeight(rows * SelectedRowDelegate::rowHeight + 2 * items->frameWidth());
+    adjustSize();
 }
 
 void RecentEntriesPopup::popUpBelow(QWidget* anchor)
