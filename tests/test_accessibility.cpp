@@ -355,6 +355,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("button");
         QTest::addColumn<bool>("showEntry");
         QTest::newRow("tool bar") << "SpeedButton29" << false;
+        QTest::newRow("Recentes") << "SpeedButtonRecentes" << false;
         QTest::newRow("entry panel") << "SpeedButton39" << true;
     }
 
@@ -367,8 +368,13 @@ private Q_SLOTS:
         if (showEntry) p.clickRow("DBGrid1", 1);
         auto* b = p.child<QToolButton>(button);
         QVERIFY(!b->visibleRegion().isEmpty());
-        // A click still leaves the focus where it was (in the search box).
+        // A click still leaves the focus where it was (in the search box);
+        // a list the button opens has it until Escape closes the list.
+        QWidget* before = QApplication::focusWidget();
         QTest::mouseClick(b, Qt::LeftButton);
+        if (QApplication::activePopupWidget())
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), before);
         QVERIFY(!b->hasFocus());
         bool reached = false;
         for (int i = 0; i < 200 && !reached; ++i) {

@@ -57,12 +57,7 @@ struct Program : ProgramFixture
 
     void keys(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
     {
-        // The offscreen platform gives the keyboard back to no one when a
-        // list that drops down closes after a click.
-        if (!QApplication::focusWidget()) {
-            window->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(window));
-        }
+        QVERIFY(QApplication::focusWidget());
         QTest::keyClick(QApplication::focusWidget(), key, modifiers);
         settle();
     }
@@ -91,8 +86,10 @@ class TestNavigation : public QObject
 {
     Q_OBJECT
 
-    // The user's data folder of one test: its "Recentes" list and nobody else's.
+    // The user's data folder of one test: its "Recentes" list and nobody
+    // else's. The runner's own folder, if it named one, comes back after.
     std::optional<QTemporaryDir> userData;
+    QByteArray runnersFolder = qgetenv("OBRAVIX_DATA_DIR");
 
 private Q_SLOTS:
     void init()
@@ -103,7 +100,10 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        qunsetenv("OBRAVIX_DATA_DIR");
+        if (runnersFolder.isEmpty())
+            qunsetenv("OBRAVIX_DATA_DIR");
+        else
+            qputenv("OBRAVIX_DATA_DIR", runnersFolder);
         userData.reset();
     }
 

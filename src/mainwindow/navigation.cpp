@@ -11,6 +11,7 @@
 #include "mainwindow.h"
 #include "selectedrowdelegate.h"
 #include "ui_mainwindow.h"
+#include "widgets/controls.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -239,6 +240,7 @@ void RecentEntriesPopup::popUpBelow(QWidget* anchor)
     const QRect room = anchor->screen()->availableGeometry();
     if (at.x() + width() > room.right()) at.setX(at.x() + anchor->width() - width());
     move(at);
+    focusBefore = QApplication::focusWidget();
     show();
     items->setFocus(Qt::PopupFocusReason);
 }
@@ -259,6 +261,16 @@ bool RecentEntriesPopup::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QFrame::eventFilter(watched, event);
+}
+
+void RecentEntriesPopup::hideEvent(QHideEvent* event)
+{
+    QFrame::hideEvent(event);
+    if (QWidget* w = focusBefore.data()) {
+        w->window()->activateWindow();
+        w->setFocus(Qt::PopupFocusReason);
+    }
+    focusBefore = nullptr;
 }
 
 void RecentEntriesPopup::choose(QListWidgetItem* item)
@@ -319,6 +331,7 @@ void MainWindow::setupNavigation()
     recentButton->setIconSize(ui->SpeedButton53->iconSize());
     recentButton->setCursor(Qt::PointingHandCursor);
     formlook::setColor(recentButton, formlook::color(ui->SpeedButton53));
+    outlineFocus(recentButton);
     setTabOrder(ui->SpeedButton53, recentButton);
     connect(recentButton, &QToolButton::clicked, this, &MainWindow::openRecentEntries);
     connect(new QShortcut(QKeySequence(QStringLiteral("Ctrl+H")), this), &QShortcut::activated,

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 
@@ -83,9 +84,13 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void choose(QListWidgetItem* item);
 
     QListWidget* items;
+    // The keyboard goes back where it was (the search box, mostly) when the
+    // list closes, however it closes.
+    QPointer<QWidget> focusBefore;
 };
