@@ -1,4 +1,5 @@
 #include "export/favoritesexport.h"
+#include "mainwindow/favoritespanel.h"
 #include "platform/scriptedplatform.h"
 #include "support/fixture.h"
 #include "support/program.h"
@@ -179,7 +180,7 @@ void watchScanning(ProgramFixture& p, QList<bool>* scanning)
 {
     MainWindow* window = p.window;
     p.scripted.onBox = [window, scanning](const platform::ScriptedPlatform::Event&) {
-        scanning->append(window->favoritesScanning);
+        scanning->append(window->favoritesPanel()->isScanning());
     };
 }
 
@@ -441,7 +442,7 @@ private Q_SLOTS:
         QCOMPARE(events[1].caption, QStringLiteral("Concluído"));
         QCOMPARE(events[1].text, doneQuestion(file));
         QCOMPARE(events[1].icon, platform::Icon::Confirmation);
-        QVERIFY(!p.window->favoritesScanning);
+        QVERIFY(!p.window->favoritesPanel()->isScanning());
     }
 
     void simOpensTheFile()
@@ -506,7 +507,7 @@ private Q_SLOTS:
         QCOMPARE(p.dm->favorites().selectedRow(), 0);
         QCOMPARE(p.child<QListView>("DBGrid2")->currentIndex().row(), 0);
         QCOMPARE(scanning, QList<bool>{true}); // walking while the question was open
-        QVERIFY(!p.window->favoritesScanning);
+        QVERIFY(!p.window->favoritesPanel()->isScanning());
     }
 
     void unwritableFolderReportsClearly()
@@ -537,7 +538,7 @@ private Q_SLOTS:
         QCOMPARE(filesIn(out.path()), QStringList{"arquivo"});
         QCOMPARE(readFile(notAFolder), QByteArray("conteúdo"));
         QCOMPARE(scanning, QList<bool>{false});
-        QVERIFY(!p.window->favoritesScanning);
+        QVERIFY(!p.window->favoritesPanel()->isScanning());
         QCOMPARE(p.dm->favorites().selectedRow(), 0);
     }
 
@@ -576,7 +577,7 @@ private Q_SLOTS:
         QCOMPARE(readFile(file), before);
         QCOMPARE(filesIn(out.path()), QStringList{"lista.txt"});
         QCOMPARE(scanning, QList<bool>{false});
-        QVERIFY(!p.window->favoritesScanning);
+        QVERIFY(!p.window->favoritesPanel()->isScanning());
         QCOMPARE(p.dm->favorites().selectedRow(), 0);
     }
 #endif

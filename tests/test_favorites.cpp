@@ -1,4 +1,5 @@
 #include "data/database.h"
+#include "mainwindow/favoritespanel.h"
 #include "support/program.h"
 
 #include <QApplication>
@@ -256,9 +257,9 @@ private Q_SLOTS:
         QVERIFY(p.launchSample({telha, viga}));
         rerun(rowsOf(p.dm, "lookup"), QStringLiteral("SELECT * FROM verbetes WHERE slug = ?"),
               {QStringLiteral("degrau")});
-        p.window->favoritesScanning = true;
+        p.window->favoritesPanel()->setScanning(true);
         p.dm->favorites().selectNext();
-        p.window->favoritesScanning = false;
+        p.window->favoritesPanel()->setScanning(false);
         QCOMPARE(p.rowsShown("DBGrid1"), QStringList{"Degrau"});
         QCOMPARE(p.selectedEntry(), QStringLiteral("Degrau"));
     }

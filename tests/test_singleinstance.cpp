@@ -15,6 +15,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 
 #ifdef Q_OS_UNIX
 #include <cstring>
@@ -180,10 +182,6 @@ private Q_SLOTS:
     // if it had been typed.
     void runningWindowShowsTheTerm()
     {
-#ifdef Q_OS_WIN
-        QSKIP("under wine the second start gets no answer from a window run inside a test "
-              "process; not yet understood, to be checked on a real Windows");
-#endif
         ProgramFixture program;
         QVERIFY(program.launchSample());
         const QString name = socket("window");
@@ -264,6 +262,54 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             std::all_of(peers.begin(), peers.end(), [](const auto& p) { return p->dropped(); }),
             instance::peerTimeoutMs * 5);
+    }
+
+    // A program that takes the connection and closes it unanswered is asked
+    // once more; one that drops every request gets no third try, and the
+    // start says no one answered.
+    void droppedRequestIsAskedOnceMore_data()
+    {
+        QTest::addColumn<int>("drops");
+        QTest::addColumn<bool>("delivered");
+        QTest::addColumn<int>("connections");
+        QTest::newRow("first dropped") << 1 << true << 2;
+        QTest::newRow("every one dropped") << 1000 << false << 2;
+    }
+    void droppedRequestIsAskedOnceMore()
+    {
+        QFETCH(int, drops);
+        QFETCH(bool, delivered);
+        QFETCH(int, connections);
+        const QString name = socket("dropping");
+        // The listener answers from a thread of its own: the hand-over waits
+        // on this one.
+        QThread thread;
+        auto* listener = new QLocalServer;
+        QVERIFY(listener->listen(name));
+        std::atomic<int> taken = 0;
+        QObject::connect(listener, &QLocalServer::newConnection, listener, [&, listener] {
+            while (QLocalSocket* peer = listener->nextPendingConnection()) {
+                const bool drop = taken++ < drops;
+                QObject::connect(peer, &QLocalSocket::readyRead, peer, [peer, drop] {
+                    if (!peer->canReadLine()) return;
+                    if (drop) {
+                        peer->abort();
+                    } else {
+                        peer->write("ok\n");
+                        peer->flush();
+                    }
+                });
+            }
+        });
+        listener->moveToThread(&thread);
+        QObject::connect(&thread, &QThread::finished, listener, &QObject::deleteLater);
+        thread.start();
+        const auto result = instance::handOver(name, QStringLiteral("viga"), 10000);
+        thread.quit();
+        QVERIFY(thread.wait(10000));
+        QCOMPARE(result == instance::Handover::Delivered, delivered);
+        if (!delivered) QCOMPARE(result, instance::Handover::NoAnswer);
+        QCOMPARE(taken.load(), connections);
     }
 
     // A running program keeps its name: a second server does not take it.

@@ -177,14 +177,26 @@ void Server::read(QLocalSocket* peer)
         return;
     }
     peer->setProperty("answered", true);
+    // The second start closes once it has read the answer. Closing from this
+    // side instead would race with its read: on Windows, disconnecting a
+    // pipe drops what the peer has not read yet.
     peer->write(answer);
-    peer->disconnectFromServer();
+    peer->flush();
     Q_EMIT requested(*term);
 }
 
-Handover handOver(const QString& name, const QString& term, int timeoutMs)
+namespace {
+
+enum class Attempt
 {
-    const QDeadlineTimer deadline(timeoutMs);
+    Answered,
+    NoneRunning,
+    Dropped, // taken, then closed with no answer
+    NoAnswer
+};
+
+Attempt tryHandOver(const QString& name, const QByteArray& request, const QDeadlineTimer& deadline)
+{
     QLocalSocket socket;
     socket.connectToServer(name);
     if (!socket.waitForConnected(int(deadline.remainingTime()))) {
@@ -192,18 +204,44 @@ Handover handOver(const QString& name, const QString& term, int timeoutMs)
         const auto error = socket.error();
         if (error == QLocalSocket::ServerNotFoundError ||
             error == QLocalSocket::ConnectionRefusedError)
-            return Handover::NoneRunning;
-        return Handover::NoAnswer;
+            return Attempt::NoneRunning;
+        return Attempt::NoAnswer;
     }
-    socket.write(encodeRequest(term));
+    socket.write(request);
     socket.waitForBytesWritten(int(deadline.remainingTime()));
     QByteArray reply;
     while (!reply.contains('\n') && reply.size() < 16) {
         if (!socket.waitForReadyRead(int(deadline.remainingTime()))) break;
         reply += socket.read(16);
     }
-    socket.abort();
-    return reply.startsWith(answer) ? Handover::Delivered : Handover::NoAnswer;
+    if (reply.startsWith(answer)) return Attempt::Answered;
+    return socket.state() == QLocalSocket::UnconnectedState && !deadline.hasExpired()
+               ? Attempt::Dropped
+               : Attempt::NoAnswer;
+}
+
+} // namespace
+
+Handover handOver(const QString& name, const QString& term, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    const QByteArray request = encodeRequest(term);
+    // A program that took the connection and closed it unanswered dropped the
+    // request as too slow in coming: under wine, a request's arrival on a pipe
+    // has gone unnoticed that way now and then. Asked once more, it answers.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        switch (tryHandOver(name, request, deadline)) {
+        case Attempt::Answered:
+            return Handover::Delivered;
+        case Attempt::NoneRunning:
+            return Handover::NoneRunning;
+        case Attempt::NoAnswer:
+            return Handover::NoAnswer;
+        case Attempt::Dropped:
+            break;
+        }
+    }
+    return Handover::NoAnswer;
 }
 
 Start start(Server& server, const QString& term, QString* why)

@@ -1,14 +1,9 @@
 // The main window's frame: borderless geometry, caption bar and its buttons,
 // activation look, moving, the proportion rule, list painting, tool bar.
 
-#include "data/dictionary.h"
-#include "dialogs/aboutdialog.h"
-#include "dialogs/configdialog.h"
-#include "dialogs/feedbackdialog.h"
 #include "formlook.h"
 #include "mainwindow.h"
 #include "platform/platform.h"
-#include "quiz/quizwindow.h"
 #include "selectedrowdelegate.h"
 #include "settings/textcolor.h"
 #include "ui_mainwindow.h"
@@ -16,8 +11,6 @@
 #include "widgets/controls.h"
 
 #include <QCursor>
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QListView>
 #include <QMenu>
@@ -94,14 +87,6 @@ void MainWindow::setupFrame()
         connect(box, &ImageBox::mouseLeft, this, rest);
         connect(box, &ImageBox::clicked, this, action);
     }
-
-    connect(ui->SpeedButton28, &QToolButton::clicked, this, &MainWindow::openSettings);
-    connect(ui->SpeedButton30, &QToolButton::clicked, this, &MainWindow::toggleFavoritesPanel);
-    connect(ui->SpeedButton31, &QToolButton::clicked, this, &MainWindow::openManual);
-    connect(ui->SpeedButton51, &QToolButton::clicked, this, &MainWindow::reportError);
-    connect(ui->SpeedButton52, &QToolButton::clicked, this, &MainWindow::showAbout);
-    connect(ui->SpeedButton53, &QToolButton::clicked, this, &MainWindow::openQuiz);
-    connect(ui->Button1, &QPushButton::clicked, this, &MainWindow::openQuiz);
 
     // The application's own activation changes the caption too, not only the window's.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
@@ -392,47 +377,4 @@ QColor MainWindow::toolBarColor() const
 {
     ui->Panel4->ensurePolished();
     return formlook::color(ui->Panel4);
-}
-
-void MainWindow::openSettings()
-{
-    side.config->exec();
-}
-
-void MainWindow::toggleFavoritesPanel()
-{
-    ui->Panel7->setVisible(!ui->Panel7->isVisibleTo(this));
-}
-
-void MainWindow::openManual()
-{
-    // The manual sits beside the program, relative to the current folder.
-    // Unlike the shell alone, the user is told when it cannot be shown.
-    const QString manual = QDir::toNativeSeparators(QStringLiteral("./docs/manual.pdf"));
-    if (!QFileInfo(manual).isFile())
-        platform::current().message(
-            QStringLiteral("Erro"),
-            QStringLiteral(
-                "O manual do programa não foi encontrado. Por favor reinstale o programa."),
-            platform::Icon::Error);
-    else if (!platform::current().shellOpen(manual))
-        platform::current().message(QStringLiteral("Erro"),
-                                    QStringLiteral("Não foi possível abrir o manual do programa. "
-                                                   "Verifique se há um leitor de PDF instalado."),
-                                    platform::Icon::Error);
-}
-
-void MainWindow::reportError()
-{
-    side.feedBack->open(dm->currentEntry());
-}
-
-void MainWindow::showAbout()
-{
-    side.about->exec();
-}
-
-void MainWindow::openQuiz()
-{
-    side.quiz->exec();
 }

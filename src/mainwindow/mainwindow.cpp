@@ -4,12 +4,17 @@
 #include "data/dictionary.h"
 #include "data/favorites.h"
 #include "dialogs/whatsnewdialog.h"
+#include "favoritespanel.h"
+#include "lookup/lookupsql.h"
 #include "platform/platform.h"
 #include "settings/settingsstore.h"
+#include "sharepanel.h"
+#include "toolbarpanel.h"
 #include "ui_mainwindow.h"
 #include "updatepanel.h"
 
 #include <QCloseEvent>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QToolButton>
 
@@ -29,21 +34,43 @@ void MainWindow::setupPanels()
     entries = dm->entryList();
     ui->DBGrid1->setModel(entries);
     ui->DBGrid1->setSelectionModel(entries->selectionModel());
-    favorites = dm->favorites().list();
-    ui->DBGrid2->setModel(favorites);
-    ui->DBGrid2->setSelectionModel(favorites->selectionModel());
+    favorites = new FavoritesPanel(this,
+                                   {ui->Panel7, ui->DBGrid2, ui->SpeedButton34, ui->SpeedButton33,
+                                    ui->SpeedButton35, ui->SpeedButton36},
+                                   dm->favorites(), [this] { return shownEntry(); });
     connect(dm, &Dictionary::currentEntryChanged, this, &MainWindow::entryMoved);
-    connect(&dm->favorites(), &Favorites::selectionChanged, this, &MainWindow::followFavorite);
+    // What a favourite does to the entry list, until the lookup is a panel of its own.
+    connect(favorites, &FavoritesPanel::favoriteChosen, this, [this](const QString& slug) {
+        dm->show({lookup::Query::WholeListPlain, {}});
+        dm->locate(QStringLiteral("slug"), slug);
+    });
+    connect(favorites, &FavoritesPanel::favoriteAdded, this,
+            [this](const QString& slug) { dm->locate(QStringLiteral("slug"), slug); });
+    toolBar = new ToolBarPanel(this,
+                               {ui->SpeedButton28, ui->SpeedButton30, ui->SpeedButton31,
+                                ui->SpeedButton51, ui->SpeedButton52, ui->SpeedButton53},
+                               side, [this] { return dm->currentEntry(); });
+    connect(toolBar, &ToolBarPanel::favoritesToggled, favorites, &FavoritesPanel::toggleShown);
+    connect(ui->Button1, &QPushButton::clicked, toolBar, &ToolBarPanel::openQuiz);
     setupEntryDisplay();
     setupLookup();
-    setupFavorites();
-    setupShare();
+    sharing = new SharePanel(
+        this,
+        {ui->MenuItem1, ui->SpeedButton39, ui->SpeedButton40, ui->SpeedButton46, ui->Panel10,
+         ui->SpeedButton41, ui->SpeedButton42, ui->SpeedButton43, ui->SpeedButton44},
+        [this] { return shownEntry(); }, [this] { return ui->Label5->text(); });
     setupNavigation();
     updates = new UpdatePanel(this,
                               {ui->SpeedButton50, ui->Label15, ui->Label14, ui->Label19,
                                ui->ProgressBar, ui->SpeedButton14, ui->Panel6},
-                              dm, favoritesScanning);
+                              dm, *favorites);
     applyAccentColors();
+}
+
+std::optional<Entry> MainWindow::shownEntry() const
+{
+    if (dm->currentRow() < 0) return std::nullopt;
+    return dm->currentEntry();
 }
 
 void MainWindow::showEvent(QShowEvent* event)

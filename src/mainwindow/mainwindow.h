@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class MainWindow;
@@ -16,10 +17,6 @@ class Anchors;
 namespace lookup {
 struct SearchOptions;
 }
-namespace share {
-struct Hosts;
-struct Entry;
-} // namespace share
 class Dictionary;
 class DatasetColumnModel;
 class ImageBox;
@@ -35,6 +32,9 @@ class EntryRecorder;
 class RecentEntriesPopup;
 class QToolButton;
 struct EntryKey;
+class FavoritesPanel;
+class SharePanel;
+class ToolBarPanel;
 
 // The windows the main window opens; created and owned by the start-up.
 struct SideWindows
@@ -47,8 +47,11 @@ struct SideWindows
     QuizWindow* quiz = nullptr;
 };
 
-// The main window. Its handlers are split by concern over several files of
-// this folder; this one class holds the controls and the state they share.
+// The main window. It wires the panels that own their controls and rules (the
+// update panel, the favourites, copy and share, the tool bar), which never
+// reach into each other's controls; the caption bar and the layout, the lookup
+// and the entry display are still its own handlers, split by concern over
+// several files of this folder.
 class MainWindow : public QWidget, public AccentTarget
 {
     Q_OBJECT
@@ -62,14 +65,11 @@ public:
     QColor toolBarColor() const;
 
     UpdatePanel* updatePanel() const { return updates; }
+    FavoritesPanel* favoritesPanel() const { return favorites; }
     // Commits what is pending; a failure is reported and the close goes on.
     bool saveChanges();
 
-    // Stops the favourites list from moving the entry list while code walks it.
-    bool favoritesScanning = false;
-
     DatasetColumnModel* entryListModel() const { return entries; }
-    DatasetColumnModel* favoritesListModel() const { return favorites; }
 
     // ---- Frame (frame.cpp)
     static constexpr int designWidth = 1214;
@@ -145,15 +145,6 @@ private:
     void refreshSearchNotes();
     QWidget* suggestionsPanel = nullptr;
 
-    // Favourites: add, delete, clear, follow, export
-    // (favorites.cpp, export.cpp)
-    void setupFavorites();
-    void addCurrentToFavorites();  // "Adicionar aos favoritos"
-    void removeSelectedFavorite(); // "Excluir item"
-    void clearFavorites();         // "Limpar"
-    void followFavorite();         // the favourites list moved: follow it
-    void exportFavorites();        // "Exportar"
-
     // ---- Frame (frame.cpp)
     void setupFrame();
     void showActive();
@@ -175,12 +166,6 @@ private:
     void closeWindow();
     void toggleMaximized();
     void minimizeWindow();
-    void openSettings();         // "Configurações"
-    void toggleFavoritesPanel(); // "Mostrar / ocultar painel de favoritos"
-    void openManual();           // "Ajuda"
-    void reportError();          // "Reportar um erro"
-    void showAbout();            // "Sobre o Dicionário Obravix"
-    void openQuiz();             // "Testes de perguntas e respostas"
 
     // ---- Entry display (entrydisplay.cpp)
     void setupEntryDisplay();
@@ -194,7 +179,13 @@ private:
     void resetFontSize();    // "Fonte do tamanho padrão"
     void setDefinitionFontSize(int points);
 
+    // The panels: each owns its controls and rules (updatepanel.*,
+    // favoritespanel.*, sharepanel.*, toolbarpanel.*).
     UpdatePanel* updates = nullptr;
+    FavoritesPanel* favorites = nullptr;
+    SharePanel* sharing = nullptr;
+    ToolBarPanel* toolBar = nullptr;
+    std::optional<Entry> shownEntry() const;
 
     // ---- History and "Recentes" (navigation.cpp)
     void setupNavigation();
@@ -210,20 +201,7 @@ private:
     RecentEntriesPopup* recentPopup = nullptr;
     QToolButton* recentButton = nullptr;
 
-    // ---- Copy and share (share.cpp)
-    void setupShare();
-    void copyDefinition();   // "Copiar texto": the definition as shown
-    void copyEntry();        // copy the entry
-    void toggleSharePanel(); // show or hide the share panel
-    void closeSharePanel();  // close the share panel
-    void shareOnFacebook();  // Facebook
-    void shareOnTwitter();   // Twitter
-    void shareOnLinkedIn();  // LinkedIn
-    void shareOnPinterest(); // Pinterest
-    void openShareLink(QString (*build)(const share::Hosts&, const share::Entry&));
-
     Dictionary* dm;
     DatasetColumnModel* entries = nullptr;
-    DatasetColumnModel* favorites = nullptr;
     formlook::Anchors* anchors = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "data/dataset.h"
 #include "data/dictionary.h"
 #include "data/favorites.h"
+#include "favoritespanel.h"
 #include "platform/platform.h"
 #include "settings/settingsstore.h"
 #include "update/updateservice.h"
@@ -111,9 +112,8 @@ private:
 } // namespace
 
 UpdatePanel::UpdatePanel(QWidget* window, const Controls& controls, Dictionary* dataModule,
-                         bool& favoritesScanning)
-    : QObject(window), window(window), ui(controls), dm(dataModule),
-      favoritesScanning(favoritesScanning),
+                         FavoritesPanel& favoritesPanel)
+    : QObject(window), window(window), ui(controls), dm(dataModule), favoritesPanel(favoritesPanel),
       service(new update::Service(
           [this](const QString& fileName) { return writeFavoritesBackup(fileName); }, this))
 {
@@ -351,11 +351,11 @@ bool UpdatePanel::writeFavoritesBackup(const QString& fileName)
 {
     Favorites& favorites = dm->favorites();
     if (favorites.isEmpty()) return true;
-    favoritesScanning = true;
+    favoritesPanel.setScanning(true);
     const bool ok = favorites.writeBackup(fileName);
     ui.homePanel->raise();
     favorites.selectFirst();
-    favoritesScanning = false;
+    favoritesPanel.setScanning(false);
     return ok;
 }
 

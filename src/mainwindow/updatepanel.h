@@ -8,6 +8,7 @@ class QProgressBar;
 class QToolButton;
 class QWidget;
 class Dictionary;
+class FavoritesPanel;
 namespace update {
 class Service;
 }
@@ -42,10 +43,10 @@ public:
         PackageOnly, // the maker's installer cannot run here: the system's package updates
     };
 
-    // favoritesScanning is the window's flag that stops the favourites list
-    // from moving the entry list while the backup walks the favourites.
+    // The favourites panel is told to keep the entry list still while the
+    // backup walks the favourites.
     UpdatePanel(QWidget* window, const Controls& controls, Dictionary* dataModule,
-                bool& favoritesScanning);
+                FavoritesPanel& favoritesPanel);
     ~UpdatePanel() override;
 
     State state() const { return current; }
@@ -88,7 +89,7 @@ private:
     QWidget* window;
     Controls ui;
     Dictionary* dm;
-    bool& favoritesScanning;
+    FavoritesPanel& favoritesPanel;
     update::Service* service;
     State current = State::Checked;
     bool closing = false;
