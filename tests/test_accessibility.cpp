@@ -228,6 +228,12 @@ private Q_SLOTS:
         walk(p.window, QStringLiteral("MainWindow"),
              {QStringLiteral("Image2"), QStringLiteral("Image7"), QStringLiteral("Image8"),
               QStringLiteral("Image1")});
+        // The "Recentes" list is a window of its own while it is open.
+        QTest::keyClick(p.child("Edit1"), Qt::Key_H, Qt::ControlModifier);
+        QWidget* recent = p.child("PanelRecentes");
+        QVERIFY(recent && recent->isVisible());
+        walk(recent, QStringLiteral("Recentes"));
+        recent->close();
         for (QDialog* dialog :
              std::initializer_list<QDialog*>{f.frmConfig, f.frmFeedBack, f.frmAbout, f.frmUpdate}) {
             dialog->show();
@@ -279,6 +285,7 @@ private Q_SLOTS:
             {"SpeedButton32", "Verbete anterior"},
             {"SpeedButton27", "Próximo verbete"},
             {"SpeedButton31", "Ajuda"},
+            {"SpeedButtonRecentes", "Recentes"},
             {"SpeedButton52", "Sobre"},
             {"SpeedButton51", "Reportar erro"},
             {"SpeedButton47", "Aumentar a letra"},
@@ -348,6 +355,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("button");
         QTest::addColumn<bool>("showEntry");
         QTest::newRow("tool bar") << "SpeedButton29" << false;
+        QTest::newRow("Recentes") << "SpeedButtonRecentes" << false;
         QTest::newRow("entry panel") << "SpeedButton39" << true;
     }
 
@@ -360,8 +368,13 @@ private Q_SLOTS:
         if (showEntry) p.clickRow("DBGrid1", 1);
         auto* b = p.child<QToolButton>(button);
         QVERIFY(!b->visibleRegion().isEmpty());
-        // A click still leaves the focus where it was (in the search box).
+        // A click still leaves the focus where it was (in the search box);
+        // a list the button opens has it until Escape closes the list.
+        QWidget* before = QApplication::focusWidget();
         QTest::mouseClick(b, Qt::LeftButton);
+        if (QApplication::activePopupWidget())
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), before);
         QVERIFY(!b->hasFocus());
         bool reached = false;
         for (int i = 0; i < 200 && !reached; ++i) {

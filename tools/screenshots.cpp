@@ -15,6 +15,7 @@
 #include "dialogs/whatsnewdialog.h"
 #include "export/favoritesexport.h"
 #include "lookup/searchindex.h"
+#include "history/recententries.h"
 #ifndef Q_OS_WIN
 #include "launcher/userinstall.h"
 #endif
@@ -459,6 +460,8 @@ int main(int argc, char* argv[])
     shootLauncherFailure(watch, out);
 #endif
     settings::install(install);
+    // The "Recentes" list of this run only, as the pictures below fill it.
+    QFile::remove(RecentEntries::defaultPath());
 
     platform::ScriptedPlatform scripted; // no real pauses, no boxes
     // The scripted screen is the one the pictures are drawn on.
@@ -534,6 +537,25 @@ int main(int argc, char* argv[])
     f.frmPrincipal->findChild<QAbstractButton*>(QStringLiteral("SpeedButton49"))->click();
     search->clear();
     QApplication::processEvents();
+    // The "Recentes" list open over the window, after a few entries viewed.
+    for (int row : {7, 3, 12, 5})
+        if (row < entries->entryCount()) {
+            entries->moveToRow(row);
+            QApplication::processEvents();
+        }
+    f.frmPrincipal->findChild<QAbstractButton*>(QStringLiteral("SpeedButtonRecentes"))->click();
+    QApplication::processEvents();
+    if (QWidget* recent = f.frmPrincipal->findChild<QWidget*>(QStringLiteral("PanelRecentes"));
+        recent && recent->isVisible()) {
+        QPixmap shot = f.frmPrincipal->grab();
+        QPainter painter(&shot);
+        painter.drawPixmap(recent->pos() - f.frmPrincipal->pos(), recent->grab());
+        painter.end();
+        save(shot, out, QStringLiteral("principal-recentes"));
+        recent->close();
+    } else {
+        fault(QStringLiteral("a lista \"Recentes\" não abriu"));
+    }
 
     shootDialog(watch, f.frmConfig, out, QStringLiteral("configuracoes"));
     // The report about the entry on screen, as the main window opens it.
@@ -599,6 +621,7 @@ int main(int argc, char* argv[])
                                "principal-sugestoes",
                                "principal-ligacoes",
                                "principal-definicoes",
+                               "principal-recentes",
                                "configuracoes",
                                "reportar-erro",
                                "sobre",

@@ -59,6 +59,7 @@ void MainWindow::setupPanels()
         {ui->MenuItem1, ui->SpeedButton39, ui->SpeedButton40, ui->SpeedButton46, ui->Panel10,
          ui->SpeedButton41, ui->SpeedButton42, ui->SpeedButton43, ui->SpeedButton44},
         [this] { return shownEntry(); }, [this] { return shownDefinition(); });
+    setupNavigation();
     updates = new UpdatePanel(this,
                               {ui->SpeedButton50, ui->Label15, ui->Label14, ui->Label19,
                                ui->ProgressBar, ui->SpeedButton14, ui->Panel6},
@@ -123,6 +124,7 @@ void MainWindow::closeQueries()
 {
     // A request still on its way ends now; its handler sees closing and stays quiet.
     updates->windowClosing();
+    closeNavigation();
     saveChanges();
     dm->closeViews();
 }

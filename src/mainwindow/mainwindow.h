@@ -28,6 +28,11 @@ class WhatsNewDialog;
 class PictureViewer;
 class QuizWindow;
 class UpdatePanel;
+class RecentEntries;
+class EntryRecorder;
+class RecentEntriesPopup;
+class QToolButton;
+struct EntryKey;
 class FavoritesPanel;
 class SharePanel;
 class ToolBarPanel;
@@ -198,6 +203,20 @@ private:
     SharePanel* sharing = nullptr;
     ToolBarPanel* toolBar = nullptr;
     std::optional<Entry> shownEntry() const;
+
+    // ---- History and "Recentes" (navigation.cpp)
+    void setupNavigation();
+    void closeNavigation(); // records the entry waiting and writes the list
+    // Shows an entry of the whole list by its key; false when the dictionary
+    // no longer has it.
+    bool showEntryKey(const EntryKey& key);
+    void stepBack();          // Alt+Left, the mouse's back button
+    void stepForward();       // Alt+Right, the mouse's forward button
+    void openRecentEntries(); // "Recentes", Ctrl+H
+    RecentEntries* recentEntries = nullptr;
+    EntryRecorder* recorder = nullptr;
+    RecentEntriesPopup* recentPopup = nullptr;
+    QToolButton* recentButton = nullptr;
 
     Dictionary* dm;
     DatasetColumnModel* entries = nullptr;
