@@ -14,8 +14,8 @@
 #include "dialogs/pictureviewer.h"
 #include "dialogs/whatsnewdialog.h"
 #include "export/favoritesexport.h"
-#include "lookup/searchindex.h"
 #include "history/recententries.h"
+#include "lookup/searchindex.h"
 #ifndef Q_OS_WIN
 #include "launcher/userinstall.h"
 #endif
