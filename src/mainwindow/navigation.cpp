@@ -65,8 +65,6 @@ private:
     std::function<void()> back, forward;
 };
 
-// Hands the keys of a control to the recorder before the control moves the
-// current entry with them.
 // Tells the recorder when the entry panel comes in front of the home panel:
 // the entry it shows is then seen, though it did not move (Enter in the
 // search box shows the entry the list is on).
@@ -90,6 +88,8 @@ private:
     std::function<void()> raised;
 };
 
+// Hands the keys of a control to the recorder before the control moves the
+// current entry with them.
 class KeyNotifier final : public QObject
 {
 public:
