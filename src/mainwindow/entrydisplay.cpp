@@ -6,6 +6,7 @@
 #include "data/entryrules.h"
 #include "dialogs/pictureviewer.h"
 #include "formlook.h"
+#include "history/entrykey.h"
 #include "lookup/fold.h"
 #include "lookup/linkmatch.h"
 #include "lookup/lookupsql.h"
@@ -114,9 +115,7 @@ void MainWindow::setupEntryDisplay()
 
 void MainWindow::showEntryNamed(const QString& nome)
 {
-    dm->show({lookup::Query::WholeListPlain, {}});
-    dm->locate(QStringLiteral("nome"), nome);
-    entryMoved(dm->currentEntry());
+    showEntryKey({QString(), nome});
 }
 
 void MainWindow::refreshEntryLabels(const Entry& entry)
