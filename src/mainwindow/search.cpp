@@ -178,7 +178,9 @@ bool MainWindow::searchDefinitions(const lookup::Statement& statement)
     const bool readBefore = !index || index->definitionsReady();
     dm->show(statement);
     if (!readBefore) {
-        if (awaitDefinitions(*index)) {
+        // Asked again after the search too: read while it ran, it may have
+        // found them or not, and its rows must not stand next to the note.
+        if (!index->definitionsReady() && awaitDefinitions(*index)) {
             ui->StatusBar1->showMessage(preparingNote);
             return false;
         }
