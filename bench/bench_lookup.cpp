@@ -793,8 +793,10 @@ int main(int argc, char* argv[])
                                    QStringLiteral("es"), QStringLiteral("\u00e1"),
                                    QStringLiteral("s"),  QStringLiteral("v"),
                                    QStringLiteral("a_"), QStringLiteral("viga")};
+        // BENCH_DEFINITIONS_ONLY=1 leaves the search box's kinds out.
+        const bool definitionsOnly = qEnvironmentVariableIntValue("BENCH_DEFINITIONS_ONLY") > 0;
         for (const QString& typed : texts) {
-            for (int k = 0; k < 5; ++k) {
+            for (int k = 0; k < 5 && !definitionsOnly; ++k) {
                 const lookup::Statement s = lookup::searchStatement(typed, kinds[k]);
                 // Wall time, and the thread's CPU time, which a loaded
                 // machine disturbs less.
@@ -824,6 +826,32 @@ int main(int argc, char* argv[])
                             *std::max_element(times.begin(), times.end()), median(cpu),
                             *std::max_element(cpu.begin(), cpu.end()));
             }
+        }
+        // The search in definitions, its words read first.
+        if (!SearchIndex::prepareDefinitions(db.handle())) return 1;
+        const QStringList definitionTexts = {
+            QStringLiteral("v"),        QStringLiteral("vi"),         QStringLiteral("vig"),
+            QStringLiteral("viga"),     QStringLiteral("c"),          QStringLiteral("m\u00e9"),
+            QStringLiteral("garfos v"), QStringLiteral("garfos vaca")};
+        for (const QString& typed : definitionTexts) {
+            const std::optional<lookup::Statement> s = lookup::definitionsStatement(typed);
+            if (!s) return 1;
+            std::vector<double> times;
+            size_t found = 0;
+            const int rounds = qEnvironmentVariableIntValue("BENCH_ROUNDS") > 0
+                                   ? qEnvironmentVariableIntValue("BENCH_ROUNDS")
+                                   : 15;
+            for (int i = 0; i < rounds; ++i) {
+                QElapsedTimer t;
+                t.start();
+                SearchIndex::Rows rows;
+                if (!index->run(db.handle(), s->query, s->values, &rows)) return 1;
+                times.push_back(double(t.nsecsElapsed()) / 1e6);
+                found = rows->size();
+            }
+            std::printf("%-12s definitions  %8zu rows  median %8.3f  max %8.3f ms\n",
+                        qPrintable(typed), found, median(times),
+                        *std::max_element(times.begin(), times.end()));
         }
         return 0;
     }

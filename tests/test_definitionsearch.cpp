@@ -148,7 +148,8 @@ private Q_SLOTS:
     void definitionsAsSqlite_data()
     {
         QTest::addColumn<QString>("typed");
-        // One letter or digit, pieces of words, several words in any order,
+        // One letter or digit (alone, accented, beside others and beside a
+        // word they are part of), pieces of words, several words in any order,
         // accents, capitals, hyphens and apostrophes typed or not, wildcards
         // (plain characters here), words found nowhere.
         for (const char* t : {"a",          "V",
@@ -169,7 +170,10 @@ private Q_SLOTS:
                               "viga,telha", "a b",
                               "viga viga",  "vigatelhavigatelha",
                               "xyz",        "ação d'água 1",
-                              " viga ",     "ª"})
+                              " viga ",     "ª",
+                              "á",          "Ç",
+                              "ü a",        "a z",
+                              "v viga",     "telha t"})
             QTest::newRow(t) << QString::fromUtf8(t);
     }
 

@@ -2,6 +2,7 @@
 
 #include "fold.h"
 #include "searchindex.h"
+#include "searchindexparts.h"
 #include "varint.h"
 
 #include <QElapsedTimer>
@@ -307,8 +308,8 @@ void DefinitionIndex::Words::holding(std::string_view word, std::vector<uint64_t
     }
 }
 
-void DefinitionIndex::find(const std::vector<std::string>& words, std::vector<uint32_t>* byTerm,
-                           std::vector<uint32_t>* byDefinition) const
+void DefinitionIndex::find(const std::vector<std::string>& words, std::vector<uint64_t>* byTerm,
+                           std::vector<uint64_t>* byDefinition) const
 {
     const size_t n = positionOf.size();
     const size_t blocks = (n + 63) / 64;
@@ -325,7 +326,7 @@ void DefinitionIndex::find(const std::vector<std::string>& words, std::vector<ui
                 uint64_t kept = 0;
                 const size_t first = b * 64, last = std::min(n, first + 64);
                 for (size_t e = first; e < last; ++e)
-                    if (definitionChars[e] & bit) kept |= uint64_t(1) << (e - first);
+                    kept |= uint64_t((definitionChars[e] & bit) != 0) << (e - first);
                 inDefinition[b] &= kept;
             }
         } else {
@@ -335,25 +336,24 @@ void DefinitionIndex::find(const std::vector<std::string>& words, std::vector<ui
                 inDefinition[b] &= one[b];
         }
     }
-    // From entries to positions, then in slug order.
-    std::vector<uint64_t> first((n + 63) / 64), second((n + 63) / 64);
+    // From entries to positions. A one-letter word selects most entries: the
+    // bits are the answer's only copy until the rows are written, as lists of
+    // positions grown a row at a time cost more in fresh pages than in work.
+    byTerm->assign(blocks, 0);
+    byDefinition->assign(blocks, 0);
+    uint64_t* const first = byTerm->data();
+    uint64_t* const second = byDefinition->data();
     for (size_t b = 0; b < blocks; ++b) {
+        const uint32_t* const at = positionOf.data() + b * 64;
         for (uint64_t term = inTerm[b]; term; term &= term - 1) {
-            const uint32_t p = positionOf[b * 64 + size_t(std::countr_zero(term))];
+            const uint32_t p = at[std::countr_zero(term)];
             first[p >> 6] |= uint64_t(1) << (p & 63);
         }
         for (uint64_t def = inDefinition[b] & ~inTerm[b]; def; def &= def - 1) {
-            const uint32_t p = positionOf[b * 64 + size_t(std::countr_zero(def))];
+            const uint32_t p = at[std::countr_zero(def)];
             second[p >> 6] |= uint64_t(1) << (p & 63);
         }
     }
-    auto collect = [](const std::vector<uint64_t>& bits, std::vector<uint32_t>* out) {
-        for (size_t b = 0; b < bits.size(); ++b)
-            for (uint64_t v = bits[b]; v; v &= v - 1)
-                out->push_back(uint32_t(b * 64 + size_t(std::countr_zero(v))));
-    };
-    collect(first, byTerm);
-    collect(second, byDefinition);
 }
 
 // The search index's side: the definitions' words read once, on a thread of
@@ -499,14 +499,13 @@ bool SearchIndex::runDefinitions(sqlite3* db, const QString& typed, Rows* out) c
         index = definitions->index.get();
         if (!index) return false;
     }
-    std::vector<uint32_t> byTerm, byDefinition;
+    std::vector<uint64_t> byTerm, byDefinition;
     index->find(words, &byTerm, &byDefinition);
     auto rows = std::make_shared<std::vector<qint64>>();
-    rows->reserve(byTerm.size() + byDefinition.size());
-    for (const uint32_t p : byTerm)
-        rows->push_back((*rowid)[p]);
-    for (const uint32_t p : byDefinition)
-        rows->push_back((*rowid)[p]);
+    rows->reserve(searchindexparts::countBits(byTerm) + searchindexparts::countBits(byDefinition));
+    const auto itself = [](uint32_t p) { return p; };
+    searchindexparts::appendSetBits(byTerm, *rowid, *rows, itself);
+    searchindexparts::appendSetBits(byDefinition, *rowid, *rows, itself);
     *out = std::move(rows);
     return true;
 }

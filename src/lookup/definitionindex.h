@@ -26,10 +26,10 @@ public:
                const std::atomic<bool>* cancel = nullptr);
 
     // The positions (in slug order) of the entries whose term holds every
-    // word, then those whose definition does and whose term does not, each
-    // ascending.
-    void find(const std::vector<std::string>& words, std::vector<uint32_t>* byTerm,
-              std::vector<uint32_t>* byDefinition) const;
+    // word, and of those whose definition does and whose term does not: a
+    // bit per position in each.
+    void find(const std::vector<std::string>& words, std::vector<uint64_t>* byTerm,
+              std::vector<uint64_t>* byDefinition) const;
 
     size_t memoryBytes() const;
     double buildMs() const { return ms; }
