@@ -13,6 +13,7 @@
 // measured in fresh processes, from main() to the main window shown.
 // BENCH_NO_BARE=1 leaves the bare statements out (for profiling the program).
 
+#include "app/allocator.h"
 #include "app/forms.h"
 #include "app/startup.h"
 #include "data/database.h"
@@ -730,6 +731,7 @@ int main(int argc, char* argv[])
 {
     QElapsedTimer sinceMain;
     sinceMain.start();
+    allocator::settle(); // as the program's main does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true); // never the user's own settings

@@ -17,6 +17,7 @@
 // Each round (N, 5 by default) starts the review and the progress page anew,
 // a day later than the one before, when the terms missed again are due.
 
+#include "app/allocator.h"
 #include "app/forms.h"
 #include "app/startup.h"
 #include "data/dictionary.h"
@@ -130,6 +131,7 @@ void writeStudy(const std::vector<study::DueTerm>& missed, const QDate& today)
 
 int main(int argc, char* argv[])
 {
+    allocator::settle(); // as the program's main does
     if (argc < 2) {
         std::fprintf(stderr, "uso: bench_study PASTA [--rounds N]\n");
         return 2;

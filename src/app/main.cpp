@@ -1,3 +1,4 @@
+#include "app/allocator.h"
 #include "app/handover.h"
 #include "app/startup.h"
 #include "cli/commandline.h"
@@ -58,6 +59,7 @@ void writeToParentConsole()
 
 int main(int argc, char* argv[])
 {
+    allocator::settle();
     // What needs no window is answered before one could be made, so that it
     // needs no display.
     {

@@ -11,9 +11,6 @@
 #include <array>
 #include <cstring>
 #include <mutex>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <sqlite3.h>
 #include <string_view>
 #include <thread>
@@ -100,16 +97,6 @@ std::shared_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db, bool listsLa
 {
     QElapsedTimer clock;
     clock.start();
-#ifdef __GLIBC__
-    // The build's scratch copy of the table is hundreds of megabytes, and
-    // glibc raises its threshold for giving blocks their own mapping to the
-    // largest block freed: every block up to 32 MB made after it (the
-    // definitions' words, each result) then comes from the heap, which keeps
-    // what is freed. A fixed threshold hands such blocks back when freed,
-    // which lowers the peak at a million entries by some 20 MB.
-    static std::once_flag fixed;
-    std::call_once(fixed, [] { mallopt(M_MMAP_THRESHOLD, 16 << 20); });
-#endif
     // ORDER BY compares the stored bytes; in a UTF-16 file those are not the
     // UTF-8 bytes held here.
     {

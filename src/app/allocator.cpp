@@ -1,0 +1,16 @@
+#include "allocator.h"
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace allocator {
+
+void settle()
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 16 << 20);
+#endif
+}
+
+} // namespace allocator

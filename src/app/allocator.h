@@ -1,0 +1,16 @@
+#pragma once
+
+// The allocator's settings for the whole process, decided once at start-up
+// before anything large is made (the program's main, and the benchmarks that
+// run the program).
+namespace allocator {
+
+// Blocks of 16 MB and more get mappings of their own, given back when freed.
+// glibc raises that threshold to the largest such block freed: after the
+// search index's build drops its scratch copy of the table (hundreds of
+// megabytes), every block up to 32 MB made later (the definitions' words,
+// each result) would come from the heap, which keeps what is freed; the
+// fixed threshold lowers the peak at a million entries by some 20 MB.
+void settle();
+
+} // namespace allocator
