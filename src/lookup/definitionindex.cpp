@@ -12,7 +12,6 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
-#include <cstring>
 #include <mutex>
 #include <sqlite3.h>
 #include <string>
@@ -36,11 +35,13 @@ void appendGap(std::vector<uint8_t>& data, size_t& at, uint32_t gap)
 // Builds a word list in two passes over the texts (counted, then written in
 // place), so that the build never holds the lists twice. The distinct words
 // are numbered in an open-addressing table whose place holds all a pass needs
-// of its word: its first 16 bytes (all of most words), its id, the last entry
-// seen and its list's size, then where its list is written. The generated
-// and the real definitions draw from a few hundred thousand words, so nearly
-// every look-up misses the caches: one place read instead of a place, the
-// word's text and three counters made the build five times faster.
+// of its word but its text: its id, a tag from its hash (so that a look-up
+// reads a word's text only when it is nearly surely the one), the last entry
+// seen and its list's size, then where its list is written. The definitions
+// of a million entries hold half a million distinct words; nearly every
+// look-up misses the caches, and a place of 16 bytes keeps the table (a
+// million places) half the size the build's peak memory would otherwise
+// carry, at one more read, of the word's text, per look-up.
 class WordsBuilder
 {
 public:
@@ -49,13 +50,12 @@ public:
 
     struct Place
     {
-        char key[16];    // the word's first bytes, NUL-padded
-        uint32_t id1;    // id + 1; 0 when the place is free
-        uint32_t length; // of the word
-        uint32_t last1;  // the last entry holding it, + 1; 0 for none yet
-        uint32_t size;   // its list's bytes (first pass), then where it goes on
+        uint32_t id1;   // id + 1; 0 when the place is free
+        uint32_t tag;   // the hash's high half
+        uint32_t last1; // the last entry holding it, + 1; 0 for none yet
+        uint32_t size;  // its list's bytes (first pass), then where it goes on
     };
-    static_assert(sizeof(Place) == 32);
+    static_assert(sizeof(Place) == 16);
 
     // Room for more new words without growing, so that places asked for
     // ahead (prefetch) stay where they are.
@@ -69,14 +69,12 @@ public:
     Place& placeOf(std::string_view word, size_t hash)
     {
         const size_t mask = places.size() - 1;
-        char key[16] = {};
-        std::memcpy(key, word.data(), std::min<size_t>(word.size(), 16));
+        const uint32_t tag = tagOf(hash);
         for (size_t at = hash & mask;; at = (at + 1) & mask) {
             Place& p = places[at];
             if (p.id1 == 0) {
-                std::memcpy(p.key, key, 16);
                 p.id1 = uint32_t(starts.size()) + 1;
-                p.length = uint32_t(word.size());
+                p.tag = tag;
                 p.last1 = 0;
                 p.size = 0;
                 starts.push_back(uint32_t(text.size()));
@@ -84,10 +82,7 @@ public:
                 text.push_back('\0');
                 return p;
             }
-            if (p.length == word.size() && std::memcmp(p.key, key, 16) == 0 &&
-                (word.size() <= 16 || std::memcmp(text.data() + starts[p.id1 - 1] + 16,
-                                                  word.data() + 16, word.size() - 16) == 0))
-                return p;
+            if (p.tag == tag && wordOf(p.id1 - 1) == word) return p;
         }
     }
     // Calls each(id, place) for every word.
@@ -109,6 +104,13 @@ public:
 
 private:
     std::vector<Place> places;
+    static uint32_t tagOf(size_t hash) { return uint32_t(uint64_t(hash) >> 32); }
+    std::string_view wordOf(uint32_t id) const
+    {
+        const size_t from = starts[id];
+        const size_t to = id + 1 < starts.size() ? starts[id + 1] : text.size();
+        return std::string_view(text.data() + from, to - from - 1);
+    }
     void grow()
     {
         std::vector<Place> old(std::max<size_t>(1024, places.size() * 2));
@@ -116,8 +118,7 @@ private:
         const size_t mask = places.size() - 1;
         for (const Place& p : old) {
             if (!p.id1) continue;
-            const char* word = text.data() + starts[p.id1 - 1];
-            size_t at = hashOf(std::string_view(word, p.length)) & mask;
+            size_t at = hashOf(wordOf(p.id1 - 1)) & mask;
             while (places[at].id1 != 0)
                 at = (at + 1) & mask;
             places[at] = p;
@@ -243,6 +244,10 @@ bool DefinitionIndex::build(sqlite3* db, const std::vector<long long>& rowidsInS
             sqlite3_finalize(st);
             return false;
         }
+        // Every word is known now: their texts at their size before the
+        // lists are made beside them.
+        b.text.shrink_to_fit();
+        b.starts.shrink_to_fit();
         const size_t count = b.starts.size();
         w.entries.assign(count + 1, 0);
         b.forEach([&](uint32_t id, WordsBuilder::Place& p) { w.entries[id + 1] = p.size; });
@@ -265,9 +270,7 @@ bool DefinitionIndex::build(sqlite3* db, const std::vector<long long>& rowidsInS
         if (!written) return false;
         b.release();
         w.text = std::move(b.text);
-        w.text.shrink_to_fit();
         w.starts = std::move(b.starts);
-        w.starts.shrink_to_fit();
     }
     ms = double(clock.nsecsElapsed()) / 1e6;
     return true;
