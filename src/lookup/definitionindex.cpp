@@ -181,12 +181,15 @@ bool DefinitionIndex::build(sqlite3* db, const std::vector<long long>& rowidsInS
     const size_t n = rowidsInSlugOrder.size();
     positionOf = positionsByRowid(rowidsInSlugOrder);
     definitionChars.assign(n, 0);
-    // The terms, then the definitions, each in two passes of its own: one
+    // The definitions, then the terms, each in two passes of its own: one
     // table of words at a time, which keeps the build's peak memory lower
-    // than reading both columns together would (the table is read four times).
-    const char* const reads[2] = {"SELECT rowid, nome FROM verbetes ORDER BY rowid",
-                                  "SELECT rowid, significado FROM verbetes ORDER BY rowid"};
-    Words* lists[2] = {&terms, &definitions};
+    // than reading both columns together would (the table is read four
+    // times). The definitions come first as their table is the larger (half
+    // a million words at a million entries against a quarter): the terms'
+    // smaller one is then the one made beside finished lists.
+    const char* const reads[2] = {"SELECT rowid, significado FROM verbetes ORDER BY rowid",
+                                  "SELECT rowid, nome FROM verbetes ORDER BY rowid"};
+    Words* lists[2] = {&definitions, &terms};
     for (int c = 0; c < 2; ++c) {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, reads[c], -1, &st, nullptr) != SQLITE_OK) return false;
@@ -233,7 +236,7 @@ bool DefinitionIndex::build(sqlite3* db, const std::vector<long long>& rowidsInS
         };
         const bool counted =
             eachWord([&](uint32_t entry, const std::string& word, WordsBuilder::Place& p) {
-                if (c == 1)
+                if (c == 0)
                     for (const char ch : word)
                         definitionChars[entry] |= charBit(static_cast<unsigned char>(ch));
                 if (p.last1 == entry + 1) return;
