@@ -4,6 +4,7 @@
 // either, a few close terms to click under "Nada encontrado".
 
 #include "data/dictionary.h"
+#include "entryviewpanel.h"
 #include "lookup/lookupsql.h"
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
@@ -25,13 +26,8 @@ void MainWindow::setupForgivingSearch()
 {
     // The suggestions sit where the definition would be; the definition is
     // empty while they show, and its copy and type size stay its own.
-    auto* place = new QVBoxLayout(ui->Label5);
-    place->setContentsMargins(0, 0, 0, 0);
-    place->setSizeConstraint(QLayout::SetNoConstraint);
-    suggestionsPanel = new QWidget(ui->Label5);
+    suggestionsPanel = entryView->overlayOnDefinition();
     suggestionsPanel->setObjectName(QStringLiteral("PanelSuggestions"));
-    place->addWidget(suggestionsPanel);
-    place->addStretch();
     auto* lines = new QVBoxLayout(suggestionsPanel);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(2);

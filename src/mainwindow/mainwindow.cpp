@@ -4,7 +4,10 @@
 #include "data/dictionary.h"
 #include "data/favorites.h"
 #include "dialogs/whatsnewdialog.h"
+#include "entryviewpanel.h"
 #include "favoritespanel.h"
+#include "formlook.h"
+#include "lookup/fold.h"
 #include "lookup/lookupsql.h"
 #include "platform/platform.h"
 #include "settings/settingsstore.h"
@@ -38,7 +41,14 @@ void MainWindow::setupPanels()
                                    {ui->Panel7, ui->DBGrid2, ui->SpeedButton34, ui->SpeedButton33,
                                     ui->SpeedButton35, ui->SpeedButton36},
                                    dm->favorites(), [this] { return shownEntry(); });
-    connect(dm, &Dictionary::currentEntryChanged, this, &MainWindow::entryMoved);
+    entryView =
+        new EntryViewPanel(this,
+                           {ui->Panel2, ui->DBText1, ui->DBText2, ui->DBText3, ui->Panel17,
+                            ui->Panel18, ui->Panel19, ui->Label17, ui->Label5, ui->Label7,
+                            ui->Image1, ui->SpeedButton45, ui->SpeedButton47, ui->SpeedButton48},
+                           *dm, side, [this] { return formlook::color(ui->Panel4); });
+    connect(entryView, &EntryViewPanel::linkFollowed, this, &MainWindow::showLinkedEntry);
+    connect(entryView, &EntryViewPanel::entryShown, favorites, &FavoritesPanel::setEntryShown);
     // What a favourite does to the entry list, until the lookup is a panel of its own.
     connect(favorites, &FavoritesPanel::favoriteChosen, this, [this](const QString& slug) {
         dm->show({lookup::Query::WholeListPlain, {}});
@@ -52,13 +62,13 @@ void MainWindow::setupPanels()
                                side, [this] { return dm->currentEntry(); });
     connect(toolBar, &ToolBarPanel::favoritesToggled, favorites, &FavoritesPanel::toggleShown);
     connect(ui->Button1, &QPushButton::clicked, toolBar, &ToolBarPanel::openQuiz);
-    setupEntryDisplay();
     setupLookup();
     sharing = new SharePanel(
         this,
         {ui->MenuItem1, ui->SpeedButton39, ui->SpeedButton40, ui->SpeedButton46, ui->Panel10,
          ui->SpeedButton41, ui->SpeedButton42, ui->SpeedButton43, ui->SpeedButton44},
-        [this] { return shownEntry(); }, [this] { return shownDefinition(); });
+        [this] { return shownEntry(); }, [this] { return entryView->shownDefinition(); });
+    connect(entryView, &EntryViewPanel::entryShown, sharing, &SharePanel::setEntryShown);
     setupNavigation();
     updates = new UpdatePanel(this,
                               {ui->SpeedButton50, ui->Label15, ui->Label14, ui->Label19,
@@ -71,6 +81,33 @@ std::optional<Entry> MainWindow::shownEntry() const
 {
     if (dm->currentRow() < 0) return std::nullopt;
     return dm->currentEntry();
+}
+
+int MainWindow::definitionFontSize() const
+{
+    return entryView->definitionFontSize();
+}
+
+QString MainWindow::shownDefinition() const
+{
+    return entryView->shownDefinition();
+}
+
+void MainWindow::showLinkedEntry(const QString& slug, const QString& phrase)
+{
+    const QString term = textfold::fold(phrase);
+    dm->show({lookup::Query::WholeListPlain, {}});
+    if (!dm->locate(QStringLiteral("slug"), slug)) return;
+    // Entries may share a slug: of those, the one whose term the phrase reads as.
+    for (int row = dm->currentRow(); row >= 0 && row < dm->entryCount(); ++row) {
+        const Entry candidate = dm->entryAt(row);
+        if (candidate.slug != slug) break;
+        if (textfold::fold(candidate.nome) == term) {
+            if (row != dm->currentRow()) dm->moveToRow(row);
+            break;
+        }
+    }
+    entryView->showEntry(dm->currentEntry());
 }
 
 void MainWindow::showEvent(QShowEvent* event)

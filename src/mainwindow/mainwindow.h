@@ -36,6 +36,7 @@ struct EntryKey;
 class FavoritesPanel;
 class SharePanel;
 class ToolBarPanel;
+class EntryViewPanel;
 class SearchIndex;
 
 // The windows the main window opens; created and owned by the start-up.
@@ -50,10 +51,11 @@ struct SideWindows
 };
 
 // The main window. It wires the panels that own their controls and rules (the
-// update panel, the favourites, copy and share, the tool bar), which never
-// reach into each other's controls; the caption bar and the layout, the lookup
-// and the entry display are still its own handlers, split by concern over
-// several files of this folder.
+// entry view, the update panel, the favourites, copy and share, the tool bar),
+// which never reach into each other's controls: what one does to the rest
+// leaves it as a signal or a value this window hands on. The caption bar and
+// the layout, and the lookup are still its own handlers, split by concern
+// over several files of this folder.
 class MainWindow : public QWidget, public AccentTarget
 {
     Q_OBJECT
@@ -94,14 +96,12 @@ public:
     // Lays out the caption bar's neighbours and the four regions below it.
     void alignRegions();
 
-    // ---- Entry display (entrydisplay.cpp)
-    static constexpr int definitionDefaultSize = 11; // points
+    // ---- The entry panel
     int definitionFontSize() const;
     // Shows the entry of a term named elsewhere (the quiz's most-missed
     // terms) as a pick from the whole list would.
     void showEntryNamed(const QString& nome);
-    // The definition shown, as its text reads (the label holds it marked up
-    // with its links).
+    // The definition shown, as its text reads.
     QString shownDefinition() const;
 
 protected:
@@ -181,23 +181,13 @@ private:
     void toggleMaximized();
     void minimizeWindow();
 
-    // ---- Entry display (entrydisplay.cpp)
-    void setupEntryDisplay();
-    void entryMoved(const Entry& entry); // the entries query moved: fill what is not data-aware
-    // The data-aware labels follow the current row of the entries query.
-    void refreshEntryLabels(const Entry& entry);
-    void showEntryPicture(const QString& imagem, const QString& slug);
-    // The definition with the terms it names as links to their entries.
-    void showDefinition(const Entry& entry);
-    void followLink(const QString& target);
-    void openPicture();      // the entry's picture: opens the viewer
-    void decreaseFontSize(); // "Diminuir fonte"
-    void increaseFontSize(); // "Aumentar fonte"
-    void resetFontSize();    // "Fonte do tamanho padrão"
-    void setDefinitionFontSize(int points);
+    // The entry a link of the definition names: the one of this slug whose
+    // term the phrase reads as, shown as a pick from the whole list would.
+    void showLinkedEntry(const QString& slug, const QString& phrase);
 
     // The panels: each owns its controls and rules (updatepanel.*,
-    // favoritespanel.*, sharepanel.*, toolbarpanel.*).
+    // favoritespanel.*, sharepanel.*, toolbarpanel.*, entryviewpanel.*).
+    EntryViewPanel* entryView = nullptr;
     UpdatePanel* updates = nullptr;
     FavoritesPanel* favorites = nullptr;
     SharePanel* sharing = nullptr;

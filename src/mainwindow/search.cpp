@@ -4,6 +4,7 @@
 
 #include "data/datasetmodel.h"
 #include "data/dictionary.h"
+#include "entryviewpanel.h"
 #include "lookup/lookupsql.h"
 #include "lookup/searchindex.h"
 #include "mainwindow.h"
@@ -120,7 +121,7 @@ void MainWindow::searchTextChanged()
         if (dm->hasNoEntries()) searchForgiving(typed, options);
     }
     if (dm->hasNoEntries()) {
-        ui->DBText1->setText(QStringLiteral("Nada encontrado"));
+        entryView->showNothingFound();
         ui->SpeedButton51->setEnabled(false);
     }
 }
@@ -268,7 +269,7 @@ bool MainWindow::searchBoxKeyPressed(QKeyEvent* event)
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        ui->Panel2->raise();
+        entryView->bringToFront();
         return true;
     default:
         return false;
