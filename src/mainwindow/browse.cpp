@@ -4,14 +4,16 @@
 #include "data/dictionary.h"
 #include "data/entryrules.h"
 #include "lookup/lookupsql.h"
-#include "mainwindow.h"
-#include "ui_mainwindow.h"
+#include "searchpanel.h"
 #include "widgets/controls.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLabel>
 #include <QStyledItemDelegate>
+#include <QToolButton>
 
 namespace {
 
@@ -29,65 +31,57 @@ public:
 
 } // namespace
 
-void MainWindow::setupBrowsing()
+void SearchPanel::setupBrowsing()
 {
-    const QList<QToolButton*> letters = {
-        ui->SpeedButton1,  ui->SpeedButton2,  ui->SpeedButton3,  ui->SpeedButton4,
-        ui->SpeedButton5,  ui->SpeedButton6,  ui->SpeedButton7,  ui->SpeedButton8,
-        ui->SpeedButton9,  ui->SpeedButton10, ui->SpeedButton11, ui->SpeedButton12,
-        ui->SpeedButton13, ui->SpeedButton14, ui->SpeedButton15, ui->SpeedButton16,
-        ui->SpeedButton17, ui->SpeedButton18, ui->SpeedButton19, ui->SpeedButton20,
-        ui->SpeedButton21, ui->SpeedButton22, ui->SpeedButton23, ui->SpeedButton24,
-        ui->SpeedButton25, ui->SpeedButton26};
-    for (QToolButton* letter : letters)
+    for (QToolButton* letter : ui.letters)
         connect(letter, &QToolButton::clicked, this, [this, letter] { showLetter(letter); });
     // A choice of the user, also of the item already shown; setting the item
     // from code lists nothing.
-    connect(ui->ComboBox1, &QComboBox::activated, this, &MainWindow::showTheme);
-    ui->ComboBox1->setItemDelegate(new ThemeItemDelegate(ui->ComboBox1));
-    connect(ui->SpeedButton27, &QToolButton::clicked, this, &MainWindow::showNextEntry);
-    connect(ui->SpeedButton32, &QToolButton::clicked, this, &MainWindow::showPreviousEntry);
-    connect(ui->SpeedButton29, &QToolButton::clicked, this, &MainWindow::goHome);
-    connect(ui->SpeedButton37, &QToolButton::clicked, this, &MainWindow::showAnotherDidYouKnow);
+    connect(ui.themes, &QComboBox::activated, this, &SearchPanel::showTheme);
+    ui.themes->setItemDelegate(new ThemeItemDelegate(ui.themes));
+    connect(ui.next, &QToolButton::clicked, this, &SearchPanel::showNextEntry);
+    connect(ui.previous, &QToolButton::clicked, this, &SearchPanel::showPreviousEntry);
+    connect(ui.home, &QToolButton::clicked, this, &SearchPanel::goHome);
+    connect(ui.anotherTip, &QToolButton::clicked, this, &SearchPanel::showAnotherDidYouKnow);
 }
 
-void MainWindow::showLetter(QObject* Sender)
+void SearchPanel::showLetter(QObject* Sender)
 {
     const auto* button = qobject_cast<QAbstractButton*>(Sender);
     if (!button) return;
-    dm->show(lookup::letterStatement(button->text()));
+    dm.show(lookup::letterStatement(button->text()));
 }
 
-void MainWindow::showTheme()
+void SearchPanel::showTheme()
 {
-    dm->show(lookup::themeStatement(ui->ComboBox1->currentText()));
+    dm.show(lookup::themeStatement(ui.themes->currentText()));
 }
 
-void MainWindow::showNextEntry()
+void SearchPanel::showNextEntry()
 {
-    dm->nextEntry();
+    dm.nextEntry();
 }
 
-void MainWindow::showPreviousEntry()
+void SearchPanel::showPreviousEntry()
 {
-    dm->previousEntry();
+    dm.previousEntry();
 }
 
-void MainWindow::goHome()
+void SearchPanel::goHome()
 {
-    ui->Panel6->raise();
+    ui.homePanel->raise();
 }
 
-void MainWindow::showAnotherDidYouKnow()
+void SearchPanel::showAnotherDidYouKnow()
 {
     fillDidYouKnow();
 }
 
-void MainWindow::fillDidYouKnow()
+void SearchPanel::fillDidYouKnow()
 {
-    const Entry picked = dm->randomPictureEntry();
-    ui->Label11->setText(picked.nome);
-    ui->Label12->setText(picked.significado);
+    const Entry picked = dm.randomPictureEntry();
+    ui.tipTerm->setText(picked.nome);
+    ui.tipText->setText(picked.significado);
     // No fall-back picture here: a missing (or unreadable) file keeps the
     // picture of the previous entry.
     const QString stem = entryrules::pictureStem(picked.imagem);
@@ -96,6 +90,6 @@ void MainWindow::fillDidYouKnow()
         QImageReader reader(file);
         reader.setDecideFormatFromContent(true);
         const QImage picture = reader.read();
-        if (!picture.isNull()) ui->Image3->setPicture(QPixmap::fromImage(picture));
+        if (!picture.isNull()) ui.tipPicture->setPicture(QPixmap::fromImage(picture));
     }
 }

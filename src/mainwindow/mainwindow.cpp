@@ -10,6 +10,7 @@
 #include "lookup/fold.h"
 #include "lookup/lookupsql.h"
 #include "platform/platform.h"
+#include "searchpanel.h"
 #include "settings/settingsstore.h"
 #include "sharepanel.h"
 #include "toolbarpanel.h"
@@ -35,8 +36,6 @@ void MainWindow::setupPanels()
 {
     setupFrame();
     entries = dm->entryList();
-    ui->DBGrid1->setModel(entries);
-    ui->DBGrid1->setSelectionModel(entries->selectionModel());
     favorites = new FavoritesPanel(this,
                                    {ui->Panel7, ui->DBGrid2, ui->SpeedButton34, ui->SpeedButton33,
                                     ui->SpeedButton35, ui->SpeedButton36},
@@ -49,20 +48,48 @@ void MainWindow::setupPanels()
                            *dm, side, [this] { return formlook::color(ui->Panel4); });
     connect(entryView, &EntryViewPanel::linkFollowed, this, &MainWindow::showLinkedEntry);
     connect(entryView, &EntryViewPanel::entryShown, favorites, &FavoritesPanel::setEntryShown);
-    // What a favourite does to the entry list, until the lookup is a panel of its own.
-    connect(favorites, &FavoritesPanel::favoriteChosen, this, [this](const QString& slug) {
-        dm->show({lookup::Query::WholeListPlain, {}});
-        dm->locate(QStringLiteral("slug"), slug);
-    });
-    connect(favorites, &FavoritesPanel::favoriteAdded, this,
-            [this](const QString& slug) { dm->locate(QStringLiteral("slug"), slug); });
     toolBar = new ToolBarPanel(this,
                                {ui->SpeedButton28, ui->SpeedButton30, ui->SpeedButton31,
                                 ui->SpeedButton51, ui->SpeedButton52, ui->SpeedButton53},
                                side, [this] { return dm->currentEntry(); });
     connect(toolBar, &ToolBarPanel::favoritesToggled, favorites, &FavoritesPanel::toggleShown);
     connect(ui->Button1, &QPushButton::clicked, toolBar, &ToolBarPanel::openQuiz);
-    setupLookup();
+    search = new SearchPanel(
+        this,
+        {ui->Edit1,
+         ui->DBGrid1,
+         ui->SpeedButton38,
+         ui->Panel15,
+         ui->SpeedButton49,
+         ui->CheckBox1,
+         ui->CheckBox2,
+         ui->CheckBox3,
+         ui->CheckBox4,
+         {ui->SpeedButton1,  ui->SpeedButton2,  ui->SpeedButton3,  ui->SpeedButton4,
+          ui->SpeedButton5,  ui->SpeedButton6,  ui->SpeedButton7,  ui->SpeedButton8,
+          ui->SpeedButton9,  ui->SpeedButton10, ui->SpeedButton11, ui->SpeedButton12,
+          ui->SpeedButton13, ui->SpeedButton14, ui->SpeedButton15, ui->SpeedButton16,
+          ui->SpeedButton17, ui->SpeedButton18, ui->SpeedButton19, ui->SpeedButton20,
+          ui->SpeedButton21, ui->SpeedButton22, ui->SpeedButton23, ui->SpeedButton24,
+          ui->SpeedButton25, ui->SpeedButton26},
+         ui->ComboBox1,
+         ui->SpeedButton27,
+         ui->SpeedButton32,
+         ui->SpeedButton29,
+         ui->Panel6,
+         ui->SpeedButton37,
+         ui->Label11,
+         ui->Label12,
+         ui->Image3,
+         ui->StatusBar1,
+         entryView->overlayOnDefinition()},
+        *dm);
+    connect(search, &SearchPanel::nothingFound, entryView, &EntryViewPanel::showNothingFound);
+    connect(search, &SearchPanel::entryAsked, entryView, &EntryViewPanel::bringToFront);
+    connect(search, &SearchPanel::reportableChanged, toolBar, &ToolBarPanel::setReportEnabled);
+    // A favourite chosen shows it in the whole list; one added keeps the list on it.
+    connect(favorites, &FavoritesPanel::favoriteChosen, search, &SearchPanel::showSlugInWholeList);
+    connect(favorites, &FavoritesPanel::favoriteAdded, search, &SearchPanel::locateSlug);
     sharing = new SharePanel(
         this,
         {ui->MenuItem1, ui->SpeedButton39, ui->SpeedButton40, ui->SpeedButton46, ui->Panel10,
@@ -123,8 +150,8 @@ void MainWindow::showEvent(QShowEvent* event)
 void MainWindow::prepareFirstShow()
 {
     dm->openViews();
-    fillDidYouKnow();
-    ui->Panel6->raise();
+    search->fillDidYouKnow();
+    search->goHome();
 
     updates->windowShown();
 
