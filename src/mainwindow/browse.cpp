@@ -1,5 +1,6 @@
 // Browsing: the letter buttons, the theme chooser, next and previous entry,
-// the home button and the "Você sabia?" box of the home panel.
+// the home button and the "Você sabia?" box of the home panel, its picture
+// kept in proportion.
 
 #include "data/dictionary.h"
 #include "data/entryrules.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QStyledItemDelegate>
 #include <QToolButton>
+#include <cmath>
 
 namespace {
 
@@ -28,6 +30,12 @@ public:
         return {QStyledItemDelegate::sizeHint(option, index).width(), 20};
     }
 };
+
+// Rounds halves to the even neighbour, as the proportion rule wants.
+int roundHalfEven(double value)
+{
+    return static_cast<int>(std::nearbyint(value));
+}
 
 } // namespace
 
@@ -50,6 +58,12 @@ void SearchPanel::showLetter(QObject* Sender)
     const auto* button = qobject_cast<QAbstractButton*>(Sender);
     if (!button) return;
     dm.show(lookup::letterStatement(button->text()));
+}
+
+void SearchPanel::setLetterEnabled(const QString& letter, bool enabled)
+{
+    for (QToolButton* button : ui.letters)
+        if (button->text() == letter) button->setEnabled(enabled);
 }
 
 void SearchPanel::showTheme()
@@ -91,5 +105,27 @@ void SearchPanel::fillDidYouKnow()
         reader.setDecideFormatFromContent(true);
         const QImage picture = reader.read();
         if (!picture.isNull()) ui.tipPicture->setPicture(QPixmap::fromImage(picture));
+    }
+}
+
+// The picture keeps its proportion in the box; the text beside it takes the
+// rest of the box's width.
+void SearchPanel::fitDidYouKnowPicture()
+{
+    ImageBox* picture = ui.tipPicture;
+    const QPixmap shown = picture->picture();
+    if (shown.isNull() || shown.height() == 0) return;
+    const double ratio = double(shown.width()) / double(shown.height());
+    QWidget* text = ui.tipTextBox;
+    const int boxWidth = ui.tipBox->width();
+    if (picture->width() > picture->height() * ratio) {
+        const int fitted = roundHalfEven(picture->height() * ratio);
+        picture->resize(fitted, picture->height());
+        text->setGeometry(picture->x() + fitted + 10, text->y(), boxWidth - fitted - 30,
+                          text->height());
+    } else if (text->width() <= 411) {
+        picture->resize(roundHalfEven(picture->height() * ratio), picture->height());
+        text->setGeometry(picture->x() + picture->width() + 10, text->y(),
+                          boxWidth - picture->width() - 30, text->height());
     }
 }

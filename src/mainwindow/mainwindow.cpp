@@ -80,7 +80,9 @@ void MainWindow::setupPanels()
          ui->SpeedButton37,
          ui->Label11,
          ui->Label12,
+         ui->Panel11,
          ui->Image3,
+         ui->Panel9,
          ui->StatusBar1,
          entryView->overlayOnDefinition()},
         *dm);
@@ -97,10 +99,12 @@ void MainWindow::setupPanels()
         [this] { return shownEntry(); }, [this] { return entryView->shownDefinition(); });
     connect(entryView, &EntryViewPanel::entryShown, sharing, &SharePanel::setEntryShown);
     setupNavigation();
-    updates = new UpdatePanel(this,
-                              {ui->SpeedButton50, ui->Label15, ui->Label14, ui->Label19,
-                               ui->ProgressBar, ui->SpeedButton14, ui->Panel6},
-                              dm, *favorites);
+    updates = new UpdatePanel(
+        this, {ui->SpeedButton50, ui->Label15, ui->Label14, ui->Label19, ui->ProgressBar}, dm,
+        *favorites);
+    connect(updates, &UpdatePanel::downloadRunning, search,
+            [this](bool running) { search->setLetterEnabled(QStringLiteral("N"), !running); });
+    connect(updates, &UpdatePanel::homeAsked, search, &SearchPanel::goHome);
     applyAccentColors();
 }
 
@@ -143,7 +147,7 @@ void MainWindow::showEvent(QShowEvent* event)
     if (!event->spontaneous()) {
         prepareFirstShow();
         // The first "Você sabia?" picture arrives after the window took its size.
-        fitDidYouKnowPicture();
+        search->fitDidYouKnowPicture();
     }
 }
 

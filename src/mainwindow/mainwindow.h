@@ -119,7 +119,6 @@ private:
     void setupFrame();
     void showActive();
     void showInactive();
-    void fitDidYouKnowPicture();
     // The caption buttons' pictures: the button's own name with the look's suffix.
     enum class CaptionLook
     {

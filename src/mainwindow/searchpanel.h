@@ -54,7 +54,9 @@ public:
         QToolButton* anotherTip = nullptr;    // SpeedButton37: another "Você sabia?"
         QLabel* tipTerm = nullptr;            // Label11
         QLabel* tipText = nullptr;            // Label12
+        QWidget* tipBox = nullptr;            // Panel11: "Você sabia?"
         ImageBox* tipPicture = nullptr;       // Image3
+        QWidget* tipTextBox = nullptr;        // Panel9: the term and its definition
         QStatusBar* statusBar = nullptr;      // StatusBar1: the search's notes
         QWidget* suggestions = nullptr;       // laid over the definition, empty
     };
@@ -66,11 +68,15 @@ public:
     void goHome();
     // Another entry with a picture for "Você sabia?".
     void fillDidYouKnow();
+    // "Você sabia?"'s picture in proportion, once the window took its size.
+    void fitDidYouKnowPicture();
     // The whole dictionary in the list, on the entry of this slug (a
     // favourite chosen). Also an empty slug: the entry whose slug reads empty.
     void showSlugInWholeList(const QString& slug);
     // The list, as it is, on the entry of this slug (a favourite added).
     void locateSlug(const QString& slug);
+    // One letter button on or off, by the letter it shows.
+    void setLetterEnabled(const QString& letter, bool enabled);
 
 Q_SIGNALS:
     // The search found nothing: the entry panel says so.
