@@ -223,6 +223,11 @@ private Q_SLOTS:
         Program p;
         QVERIFY(p.start());
         p.clickEntry(QStringLiteral("Argamassa"));
+        // Quiet keys are a minute here, so a slow machine cannot end the
+        // wait before the checks that it is still running.
+        auto* settle = p.window->findChild<QTimer*>(QStringLiteral("settleTimer"));
+        QVERIFY(settle);
+        settle->setInterval(60 * 1000);
         QWidget* search = p.child("Edit1");
         search->setFocus();
         // "c" shows Caixa d'água first, "cu" Cúpula.
@@ -233,8 +238,7 @@ private Q_SLOTS:
         p.settle();
         QCOMPARE(p.shown(), QStringLiteral("Cúpula"));
         // Still waiting for the keys to be quiet; the step back takes it first.
-        auto* settle = p.window->findChild<QTimer*>(QStringLiteral("settleTimer"));
-        QVERIFY(settle && settle->isActive());
+        QVERIFY(settle->isActive());
         p.keys(Qt::Key_Left, Qt::AltModifier);
         QCOMPARE(p.shown(), QStringLiteral("Argamassa"));
         p.keys(Qt::Key_Right, Qt::AltModifier);
@@ -249,6 +253,7 @@ private Q_SLOTS:
         p.settle();
         QCOMPARE(p.shown(), QStringLiteral("Degrau"));
         QVERIFY(settle->isActive());
+        settle->setInterval(100); // restarts it
         QTRY_VERIFY_WITH_TIMEOUT(!settle->isActive(), 20 * 1000);
         p.keys(Qt::Key_Left, Qt::AltModifier);
         QCOMPARE(p.shown(), QStringLiteral("Cúpula"));

@@ -16,7 +16,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-#include <atomic>
 
 #ifdef Q_OS_UNIX
 #include <cstring>
@@ -296,19 +295,17 @@ private Q_SLOTS:
         QFETCH(bool, delivered);
         QFETCH(int, connections);
         const QString name = socket("dropping");
-        // The listener answers from a thread of its own: the hand-over waits
-        // on this one.
-        QThread thread;
-        auto* listener = new QLocalServer;
-        QVERIFY(listener->listen(name));
-        std::atomic<int> taken = 0;
-        QObject::connect(listener, &QLocalServer::newConnection, listener, [&, listener] {
-            while (QLocalSocket* peer = listener->nextPendingConnection()) {
+        QLocalServer listener;
+        QVERIFY(listener.listen(name));
+        int taken = 0;
+        QObject::connect(&listener, &QLocalServer::newConnection, &listener, [&] {
+            while (QLocalSocket* peer = listener.nextPendingConnection()) {
                 const bool drop = taken++ < drops;
                 QObject::connect(peer, &QLocalSocket::readyRead, peer, [peer, drop] {
                     if (!peer->canReadLine()) return;
                     if (drop) {
                         peer->abort();
+                        peer->deleteLater();
                     } else {
                         peer->write("ok\n");
                         peer->flush();
@@ -316,15 +313,17 @@ private Q_SLOTS:
                 });
             }
         });
-        listener->moveToThread(&thread);
-        QObject::connect(&thread, &QThread::finished, listener, &QObject::deleteLater);
-        thread.start();
-        const auto result = instance::handOver(name, QStringLiteral("viga"), 10000);
-        thread.quit();
-        QVERIFY(thread.wait(10000));
+        // The hand-over waits on a thread of its own; the listener answers
+        // from this one's event loop. (A listening server moved to another
+        // thread crashed under wine now and then.)
+        instance::Handover result{};
+        const std::unique_ptr<QThread> second(QThread::create(
+            [&] { result = instance::handOver(name, QStringLiteral("viga"), 10000); }));
+        second->start();
+        QTRY_VERIFY_WITH_TIMEOUT(second->isFinished(), 20000);
         QCOMPARE(result == instance::Handover::Delivered, delivered);
         if (!delivered) QCOMPARE(result, instance::Handover::NoAnswer);
-        QCOMPARE(taken.load(), connections);
+        QCOMPARE(taken, connections);
     }
 
     // A running program keeps its name: a second server does not take it.

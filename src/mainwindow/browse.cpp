@@ -1,17 +1,21 @@
 // Browsing: the letter buttons, the theme chooser, next and previous entry,
-// the home button and the "Você sabia?" box of the home panel.
+// the home button and the "Você sabia?" box of the home panel, its picture
+// kept in proportion.
 
 #include "data/dictionary.h"
 #include "data/entryrules.h"
 #include "lookup/lookupsql.h"
-#include "mainwindow.h"
-#include "ui_mainwindow.h"
+#include "searchpanel.h"
 #include "widgets/controls.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLabel>
 #include <QStyledItemDelegate>
+#include <QToolButton>
+#include <cmath>
 
 namespace {
 
@@ -27,67 +31,71 @@ public:
     }
 };
 
+// Rounds halves to the even neighbour, as the proportion rule wants.
+int roundHalfEven(double value)
+{
+    return static_cast<int>(std::nearbyint(value));
+}
+
 } // namespace
 
-void MainWindow::setupBrowsing()
+void SearchPanel::setupBrowsing()
 {
-    const QList<QToolButton*> letters = {
-        ui->SpeedButton1,  ui->SpeedButton2,  ui->SpeedButton3,  ui->SpeedButton4,
-        ui->SpeedButton5,  ui->SpeedButton6,  ui->SpeedButton7,  ui->SpeedButton8,
-        ui->SpeedButton9,  ui->SpeedButton10, ui->SpeedButton11, ui->SpeedButton12,
-        ui->SpeedButton13, ui->SpeedButton14, ui->SpeedButton15, ui->SpeedButton16,
-        ui->SpeedButton17, ui->SpeedButton18, ui->SpeedButton19, ui->SpeedButton20,
-        ui->SpeedButton21, ui->SpeedButton22, ui->SpeedButton23, ui->SpeedButton24,
-        ui->SpeedButton25, ui->SpeedButton26};
-    for (QToolButton* letter : letters)
+    for (QToolButton* letter : ui.letters)
         connect(letter, &QToolButton::clicked, this, [this, letter] { showLetter(letter); });
     // A choice of the user, also of the item already shown; setting the item
     // from code lists nothing.
-    connect(ui->ComboBox1, &QComboBox::activated, this, &MainWindow::showTheme);
-    ui->ComboBox1->setItemDelegate(new ThemeItemDelegate(ui->ComboBox1));
-    connect(ui->SpeedButton27, &QToolButton::clicked, this, &MainWindow::showNextEntry);
-    connect(ui->SpeedButton32, &QToolButton::clicked, this, &MainWindow::showPreviousEntry);
-    connect(ui->SpeedButton29, &QToolButton::clicked, this, &MainWindow::goHome);
-    connect(ui->SpeedButton37, &QToolButton::clicked, this, &MainWindow::showAnotherDidYouKnow);
+    connect(ui.themes, &QComboBox::activated, this, &SearchPanel::showTheme);
+    ui.themes->setItemDelegate(new ThemeItemDelegate(ui.themes));
+    connect(ui.next, &QToolButton::clicked, this, &SearchPanel::showNextEntry);
+    connect(ui.previous, &QToolButton::clicked, this, &SearchPanel::showPreviousEntry);
+    connect(ui.home, &QToolButton::clicked, this, &SearchPanel::goHome);
+    connect(ui.anotherTip, &QToolButton::clicked, this, &SearchPanel::showAnotherDidYouKnow);
 }
 
-void MainWindow::showLetter(QObject* Sender)
+void SearchPanel::showLetter(QObject* Sender)
 {
     const auto* button = qobject_cast<QAbstractButton*>(Sender);
     if (!button) return;
-    dm->show(lookup::letterStatement(button->text()));
+    dm.show(lookup::letterStatement(button->text()));
 }
 
-void MainWindow::showTheme()
+void SearchPanel::setLetterEnabled(const QString& letter, bool enabled)
 {
-    dm->show(lookup::themeStatement(ui->ComboBox1->currentText()));
+    for (QToolButton* button : ui.letters)
+        if (button->text() == letter) button->setEnabled(enabled);
 }
 
-void MainWindow::showNextEntry()
+void SearchPanel::showTheme()
 {
-    dm->nextEntry();
+    dm.show(lookup::themeStatement(ui.themes->currentText()));
 }
 
-void MainWindow::showPreviousEntry()
+void SearchPanel::showNextEntry()
 {
-    dm->previousEntry();
+    dm.nextEntry();
 }
 
-void MainWindow::goHome()
+void SearchPanel::showPreviousEntry()
 {
-    ui->Panel6->raise();
+    dm.previousEntry();
 }
 
-void MainWindow::showAnotherDidYouKnow()
+void SearchPanel::goHome()
+{
+    ui.homePanel->raise();
+}
+
+void SearchPanel::showAnotherDidYouKnow()
 {
     fillDidYouKnow();
 }
 
-void MainWindow::fillDidYouKnow()
+void SearchPanel::fillDidYouKnow()
 {
-    const Entry picked = dm->randomPictureEntry();
-    ui->Label11->setText(picked.nome);
-    ui->Label12->setText(picked.significado);
+    const Entry picked = dm.randomPictureEntry();
+    ui.tipTerm->setText(picked.nome);
+    ui.tipText->setText(picked.significado);
     // No fall-back picture here: a missing (or unreadable) file keeps the
     // picture of the previous entry.
     const QString stem = entryrules::pictureStem(picked.imagem);
@@ -96,6 +104,28 @@ void MainWindow::fillDidYouKnow()
         QImageReader reader(file);
         reader.setDecideFormatFromContent(true);
         const QImage picture = reader.read();
-        if (!picture.isNull()) ui->Image3->setPicture(QPixmap::fromImage(picture));
+        if (!picture.isNull()) ui.tipPicture->setPicture(QPixmap::fromImage(picture));
+    }
+}
+
+// The picture keeps its proportion in the box; the text beside it takes the
+// rest of the box's width.
+void SearchPanel::fitDidYouKnowPicture()
+{
+    ImageBox* picture = ui.tipPicture;
+    const QPixmap shown = picture->picture();
+    if (shown.isNull() || shown.height() == 0) return;
+    const double ratio = double(shown.width()) / double(shown.height());
+    QWidget* text = ui.tipTextBox;
+    const int boxWidth = ui.tipBox->width();
+    if (picture->width() > picture->height() * ratio) {
+        const int fitted = roundHalfEven(picture->height() * ratio);
+        picture->resize(fitted, picture->height());
+        text->setGeometry(picture->x() + fitted + 10, text->y(), boxWidth - fitted - 30,
+                          text->height());
+    } else if (text->width() <= 411) {
+        picture->resize(roundHalfEven(picture->height() * ratio), picture->height());
+        text->setGeometry(picture->x() + picture->width() + 10, text->y(),
+                          boxWidth - picture->width() - 30, text->height());
     }
 }

@@ -57,6 +57,11 @@ void FavoritesPanel::toggleShown()
     ui.column->setVisible(!ui.column->isVisibleTo(window));
 }
 
+void FavoritesPanel::setEntryShown(const std::optional<Entry>& entry)
+{
+    ui.add->setEnabled(entry.has_value());
+}
+
 void FavoritesPanel::addCurrentToFavorites()
 {
     if (ui.column->isHidden()) toggleShown();

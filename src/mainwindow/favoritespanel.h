@@ -35,6 +35,9 @@ public:
 
     // "Mostrar / ocultar painel de favoritos".
     void toggleShown();
+    // The entry the window now shows, none while nothing is: whether there is
+    // one to add.
+    void setEntryShown(const std::optional<Entry>& entry);
 
     // While set, a move of the favourites' selection leaves the entry list
     // where it is: the export and the update's backup walk the list.

@@ -5,10 +5,10 @@
 
 #include "data/dictionary.h"
 #include "lookup/lookupsql.h"
-#include "mainwindow.h"
-#include "ui_mainwindow.h"
+#include "searchpanel.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -21,32 +21,26 @@ constexpr int maxSuggestions = 5;
 
 } // namespace
 
-void MainWindow::setupForgivingSearch()
+void SearchPanel::setupForgivingSearch()
 {
     // The suggestions sit where the definition would be; the definition is
     // empty while they show, and its copy and type size stay its own.
-    auto* place = new QVBoxLayout(ui->Label5);
-    place->setContentsMargins(0, 0, 0, 0);
-    place->setSizeConstraint(QLayout::SetNoConstraint);
-    suggestionsPanel = new QWidget(ui->Label5);
-    suggestionsPanel->setObjectName(QStringLiteral("PanelSuggestions"));
-    place->addWidget(suggestionsPanel);
-    place->addStretch();
-    auto* lines = new QVBoxLayout(suggestionsPanel);
+    ui.suggestions->setObjectName(QStringLiteral("PanelSuggestions"));
+    auto* lines = new QVBoxLayout(ui.suggestions);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(2);
-    auto* heading = new QLabel(QStringLiteral("Você quis dizer:"), suggestionsPanel);
+    auto* heading = new QLabel(QStringLiteral("Você quis dizer:"), ui.suggestions);
     heading->setObjectName(QStringLiteral("LabelSuggestions"));
     lines->addWidget(heading);
     // Links, as texts to follow rather than commands.
-    suggestionsPanel->setStyleSheet(
+    ui.suggestions->setStyleSheet(
         QStringLiteral("QPushButton { border: none; background: transparent; padding: 1px 0;"
                        " color: rgb(0, 84, 166); text-decoration: underline; }"
                        "QPushButton:hover { color: rgb(0, 51, 102); }"));
     for (int i = 0; i < maxSuggestions; ++i) {
         // Push buttons, not tool buttons: the accent colours tint every tool
         // button of the window as a speed button.
-        auto* b = new QPushButton(suggestionsPanel);
+        auto* b = new QPushButton(ui.suggestions);
         b->setObjectName(QStringLiteral("SuggestionButton%1").arg(i + 1));
         b->setFlat(true);
         b->setAutoDefault(false);
@@ -54,36 +48,36 @@ void MainWindow::setupForgivingSearch()
         b->setFocusPolicy(Qt::TabFocus);
         lines->addWidget(b, 0, Qt::AlignLeft);
         connect(b, &QPushButton::clicked, this, [this, b] {
-            ui->Edit1->setText(b->property("term").toString());
-            ui->Edit1->setFocus(Qt::OtherFocusReason);
+            ui.searchBox->setText(b->property("term").toString());
+            ui.searchBox->setFocus(Qt::OtherFocusReason);
         });
     }
-    suggestionsPanel->hide();
+    ui.suggestions->hide();
 
     // Light on the dark bar, as the bar's own colour asks.
-    QPalette bar = ui->StatusBar1->palette();
+    QPalette bar = ui.statusBar->palette();
     bar.setColor(QPalette::WindowText, QColor(230, 230, 230));
-    ui->StatusBar1->setPalette(bar);
+    ui.statusBar->setPalette(bar);
 
-    connect(dm, &Dictionary::lookupReset, this, &MainWindow::refreshSearchNotes);
+    connect(&dm, &Dictionary::lookupReset, this, &SearchPanel::refreshSearchNotes);
 }
 
-void MainWindow::searchForgiving(const QString& typed, const lookup::SearchOptions& options)
+void SearchPanel::searchForgiving(const QString& typed, const lookup::SearchOptions& options)
 {
     const std::optional<lookup::Statement> folded = lookup::foldedSearchStatement(typed, options);
     if (!folded) return;
     // A folded search that would find nothing leaves the exact statement in
     // the query: the screen is the one of a search without forgiveness.
-    if (dm->anyRow(*folded))
-        dm->show(*folded);
+    if (dm.anyRow(*folded))
+        dm.show(*folded);
     else
-        showSuggestions(dm->suggestions(typed, lookup::suggestionSource(options), maxSuggestions));
+        showSuggestions(dm.suggestions(typed, lookup::suggestionSource(options), maxSuggestions));
 }
 
-void MainWindow::showSuggestions(const QStringList& texts)
+void SearchPanel::showSuggestions(const QStringList& texts)
 {
     const QList<QPushButton*> buttons =
-        suggestionsPanel->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
+        ui.suggestions->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
     for (qsizetype i = 0; i < buttons.size(); ++i) {
         const QString term = i < texts.size() ? texts[i] : QString();
         buttons[i]->setVisible(!term.isEmpty());
@@ -91,18 +85,18 @@ void MainWindow::showSuggestions(const QStringList& texts)
         // A lone '&' would mark a shortcut letter instead of showing.
         buttons[i]->setText(QString(term).replace(QLatin1Char('&'), QLatin1String("&&")));
     }
-    suggestionsPanel->setVisible(!texts.isEmpty());
+    ui.suggestions->setVisible(!texts.isEmpty());
 }
 
 // The note says the list is approximate exactly while it is; any other
 // statement of the entries query (a new search, a letter, a theme) takes
 // the note and the suggestions away.
-void MainWindow::refreshSearchNotes()
+void SearchPanel::refreshSearchNotes()
 {
-    const std::optional<lookup::Query> shown = dm->lookupQuery();
-    if (shown && !dm->hasNoEntries() && lookup::isForgiving(*shown))
-        ui->StatusBar1->showMessage(approximateNote);
+    const std::optional<lookup::Query> shown = dm.lookupQuery();
+    if (shown && !dm.hasNoEntries() && lookup::isForgiving(*shown))
+        ui.statusBar->showMessage(approximateNote);
     else
-        ui->StatusBar1->clearMessage();
-    suggestionsPanel->hide();
+        ui.statusBar->clearMessage();
+    ui.suggestions->hide();
 }

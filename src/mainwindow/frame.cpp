@@ -1,9 +1,10 @@
 // The main window's frame: borderless geometry, caption bar and its buttons,
-// activation look, moving, the proportion rule, list painting, tool bar.
+// activation look, moving, list painting, tool bar.
 
 #include "formlook.h"
 #include "mainwindow.h"
 #include "platform/platform.h"
+#include "searchpanel.h"
 #include "selectedrowdelegate.h"
 #include "settings/textcolor.h"
 #include "ui_mainwindow.h"
@@ -16,7 +17,6 @@
 #include <QMenu>
 #include <QResizeEvent>
 #include <QToolButton>
-#include <cmath>
 
 namespace {
 
@@ -26,12 +26,6 @@ const QColor activeCaption(68, 71, 73);
 
 constexpr int statusBarHeight = 23;
 constexpr int toolBarHeight = 50;
-
-// Rounds halves to the even neighbour, as the proportion rule wants.
-int roundHalfEven(double value)
-{
-    return static_cast<int>(std::nearbyint(value));
-}
 
 } // namespace
 
@@ -134,7 +128,7 @@ void MainWindow::resizeEvent(QResizeEvent* event)
     anchors->applyAll();
     alignRegions();
     anchors->applyAll();
-    fitDidYouKnowPicture();
+    search->fitDidYouKnowPicture();
 }
 
 bool MainWindow::focusNextPrevChild(bool next)
@@ -173,26 +167,6 @@ bool MainWindow::isMaximizedGeometry() const
 {
     const QRect work = platform::current().workArea();
     return height() == work.y() + work.height();
-}
-
-void MainWindow::fitDidYouKnowPicture()
-{
-    ImageBox* picture = ui->Image3;
-    const QPixmap shown = picture->picture();
-    if (shown.isNull() || shown.height() == 0) return;
-    const double ratio = double(shown.width()) / double(shown.height());
-    QWidget* text = ui->Panel9;
-    const int boxWidth = ui->Panel11->width();
-    if (picture->width() > picture->height() * ratio) {
-        const int fitted = roundHalfEven(picture->height() * ratio);
-        picture->resize(fitted, picture->height());
-        text->setGeometry(picture->x() + fitted + 10, text->y(), boxWidth - fitted - 30,
-                          text->height());
-    } else if (text->width() <= 411) {
-        picture->resize(roundHalfEven(picture->height() * ratio), picture->height());
-        text->setGeometry(picture->x() + picture->width() + 10, text->y(),
-                          boxWidth - picture->width() - 30, text->height());
-    }
 }
 
 // ---- Caption look

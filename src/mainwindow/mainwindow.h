@@ -14,10 +14,6 @@ class MainWindow;
 namespace formlook {
 class Anchors;
 }
-namespace lookup {
-struct SearchOptions;
-struct Statement;
-} // namespace lookup
 class Dictionary;
 class DatasetColumnModel;
 class ImageBox;
@@ -36,7 +32,8 @@ struct EntryKey;
 class FavoritesPanel;
 class SharePanel;
 class ToolBarPanel;
-class SearchIndex;
+class EntryViewPanel;
+class SearchPanel;
 
 // The windows the main window opens; created and owned by the start-up.
 struct SideWindows
@@ -50,10 +47,11 @@ struct SideWindows
 };
 
 // The main window. It wires the panels that own their controls and rules (the
-// update panel, the favourites, copy and share, the tool bar), which never
-// reach into each other's controls; the caption bar and the layout, the lookup
-// and the entry display are still its own handlers, split by concern over
-// several files of this folder.
+// lookup, the entry view, the update panel, the favourites, copy and share,
+// the tool bar), which never reach into each other's controls: what one does
+// to the rest leaves it as a signal or a value this window hands on. The
+// caption bar and the layout (frame.cpp) and the history (navigation.cpp) are
+// still its own handlers.
 class MainWindow : public QWidget, public AccentTarget
 {
     Q_OBJECT
@@ -94,14 +92,12 @@ public:
     // Lays out the caption bar's neighbours and the four regions below it.
     void alignRegions();
 
-    // ---- Entry display (entrydisplay.cpp)
-    static constexpr int definitionDefaultSize = 11; // points
+    // ---- The entry panel
     int definitionFontSize() const;
     // Shows the entry of a term named elsewhere (the quiz's most-missed
     // terms) as a pick from the whole list would.
     void showEntryNamed(const QString& nome);
-    // The definition shown, as its text reads (the label holds it marked up
-    // with its links).
+    // The definition shown, as its text reads.
     QString shownDefinition() const;
 
 protected:
@@ -118,52 +114,11 @@ private:
     void setupPanels();
     void prepareFirstShow();
     void closeQueries();
-    void fillDidYouKnow();
-
-    // Lookup: search, letters, themes, next/previous, home, Você sabia?
-    // (search.cpp, browse.cpp)
-    void setupLookup();
-    void setupBrowsing();
-    void searchTextChanged();        // the search box, on every change
-    void synonymsOptionChanged();    // "Pesquisar também por sinônimos"
-    void containsOptionChanged();    // "Palavras que contenham..."
-    void englishOptionChanged();     // "Pesquisar em inglês"
-    void definitionsOptionChanged(); // "Definições"
-    bool definitionsOptionTicked() const;
-    // Lists the entries whose definitions hold the typed words and counts
-    // them in the status bar; false while the definitions are still being
-    // read (the search runs again once they are).
-    bool searchDefinitions(const lookup::Statement& statement);
-    bool awaitDefinitions(const SearchIndex& index);
-    void definitionsRead();
-    const SearchIndex* definitionsAwaited = nullptr;
-    void showAdvancedSearch(); // "+": shows the advanced search panel
-    void hideAdvancedSearch(); // closes the advanced search panel
-    void untickSearchOptions();
-    void setEntryListField(const QString& field);
-    bool searchBoxKeyPressed(QKeyEvent* event); // arrows and page keys move the entry list
-    int entryListPage() const;                  // rows the entry list shows at once
-    void focusSearchBox();
-    void showLetter(QObject* Sender); // the 26 letter buttons
-    void showTheme();                 // the theme list
-    void showNextEntry();             // "Próximo verbete"
-    void showPreviousEntry();         // "Verbete anterior"
-    void goHome();                    // "Ir para a tela inicial"
-    void showAnotherDidYouKnow();     // another entry for "Você sabia?"
-
-    // The forgiving search (forgivingsearch.cpp): when the search box's
-    // statement finds nothing, the folded search, then suggestions.
-    void setupForgivingSearch();
-    void searchForgiving(const QString& typed, const lookup::SearchOptions& options);
-    void showSuggestions(const QStringList& texts);
-    void refreshSearchNotes();
-    QWidget* suggestionsPanel = nullptr;
 
     // ---- Frame (frame.cpp)
     void setupFrame();
     void showActive();
     void showInactive();
-    void fitDidYouKnowPicture();
     // The caption buttons' pictures: the button's own name with the look's suffix.
     enum class CaptionLook
     {
@@ -181,23 +136,15 @@ private:
     void toggleMaximized();
     void minimizeWindow();
 
-    // ---- Entry display (entrydisplay.cpp)
-    void setupEntryDisplay();
-    void entryMoved(const Entry& entry); // the entries query moved: fill what is not data-aware
-    // The data-aware labels follow the current row of the entries query.
-    void refreshEntryLabels(const Entry& entry);
-    void showEntryPicture(const QString& imagem, const QString& slug);
-    // The definition with the terms it names as links to their entries.
-    void showDefinition(const Entry& entry);
-    void followLink(const QString& target);
-    void openPicture();      // the entry's picture: opens the viewer
-    void decreaseFontSize(); // "Diminuir fonte"
-    void increaseFontSize(); // "Aumentar fonte"
-    void resetFontSize();    // "Fonte do tamanho padrão"
-    void setDefinitionFontSize(int points);
+    // The entry a link of the definition names: the one of this slug whose
+    // term the phrase reads as, shown as a pick from the whole list would.
+    void showLinkedEntry(const QString& slug, const QString& phrase);
 
     // The panels: each owns its controls and rules (updatepanel.*,
-    // favoritespanel.*, sharepanel.*, toolbarpanel.*).
+    // favoritespanel.*, sharepanel.*, toolbarpanel.*, entryviewpanel.*,
+    // searchpanel.* with browse.cpp and forgivingsearch.cpp).
+    EntryViewPanel* entryView = nullptr;
+    SearchPanel* search = nullptr;
     UpdatePanel* updates = nullptr;
     FavoritesPanel* favorites = nullptr;
     SharePanel* sharing = nullptr;

@@ -5,6 +5,7 @@
 #include "navigation.h"
 
 #include "data/dictionary.h"
+#include "entryviewpanel.h"
 #include "formlook.h"
 #include "history/recententries.h"
 #include "lookup/lookupsql.h"
@@ -370,8 +371,13 @@ bool MainWindow::showEntryKey(const EntryKey& key)
         recorder->dropPending();
         return false;
     }
-    entryMoved(dm->currentEntry());
+    entryView->showEntry(dm->currentEntry());
     return true;
+}
+
+void MainWindow::showEntryNamed(const QString& nome)
+{
+    showEntryKey({QString(), nome});
 }
 
 void MainWindow::stepBack()

@@ -1,5 +1,6 @@
 #include "sharepanel.h"
 
+#include "data/entryrules.h"
 #include "platform/platform.h"
 #include "share/sharelinks.h"
 
@@ -22,6 +23,13 @@ SharePanel::SharePanel(QObject* parent, const Controls& controls, ShownEntry sho
     connect(ui.twitter, &QToolButton::clicked, this, &SharePanel::shareOnTwitter);
     connect(ui.linkedIn, &QToolButton::clicked, this, &SharePanel::shareOnLinkedIn);
     connect(ui.pinterest, &QToolButton::clicked, this, &SharePanel::shareOnPinterest);
+}
+
+void SharePanel::setEntryShown(const std::optional<Entry>& entry)
+{
+    for (QToolButton* b : {ui.copyEntry, ui.toggle, ui.facebook, ui.twitter, ui.linkedIn})
+        b->setEnabled(entry.has_value());
+    ui.pinterest->setEnabled(entry && !entryrules::trimmed(entry->imagem).isEmpty());
 }
 
 // The buttons are off while nothing is shown; a click that comes anyway acts

@@ -41,6 +41,10 @@ public:
     SharePanel(QObject* parent, const Controls& controls, ShownEntry shownEntry,
                std::function<QString()> shownDefinition);
 
+    // The entry the window now shows, none while nothing is: whether there
+    // is one to copy or share, and a picture for Pinterest.
+    void setEntryShown(const std::optional<Entry>& entry);
+
 private:
     void copyDefinition();   // "Copiar texto": the definition as shown
     void copyEntry();        // copy the entry

@@ -13,7 +13,7 @@
 
 ToolBarPanel::ToolBarPanel(QObject* parent, const Controls& controls, const SideWindows& side,
                            std::function<Entry()> shownEntry)
-    : QObject(parent), side(side), shownEntry(std::move(shownEntry))
+    : QObject(parent), report(controls.report), side(side), shownEntry(std::move(shownEntry))
 {
     connect(controls.settings, &QToolButton::clicked, this, &ToolBarPanel::openSettings);
     connect(controls.favorites, &QToolButton::clicked, this, &ToolBarPanel::favoritesToggled);
@@ -21,6 +21,11 @@ ToolBarPanel::ToolBarPanel(QObject* parent, const Controls& controls, const Side
     connect(controls.report, &QToolButton::clicked, this, &ToolBarPanel::reportError);
     connect(controls.about, &QToolButton::clicked, this, &ToolBarPanel::showAbout);
     connect(controls.quiz, &QToolButton::clicked, this, &ToolBarPanel::openQuiz);
+}
+
+void ToolBarPanel::setReportEnabled(bool enabled)
+{
+    report->setEnabled(enabled);
 }
 
 void ToolBarPanel::openSettings()

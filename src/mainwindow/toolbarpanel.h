@@ -36,6 +36,8 @@ public:
 
     // Also the home panel's "Iniciar o quiz".
     void openQuiz();
+    // "Reportar um erro" is off while a search left no entry to report on.
+    void setReportEnabled(bool enabled);
 
 Q_SIGNALS:
     void favoritesToggled();
@@ -46,6 +48,7 @@ private:
     void reportError();  // "Reportar um erro"
     void showAbout();    // "Sobre o Dicionário Obravix"
 
+    QToolButton* report;
     const SideWindows& side;
     std::function<Entry()> shownEntry;
 };

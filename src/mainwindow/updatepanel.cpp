@@ -292,7 +292,7 @@ void UpdatePanel::downloadUpdate(int installed)
     // While the download runs the button stops it, and the letter button "N" is
     // off until it ends.
     setState(State::Downloading);
-    ui.letterN->setEnabled(false);
+    Q_EMIT downloadRunning(true);
 
     const update::Result<update::Fetch> fetched = service->fetchInstaller(installed);
     if (fetched.outcome == update::Fetch::Abandoned) return;
@@ -343,7 +343,7 @@ void UpdatePanel::downloadEnded()
     ui.progressBar->setValue(0);
     setState(State::Checked);
     ui.button->setEnabled(true);
-    ui.letterN->setEnabled(true);
+    Q_EMIT downloadRunning(false);
 }
 
 // The favourites backup, written through the data module: its one call site.
@@ -353,7 +353,7 @@ bool UpdatePanel::writeFavoritesBackup(const QString& fileName)
     if (favorites.isEmpty()) return true;
     favoritesPanel.setScanning(true);
     const bool ok = favorites.writeBackup(fileName);
-    ui.homePanel->raise();
+    Q_EMIT homeAsked();
     favorites.selectFirst();
     favoritesPanel.setScanning(false);
     return ok;

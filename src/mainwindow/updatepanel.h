@@ -29,8 +29,6 @@ public:
         QLabel* versions = nullptr;     // Label14
         QLabel* progressText = nullptr; // Label19
         QProgressBar* progressBar = nullptr;
-        QToolButton* letterN = nullptr; // SpeedButton14: off while a download runs
-        QWidget* homePanel = nullptr;   // Panel6: in front once the backup is written
     };
 
     enum class State
@@ -69,6 +67,13 @@ public:
     void noticeWhenUp();
     // The window is closing: the requests end and their answers stay quiet.
     void windowClosing();
+
+Q_SIGNALS:
+    // An installer's download started or ended: the letter button "N" is off
+    // while it runs.
+    void downloadRunning(bool running);
+    // The favourites backup was written: the home panel comes in front.
+    void homeAsked();
 
 private:
     void setState(State state);

@@ -2,17 +2,14 @@
 // credit, side boxes and theme; the terms its definition names, as links;
 // the definition's type size; the viewer.
 
+#include "entryviewpanel.h"
+
 #include "data/dictionary.h"
 #include "data/entryrules.h"
 #include "dialogs/pictureviewer.h"
-#include "formlook.h"
-#include "history/entrykey.h"
-#include "lookup/fold.h"
 #include "lookup/linkmatch.h"
-#include "lookup/lookupsql.h"
 #include "lookup/searchindex.h"
 #include "mainwindow.h"
-#include "ui_mainwindow.h"
 #include "widgets/controls.h"
 
 #include <QDir>
@@ -20,6 +17,7 @@
 #include <QLabel>
 #include <QShortcut>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -79,89 +77,94 @@ QString definitionHtml(const QString& text, const std::vector<lookup::Link>& lin
 
 } // namespace
 
-void MainWindow::setupEntryDisplay()
+EntryViewPanel::EntryViewPanel(QWidget* window, const Controls& controls, Dictionary& dictionary,
+                               const SideWindows& side, std::function<QColor()> viewerBackground)
+    : QObject(window), ui(controls), dm(dictionary), side(side),
+      viewerBackground(std::move(viewerBackground))
 {
     // Queued: the label is given the next entry's text while it is still
     // handling the press on the old one.
-    connect(ui->Label5, &QLabel::linkActivated, this, &MainWindow::followLink,
+    connect(ui.definition, &QLabel::linkActivated, this, &EntryViewPanel::followLink,
             Qt::QueuedConnection);
-    connect(dm, &Dictionary::currentEntryChanged, this, &MainWindow::refreshEntryLabels);
-    connect(dm, &Dictionary::lookupReset, this, [this] { refreshEntryLabels(dm->currentEntry()); });
-    connect(ui->Image1, &ImageBox::clicked, this, &MainWindow::openPicture);
-    connect(ui->SpeedButton45, &QToolButton::clicked, this, &MainWindow::decreaseFontSize);
-    connect(ui->SpeedButton47, &QToolButton::clicked, this, &MainWindow::increaseFontSize);
-    connect(ui->SpeedButton48, &QToolButton::clicked, this, &MainWindow::resetFontSize);
+    // The whole entry first, then the data-aware labels.
+    connect(&dm, &Dictionary::currentEntryChanged, this, &EntryViewPanel::showEntry);
+    connect(&dm, &Dictionary::currentEntryChanged, this, &EntryViewPanel::refreshLabels);
+    connect(&dm, &Dictionary::lookupReset, this, [this] { refreshLabels(dm.currentEntry()); });
+    connect(ui.picture, &ImageBox::clicked, this, &EntryViewPanel::openPicture);
+    connect(ui.smaller, &QToolButton::clicked, this, &EntryViewPanel::decreaseFontSize);
+    connect(ui.larger, &QToolButton::clicked, this, &EntryViewPanel::increaseFontSize);
+    connect(ui.defaultSize, &QToolButton::clicked, this, &EntryViewPanel::resetFontSize);
     // The browsers' zoom keys. Ctrl+= is Ctrl++ where "+" needs Shift.
     const struct
     {
         QKeySequence::StandardKey standard;
         const char* other;
-        void (MainWindow::*handler)();
-    } fontKeys[] = {{QKeySequence::ZoomIn, "Ctrl+=", &MainWindow::increaseFontSize},
-                    {QKeySequence::ZoomOut, "Ctrl+-", &MainWindow::decreaseFontSize},
-                    {QKeySequence::UnknownKey, "Ctrl+0", &MainWindow::resetFontSize}};
+        void (EntryViewPanel::*handler)();
+    } fontKeys[] = {{QKeySequence::ZoomIn, "Ctrl+=", &EntryViewPanel::increaseFontSize},
+                    {QKeySequence::ZoomOut, "Ctrl+-", &EntryViewPanel::decreaseFontSize},
+                    {QKeySequence::UnknownKey, "Ctrl+0", &EntryViewPanel::resetFontSize}};
     for (const auto& k : fontKeys) {
         QList<QKeySequence> keys{QKeySequence(QString::fromLatin1(k.other))};
         if (k.standard != QKeySequence::UnknownKey)
             for (const QKeySequence& key : QKeySequence::keyBindings(k.standard))
                 if (!keys.contains(key)) keys.append(key);
         for (const QKeySequence& key : keys) {
-            auto* shortcut = new QShortcut(key, this);
+            auto* shortcut = new QShortcut(key, window);
             connect(shortcut, &QShortcut::activated, this, k.handler);
         }
     }
-    setDefinitionFontSize(definitionDefaultSize);
+    setDefinitionFontSize(defaultFontSize);
 }
 
-void MainWindow::showEntryNamed(const QString& nome)
+void EntryViewPanel::refreshLabels(const Entry& entry)
 {
-    showEntryKey({QString(), nome});
+    ui.term->setText(entry.nome);
+    ui.synonyms->setText(entry.sinonimos);
+    ui.english->setText(entry.ingles);
 }
 
-void MainWindow::refreshEntryLabels(const Entry& entry)
+void EntryViewPanel::bringToFront()
 {
-    ui->DBText1->setText(entry.nome);
-    ui->DBText2->setText(entry.sinonimos);
-    ui->DBText3->setText(entry.ingles);
+    ui.panel->raise();
 }
 
-void MainWindow::entryMoved(const Entry& entry)
+void EntryViewPanel::showNothingFound()
+{
+    ui.term->setText(QStringLiteral("Nada encontrado"));
+}
+
+void EntryViewPanel::showEntry(const Entry& entry)
 {
     using entryrules::trimmed;
     const QString& imagem = entry.imagem;
     const QString& tema = entry.tema;
 
-    ui->Image1->clear();
-    ui->Panel2->raise();
+    ui.picture->clear();
+    ui.panel->raise();
     showDefinition(entry);
-    showEntryPicture(imagem, entry.slug);
-    ui->Label7->setText(entryrules::creditLine(entry.copyright));
+    showPicture(imagem, entry.slug);
+    ui.credit->setText(entryrules::creditLine(entry.copyright));
     // With no entry shown ("Nada encontrado") there is nothing to keep, copy
     // or share: the buttons say so instead of doing nothing.
-    const bool entryShown = dm->currentRow() >= 0;
-    for (QToolButton* b : {ui->SpeedButton34, ui->SpeedButton39, ui->SpeedButton40,
-                           ui->SpeedButton41, ui->SpeedButton42, ui->SpeedButton43})
-        b->setEnabled(entryShown);
-    ui->SpeedButton44->setEnabled(entryShown && !trimmed(imagem).isEmpty());
-    ui->Panel17->setVisible(!trimmed(entry.sinonimos).isEmpty());
-    ui->Panel18->setVisible(!trimmed(entry.ingles).isEmpty());
+    Q_EMIT entryShown(dm.currentRow() >= 0 ? std::optional<Entry>(entry) : std::nullopt);
+    ui.synonymsBox->setVisible(!trimmed(entry.sinonimos).isEmpty());
+    ui.englishBox->setVisible(!trimmed(entry.ingles).isEmpty());
     if (trimmed(tema).isEmpty()) {
-        ui->Panel19->hide();
+        ui.themeBox->hide();
     } else {
-        ui->Panel19->show();
+        ui.themeBox->show();
         // An unknown slug keeps the label of the last entry that had a known one.
-        if (const auto label = entryrules::themeLabel(tema)) ui->Label17->setText(*label);
+        if (const auto label = entryrules::themeLabel(tema)) ui.theme->setText(*label);
     }
 }
 
-void MainWindow::showDefinition(const Entry& entry)
+void EntryViewPanel::showDefinition(const Entry& entry)
 {
-    QLabel* label = ui->Label5;
+    QLabel* label = ui.definition;
     const QString& text = entry.significado;
     label->setProperty(definitionProperty, text);
     std::vector<lookup::Link> links;
-    if (dm->currentRow() >= 0)
-        links = SearchIndex::links(dm->database().handle(), text, entry.nome);
+    if (dm.currentRow() >= 0) links = SearchIndex::links(dm.database().handle(), text, entry.nome);
     label->setText(text.isEmpty() ? QString() : definitionHtml(text, links));
     // A screen reader reads the text itself: a label's own reading would drop
     // each '&' as a shortcut mark.
@@ -174,60 +177,58 @@ void MainWindow::showDefinition(const Entry& entry)
     label->setFocusPolicy(links.empty() ? Qt::NoFocus : Qt::TabFocus);
 }
 
-QString MainWindow::shownDefinition() const
+QString EntryViewPanel::shownDefinition() const
 {
-    return ui->Label5->property(definitionProperty).toString();
+    return ui.definition->property(definitionProperty).toString();
 }
 
-// Shows the entry a link names as a pick from the whole list would, so the
-// list, the history and the panel follow as for any other entry.
-void MainWindow::followLink(const QString& target)
+QWidget* EntryViewPanel::overlayOnDefinition()
 {
-    const Entry shown = dm->currentEntry();
+    auto* place = new QVBoxLayout(ui.definition);
+    place->setContentsMargins(0, 0, 0, 0);
+    place->setSizeConstraint(QLayout::SetNoConstraint);
+    auto* overlay = new QWidget(ui.definition);
+    place->addWidget(overlay);
+    place->addStretch();
+    return overlay;
+}
+
+// The phrase a link reads as names the entry: whoever moves the entry list
+// shows it as a pick from the whole list would, so the list, the history
+// and the panel follow as for any other entry.
+void EntryViewPanel::followLink(const QString& target)
+{
+    const Entry shown = dm.currentEntry();
     if (shown.significado != shownDefinition()) return;
     const std::vector<lookup::Link> links =
-        SearchIndex::links(dm->database().handle(), shown.significado, shown.nome);
+        SearchIndex::links(dm.database().handle(), shown.significado, shown.nome);
     bool isNumber = false;
     const int number = target.toInt(&isNumber);
     if (!isNumber || number < 0 || size_t(number) >= links.size()) return;
     const lookup::Link link = links[size_t(number)];
-    const QString term = textfold::fold(shown.significado.mid(link.start, link.length));
-
-    dm->show({lookup::Query::WholeListPlain, {}});
-    const QString slugField = QStringLiteral("slug");
-    if (!dm->locate(slugField, link.slug)) return;
-    // Entries may share a slug: of those, the one whose term the phrase reads as.
-    for (int row = dm->currentRow(); row >= 0 && row < dm->entryCount(); ++row) {
-        const Entry candidate = dm->entryAt(row);
-        if (candidate.slug != link.slug) break;
-        if (textfold::fold(candidate.nome) == term) {
-            if (row != dm->currentRow()) dm->moveToRow(row);
-            break;
-        }
-    }
-    entryMoved(dm->currentEntry());
+    Q_EMIT linkFollowed(link.slug, shown.significado.mid(link.start, link.length));
 }
 
-void MainWindow::showEntryPicture(const QString& imagem, const QString& slug)
+void EntryViewPanel::showPicture(const QString& imagem, const QString& slug)
 {
     QString file = mediaFile(entryrules::pictureStem(imagem));
     if (file.isEmpty()) file = mediaFile(slug);
     // A file that is not a picture shows the no-picture image like a missing one.
-    if (!file.isEmpty() && ui->Image1->loadFromFile(file)) return;
+    if (!file.isEmpty() && ui.picture->loadFromFile(file)) return;
     const QString none = mediaFile(QStringLiteral("sem-imagem"));
-    if (!none.isEmpty()) ui->Image1->loadFromFile(none);
+    if (!none.isEmpty()) ui.picture->loadFromFile(none);
 }
 
-void MainWindow::openPicture()
+void EntryViewPanel::openPicture()
 {
     // The viewer shows only the slug-named file, never the one named by imagem.
-    const Entry entry = dm->currentEntry();
+    const Entry entry = dm.currentEntry();
     const QString file = mediaFile(entry.slug);
     if (file.isEmpty()) return;
     PictureViewer* viewer = side.image;
     if (!viewer->loadPicture(file)) return;
     viewer->setTerm(entry.nome);
-    viewer->setBackground(formlook::color(ui->Panel4));
+    viewer->setBackground(viewerBackground());
     // Unlike the panel's credit line, blanks alone still make a credit here.
     const QString& copyright = entry.copyright;
     viewer->setCredit(copyright.isEmpty() ? QString() : QStringLiteral("Imagem por: ") + copyright);
@@ -236,29 +237,29 @@ void MainWindow::openPicture()
 
 // ---- Type size of the definition
 
-int MainWindow::definitionFontSize() const
+int EntryViewPanel::definitionFontSize() const
 {
-    return ui->Label5->font().pointSize();
+    return ui.definition->font().pointSize();
 }
 
-void MainWindow::setDefinitionFontSize(int points)
+void EntryViewPanel::setDefinitionFontSize(int points)
 {
-    QFont f = ui->Label5->font();
+    QFont f = ui.definition->font();
     f.setPointSize(points);
-    ui->Label5->setFont(f);
+    ui.definition->setFont(f);
 }
 
-void MainWindow::decreaseFontSize()
+void EntryViewPanel::decreaseFontSize()
 {
     if (definitionFontSize() >= 10) setDefinitionFontSize(definitionFontSize() - 1);
 }
 
-void MainWindow::increaseFontSize()
+void EntryViewPanel::increaseFontSize()
 {
     if (definitionFontSize() < 16) setDefinitionFontSize(definitionFontSize() + 1);
 }
 
-void MainWindow::resetFontSize()
+void EntryViewPanel::resetFontSize()
 {
-    setDefinitionFontSize(definitionDefaultSize);
+    setDefinitionFontSize(defaultFontSize);
 }

@@ -2,21 +2,27 @@
 // advanced panel and its four options, the last of which searches the
 // definitions; the keyboard of the search box.
 
+#include "searchpanel.h"
+
 #include "data/datasetmodel.h"
 #include "data/dictionary.h"
 #include "lookup/lookupsql.h"
 #include "lookup/searchindex.h"
-#include "mainwindow.h"
 #include "selectedrowdelegate.h"
-#include "ui_mainwindow.h"
+#include "widgets/entrylistview.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
 #include <QLocale>
 #include <QPointer>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QToolButton>
 #include <functional>
 #include <thread>
 
@@ -55,53 +61,67 @@ QString foundNote(int count)
 }
 const QString inglesField = QStringLiteral("ingles");
 
-lookup::SearchOptions searchOptions(const Ui::MainWindow& ui)
-{
-    return {!ui.Panel15->isHidden(), ui.CheckBox1->isChecked(), ui.CheckBox2->isChecked(),
-            ui.CheckBox3->isChecked()};
-}
-
 } // namespace
 
-void MainWindow::setupLookup()
+SearchPanel::SearchPanel(QWidget* window, const Controls& controls, Dictionary& dictionary)
+    : QObject(window), ui(controls), dm(dictionary)
 {
-    connect(ui->Edit1, &QLineEdit::textChanged, this, &MainWindow::searchTextChanged);
-    connect(ui->CheckBox1, &QCheckBox::toggled, this, &MainWindow::synonymsOptionChanged);
-    connect(ui->CheckBox2, &QCheckBox::toggled, this, &MainWindow::containsOptionChanged);
-    connect(ui->CheckBox3, &QCheckBox::toggled, this, &MainWindow::englishOptionChanged);
-    connect(ui->CheckBox4, &QCheckBox::toggled, this, &MainWindow::definitionsOptionChanged);
-    connect(ui->SpeedButton38, &QToolButton::clicked, this, &MainWindow::showAdvancedSearch);
-    connect(ui->SpeedButton49, &QToolButton::clicked, this, &MainWindow::hideAdvancedSearch);
+    ui.list->setModel(dm.entryList());
+    ui.list->setSelectionModel(dm.entryList()->selectionModel());
+    connect(ui.searchBox, &QLineEdit::textChanged, this, &SearchPanel::searchTextChanged);
+    connect(ui.synonyms, &QCheckBox::toggled, this, &SearchPanel::synonymsOptionChanged);
+    connect(ui.contains, &QCheckBox::toggled, this, &SearchPanel::containsOptionChanged);
+    connect(ui.english, &QCheckBox::toggled, this, &SearchPanel::englishOptionChanged);
+    connect(ui.definitions, &QCheckBox::toggled, this, &SearchPanel::definitionsOptionChanged);
+    connect(ui.advanced, &QToolButton::clicked, this, &SearchPanel::showAdvancedSearch);
+    connect(ui.closeAdvanced, &QToolButton::clicked, this, &SearchPanel::hideAdvancedSearch);
     setupBrowsing();
     setupForgivingSearch();
     // All rows have one height: the list places them by number, so a list of
     // the whole dictionary costs no more to show than a short one.
-    ui->DBGrid1->setRowHeight(SelectedRowDelegate::rowHeight);
+    ui.list->setRowHeight(SelectedRowDelegate::rowHeight);
 
-    ui->Edit1->installEventFilter(
+    ui.searchBox->installEventFilter(
         new KeyPressFilter(this, [this](QKeyEvent* e) { return searchBoxKeyPressed(e); }));
     for (const char* keys : {"Ctrl+L", "Ctrl+F"}) {
-        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(keys)), this);
-        connect(shortcut, &QShortcut::activated, this, &MainWindow::focusSearchBox);
+        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(keys)), window);
+        connect(shortcut, &QShortcut::activated, this, &SearchPanel::focusSearchBox);
     }
 }
 
-void MainWindow::setEntryListField(const QString& field)
+lookup::SearchOptions SearchPanel::searchOptions() const
 {
-    entries->setField(field);
-    ui->DBGrid1->viewport()->update();
+    return {!ui.advancedPanel->isHidden(), ui.synonyms->isChecked(), ui.contains->isChecked(),
+            ui.english->isChecked()};
 }
 
-void MainWindow::searchTextChanged()
+void SearchPanel::showSlugInWholeList(const QString& slug)
+{
+    dm.show({lookup::Query::WholeListPlain, {}});
+    dm.locate(QStringLiteral("slug"), slug);
+}
+
+void SearchPanel::locateSlug(const QString& slug)
+{
+    dm.locate(QStringLiteral("slug"), slug);
+}
+
+void SearchPanel::setEntryListField(const QString& field)
+{
+    dm.entryList()->setField(field);
+    ui.list->viewport()->update();
+}
+
+void SearchPanel::searchTextChanged()
 {
     // Back to "Todos" without listing the whole dictionary.
     {
-        const QSignalBlocker quiet(ui->ComboBox1);
-        ui->ComboBox1->setCurrentIndex(0);
+        const QSignalBlocker quiet(ui.themes);
+        ui.themes->setCurrentIndex(0);
     }
-    dm->closeLookup();
-    ui->SpeedButton51->setEnabled(true);
-    const QString typed = ui->Edit1->text();
+    dm.closeLookup();
+    Q_EMIT reportableChanged(true);
+    const QString typed = ui.searchBox->text();
     // A text with no word to look for lists what the plain search lists.
     const std::optional<lookup::Statement> inDefinitions =
         definitionsOptionTicked() ? lookup::definitionsStatement(typed) : std::nullopt;
@@ -109,19 +129,19 @@ void MainWindow::searchTextChanged()
         // Until the definitions are read, "Nada encontrado" would be untrue;
         // there is no entry to report either.
         if (!searchDefinitions(*inDefinitions)) {
-            ui->SpeedButton51->setEnabled(false);
+            Q_EMIT reportableChanged(false);
             return;
         }
     } else {
-        const lookup::SearchOptions options = searchOptions(*ui);
+        const lookup::SearchOptions options = searchOptions();
         const lookup::Statement search = lookup::searchStatement(typed, options);
         if (lookup::searchShowsEnglish(options)) setEntryListField(inglesField);
-        dm->show(search);
-        if (dm->hasNoEntries()) searchForgiving(typed, options);
+        dm.show(search);
+        if (dm.hasNoEntries()) searchForgiving(typed, options);
     }
-    if (dm->hasNoEntries()) {
-        ui->DBText1->setText(QStringLiteral("Nada encontrado"));
-        ui->SpeedButton51->setEnabled(false);
+    if (dm.hasNoEntries()) {
+        Q_EMIT nothingFound();
+        Q_EMIT reportableChanged(false);
     }
 }
 
@@ -129,76 +149,76 @@ void MainWindow::searchTextChanged()
 // English handler unticking them must not untick English in turn. The
 // definitions option goes with none of the others: ticking it clears them,
 // ticking any of them clears it.
-void MainWindow::synonymsOptionChanged()
+void SearchPanel::synonymsOptionChanged()
 {
-    if (!ui->CheckBox1->isChecked()) return;
-    ui->CheckBox3->setChecked(false);
-    ui->CheckBox4->setChecked(false);
+    if (!ui.synonyms->isChecked()) return;
+    ui.english->setChecked(false);
+    ui.definitions->setChecked(false);
 }
 
-void MainWindow::containsOptionChanged()
+void SearchPanel::containsOptionChanged()
 {
-    if (!ui->CheckBox2->isChecked()) return;
-    ui->CheckBox3->setChecked(false);
-    ui->CheckBox4->setChecked(false);
+    if (!ui.contains->isChecked()) return;
+    ui.english->setChecked(false);
+    ui.definitions->setChecked(false);
 }
 
-void MainWindow::englishOptionChanged()
+void SearchPanel::englishOptionChanged()
 {
-    if (ui->CheckBox3->isChecked()) {
-        ui->CheckBox1->setChecked(false);
-        ui->CheckBox2->setChecked(false);
-        ui->CheckBox4->setChecked(false);
+    if (ui.english->isChecked()) {
+        ui.synonyms->setChecked(false);
+        ui.contains->setChecked(false);
+        ui.definitions->setChecked(false);
     }
     // Ticking leaves the column alone: the next search switches it.
-    if (!ui->CheckBox3->isChecked()) setEntryListField(nomeField);
-    ui->DBGrid1->viewport()->update();
+    if (!ui.english->isChecked()) setEntryListField(nomeField);
+    ui.list->viewport()->update();
 }
 
-void MainWindow::definitionsOptionChanged()
+void SearchPanel::definitionsOptionChanged()
 {
-    if (!ui->CheckBox4->isChecked()) return;
-    ui->CheckBox1->setChecked(false);
-    ui->CheckBox2->setChecked(false);
-    ui->CheckBox3->setChecked(false);
+    if (!ui.definitions->isChecked()) return;
+    ui.synonyms->setChecked(false);
+    ui.contains->setChecked(false);
+    ui.english->setChecked(false);
     // The definitions' words take seconds to read in a big dictionary: they
     // start now, while the user types.
-    SearchIndex::prepareDefinitionsAhead(dm->database().handle());
+    SearchIndex::prepareDefinitionsAhead(dm.database().handle());
 }
 
-bool MainWindow::definitionsOptionTicked() const
+bool SearchPanel::definitionsOptionTicked() const
 {
-    return !ui->Panel15->isHidden() && ui->CheckBox4->isChecked();
+    return !ui.advancedPanel->isHidden() && ui.definitions->isChecked();
 }
 
-bool MainWindow::searchDefinitions(const lookup::Statement& statement)
+bool SearchPanel::searchDefinitions(const lookup::Statement& statement)
 {
-    const SearchIndex* index = SearchIndex::of(dm->database().handle());
+    const SearchIndex* index = SearchIndex::of(dm.database().handle());
     // Asked before the search: they may be read while it runs, after it found nothing.
     const bool readBefore = !index || index->definitionsReady();
-    dm->show(statement);
+    dm.show(statement);
     if (!readBefore) {
         // Asked again after the search too: read while it ran, it may have
         // found them or not, and its rows must not stand next to the note.
         if (!index->definitionsReady() && awaitDefinitions(*index)) {
-            ui->StatusBar1->showMessage(preparingNote);
+            ui.statusBar->showMessage(preparingNote);
             return false;
         }
         // Read (or given up, and left to SQLite) meanwhile: ask again.
-        dm->show(statement);
+        dm.show(statement);
     }
-    ui->StatusBar1->showMessage(foundNote(dm->entryCount()));
+    ui.statusBar->showMessage(foundNote(dm.entryCount()));
     return true;
 }
 
 // True while the definitions are being read; definitionsRead() follows once
 // they are. Only one wait at a time, however many keys are typed meanwhile.
-bool MainWindow::awaitDefinitions(const SearchIndex& index)
+bool SearchPanel::awaitDefinitions(const SearchIndex& index)
 {
     if (definitionsAwaited == &index) return true;
     const std::thread::id here = std::this_thread::get_id();
     bool atOnce = false;
-    QPointer<MainWindow> self(this);
+    QPointer<SearchPanel> self(this);
     index.whenDefinitionsReady([self, here, &atOnce] {
         // Called at once on this thread when they are already read;
         // otherwise later, on the thread that read them.
@@ -219,72 +239,72 @@ bool MainWindow::awaitDefinitions(const SearchIndex& index)
     return true;
 }
 
-void MainWindow::definitionsRead()
+void SearchPanel::definitionsRead()
 {
     definitionsAwaited = nullptr;
     if (definitionsOptionTicked()) searchTextChanged();
 }
 
-void MainWindow::untickSearchOptions()
+void SearchPanel::untickSearchOptions()
 {
-    ui->CheckBox1->setChecked(false);
-    ui->CheckBox2->setChecked(false);
-    ui->CheckBox3->setChecked(false);
-    ui->CheckBox4->setChecked(false);
+    ui.synonyms->setChecked(false);
+    ui.contains->setChecked(false);
+    ui.english->setChecked(false);
+    ui.definitions->setChecked(false);
 }
 
-void MainWindow::showAdvancedSearch()
+void SearchPanel::showAdvancedSearch()
 {
     setEntryListField(nomeField);
-    ui->Panel15->setVisible(ui->Panel15->isHidden());
-    if (ui->Panel15->isHidden()) untickSearchOptions();
+    ui.advancedPanel->setVisible(ui.advancedPanel->isHidden());
+    if (ui.advancedPanel->isHidden()) untickSearchOptions();
 }
 
-void MainWindow::hideAdvancedSearch()
+void SearchPanel::hideAdvancedSearch()
 {
-    ui->Panel15->hide();
+    ui.advancedPanel->hide();
     untickSearchOptions();
     setEntryListField(nomeField);
 }
 
 // ---- Keyboard of the search box
 
-bool MainWindow::searchBoxKeyPressed(QKeyEvent* event)
+bool SearchPanel::searchBoxKeyPressed(QKeyEvent* event)
 {
     if (event->modifiers() & ~Qt::KeypadModifier) return false;
-    const int row = dm->currentRow();
+    const int row = dm.currentRow();
     switch (event->key()) {
     case Qt::Key_Down:
-        dm->nextEntry();
+        dm.nextEntry();
         return true;
     case Qt::Key_Up:
-        dm->previousEntry();
+        dm.previousEntry();
         return true;
     case Qt::Key_PageDown:
-        if (row >= 0) dm->moveToRow(std::min(row + entryListPage(), dm->entryCount() - 1));
+        if (row >= 0) dm.moveToRow(std::min(row + entryListPage(), dm.entryCount() - 1));
         return true;
     case Qt::Key_PageUp:
-        if (row >= 0) dm->moveToRow(std::max(row - entryListPage(), 0));
+        if (row >= 0) dm.moveToRow(std::max(row - entryListPage(), 0));
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        ui->Panel2->raise();
+        Q_EMIT entryAsked();
         return true;
     default:
         return false;
     }
 }
 
-int MainWindow::entryListPage() const
+int SearchPanel::entryListPage() const
 {
-    const QListView* list = ui->DBGrid1;
+    const QListView* list = ui.list;
     int rowHeight = list->sizeHintForRow(0);
     if (rowHeight <= 0) rowHeight = 22;
     return std::max(1, list->viewport()->height() / rowHeight);
 }
 
-void MainWindow::focusSearchBox()
+void SearchPanel::focusSearchBox()
 {
-    ui->Edit1->setFocus(Qt::ShortcutFocusReason);
-    ui->Edit1->selectAll();
+    ui.searchBox->setFocus(Qt::ShortcutFocusReason);
+    ui.searchBox->selectAll();
 }
