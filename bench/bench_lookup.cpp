@@ -795,6 +795,9 @@ int main(int argc, char* argv[])
                                    QStringLiteral("es"), QStringLiteral("\u00e1"),
                                    QStringLiteral("s"),  QStringLiteral("v"),
                                    QStringLiteral("a_"), QStringLiteral("viga")};
+        const int rounds = qEnvironmentVariableIntValue("BENCH_ROUNDS") > 0
+                               ? qEnvironmentVariableIntValue("BENCH_ROUNDS")
+                               : 15;
         // BENCH_DEFINITIONS_ONLY=1 leaves the search box's kinds out.
         const bool definitionsOnly = qEnvironmentVariableIntValue("BENCH_DEFINITIONS_ONLY") > 0;
         for (const QString& typed : texts) {
@@ -809,9 +812,6 @@ int main(int argc, char* argv[])
                     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
                     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
                 };
-                const int rounds = qEnvironmentVariableIntValue("BENCH_ROUNDS") > 0
-                                       ? qEnvironmentVariableIntValue("BENCH_ROUNDS")
-                                       : 15;
                 for (int i = 0; i < rounds; ++i) {
                     QElapsedTimer t;
                     t.start();
@@ -840,9 +840,6 @@ int main(int argc, char* argv[])
             if (!s) return 1;
             std::vector<double> times;
             size_t found = 0;
-            const int rounds = qEnvironmentVariableIntValue("BENCH_ROUNDS") > 0
-                                   ? qEnvironmentVariableIntValue("BENCH_ROUNDS")
-                                   : 15;
             for (int i = 0; i < rounds; ++i) {
                 QElapsedTimer t;
                 t.start();
