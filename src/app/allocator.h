@@ -11,6 +11,12 @@ namespace allocator {
 // megabytes), every block up to 32 MB made later (the definitions' words,
 // each result) would come from the heap, which keeps what is freed; the
 // fixed threshold lowers the peak at a million entries by some 20 MB.
+// Fixing it also fixes the heap's trim threshold at glibc's 128 KB: a
+// keystroke's result of a million rows (several MB, freed at the next one)
+// went back to the system each time and met fresh pages again, some 2,000
+// page faults a keystroke. Up to 16 MB of freed heap is kept instead; at a
+// million entries the peak is the same, and showing the whole list or a
+// one-letter search no longer pays for those pages.
 void settle();
 
 } // namespace allocator
