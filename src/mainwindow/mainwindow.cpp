@@ -8,7 +8,6 @@
 #include "favoritespanel.h"
 #include "formlook.h"
 #include "lookup/fold.h"
-#include "lookup/lookupsql.h"
 #include "platform/platform.h"
 #include "searchpanel.h"
 #include "settings/settingsstore.h"
@@ -127,8 +126,7 @@ QString MainWindow::shownDefinition() const
 void MainWindow::showLinkedEntry(const QString& slug, const QString& phrase)
 {
     const QString term = textfold::fold(phrase);
-    dm->show({lookup::Query::WholeListPlain, {}});
-    if (!dm->locate(QStringLiteral("slug"), slug)) return;
+    if (!search->showSlugInWholeList(slug)) return;
     // Entries may share a slug: of those, the one whose term the phrase reads as.
     for (int row = dm->currentRow(); row >= 0 && row < dm->entryCount(); ++row) {
         const Entry candidate = dm->entryAt(row);

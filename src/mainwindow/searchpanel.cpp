@@ -95,10 +95,10 @@ lookup::SearchOptions SearchPanel::searchOptions() const
             ui.english->isChecked()};
 }
 
-void SearchPanel::showSlugInWholeList(const QString& slug)
+bool SearchPanel::showSlugInWholeList(const QString& slug)
 {
     dm.show({lookup::Query::WholeListPlain, {}});
-    dm.locate(QStringLiteral("slug"), slug);
+    return dm.locate(QStringLiteral("slug"), slug);
 }
 
 void SearchPanel::locateSlug(const QString& slug)

@@ -71,8 +71,9 @@ public:
     // "Você sabia?"'s picture in proportion, once the window took its size.
     void fitDidYouKnowPicture();
     // The whole dictionary in the list, on the entry of this slug (a
-    // favourite chosen). Also an empty slug: the entry whose slug reads empty.
-    void showSlugInWholeList(const QString& slug);
+    // favourite chosen, a link followed); false when no entry has it. Also an
+    // empty slug: the entry whose slug reads empty.
+    bool showSlugInWholeList(const QString& slug);
     // The list, as it is, on the entry of this slug (a favourite added).
     void locateSlug(const QString& slug);
     // One letter button on or off, by the letter it shows.
