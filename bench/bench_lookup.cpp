@@ -844,8 +844,15 @@ int main(int argc, char* argv[])
                 QElapsedTimer t;
                 t.start();
                 SearchIndex::Rows rows;
+                rusage r0;
+                getrusage(RUSAGE_THREAD, &r0);
                 if (!index->run(db.handle(), s->query, s->values, &rows)) return 1;
                 times.push_back(double(t.nsecsElapsed()) / 1e6);
+                rusage r1;
+                getrusage(RUSAGE_THREAD, &r1);
+                if (qEnvironmentVariableIsSet("BENCH_SAMPLES"))
+                    std::printf("  %.3f ms, %ld faults\n", times.back(),
+                                r1.ru_minflt - r0.ru_minflt);
                 found = rows->size();
             }
             std::printf("%-12s definitions  %8zu rows  median %8.3f  max %8.3f ms\n",

@@ -7,6 +7,7 @@
 #include "lookup/fold.h"
 #include "lookup/linkmatch.h"
 #include "lookup/lookupsql.h"
+#include "lookup/resultbuffers.h"
 #include "lookup/searchindex.h"
 #include "schema/schema.h"
 #include "sqlite/statement.h"
@@ -229,6 +230,64 @@ private Q_SLOTS:
         QVERIFY(closing.open(path));
         SearchIndex::prepareDefinitionsAhead(closing.handle());
         closing.close();
+    }
+
+    // Results are written into arrays the index keeps between them: a result
+    // held while others come and go keeps its rows, and each new one holds
+    // its own rows only.
+    void resultsKeepTheirRowsWhileArraysCirculate()
+    {
+        const SearchIndex* index = SearchIndex::of(db.handle());
+        QVERIFY(index);
+        const lookup::Statement wide = *lookup::definitionsStatement(QStringLiteral("a"));
+        SearchIndex::Rows held;
+        QVERIFY(index->run(db.handle(), wide.query, wide.values, &held));
+        const std::vector<qint64> copy = *held;
+        QVERIFY(copy.size() > 100);
+        for (const char* t : {"viga", "a", "z", "viga telha", "a", "xyz"}) {
+            const lookup::Statement s = *lookup::definitionsStatement(QString::fromUtf8(t));
+            QCOMPARE(fromIndex(db, s), plainSql(db, QString::fromUtf8(t)));
+        }
+        QCOMPARE(*held, copy);
+    }
+
+    // At most the bound of arrays circulate, counting those results hold; the
+    // largest are the ones kept, and an array handed out is empty.
+    void resultArraysCirculateWithinTheirBound()
+    {
+        std::shared_ptr<ResultBuffers> buffers = ResultBuffers::make(2);
+        buffers->prepare(1000);
+        QCOMPARE(buffers->keptCount(), size_t(2));
+        std::vector<qint64> first = buffers->take();
+        QVERIFY(first.empty());
+        QVERIFY(first.capacity() >= 1000);
+        first.assign({3, 1, 2});
+        const qint64* storage = first.data();
+        ResultBuffers::Rows one = buffers->share(std::move(first));
+        QCOMPARE(one->data(), storage);
+        QCOMPARE(*one, std::vector<qint64>({3, 1, 2}));
+        ResultBuffers::Rows two = buffers->share(buffers->take());
+        QCOMPARE(buffers->keptCount(), size_t(0));
+        std::vector<qint64> third = buffers->take();
+        QCOMPARE(third.capacity(), size_t(0));
+        third.assign(5000, 7);
+        ResultBuffers::Rows three = buffers->share(std::move(third));
+        one.reset(); // three out, the bound two: not kept
+        QCOMPARE(buffers->keptCount(), size_t(0));
+        two.reset();
+        three.reset();
+        QCOMPARE(buffers->keptCount(), size_t(2));
+        std::vector<qint64> largest = buffers->take();
+        QVERIFY(largest.empty());
+        QVERIFY(largest.capacity() >= 5000);
+        buffers->prepare(2000); // smaller ones give way to ready ones
+        QCOMPARE(buffers->keptCount(), size_t(2));
+        QVERIFY(buffers->keptCapacity() >= 4000);
+
+        // A result may outlive the index that made it.
+        ResultBuffers::Rows last = buffers->share(std::move(largest));
+        buffers.reset();
+        last.reset();
     }
 
     void nothingToSearchForMakesNoStatement()

@@ -455,8 +455,13 @@ const DefinitionIndex* SearchIndex::definitionsOf(sqlite3* db) const
     }
     // The thread keeps the rowids alive by their own pointer, not the index:
     // the index's end calls the thread off and joins it.
-    d.thread = std::thread([&d, rowids = rowid, path = QByteArray(file)] {
-        d.finish(readDefinitions(path, *rowids, d.cancel));
+    d.thread = std::thread([&d, rowids = rowid, results = results, path = QByteArray(file)] {
+        std::unique_ptr<DefinitionIndex> read = readDefinitions(path, *rowids, d.cancel);
+        // Reading them trimmed the heap of every thread, the pages the
+        // results had used among them: made ready again here, not at the
+        // next keystroke.
+        if (read) results->prepare(rowids->size());
+        d.finish(std::move(read));
     });
     return nullptr;
 }
@@ -507,12 +512,12 @@ bool SearchIndex::runDefinitions(sqlite3* db, const QString& typed, Rows* out) c
     }
     std::vector<uint64_t> byTerm, byDefinition;
     index->find(words, &byTerm, &byDefinition);
-    auto rows = std::make_shared<std::vector<qint64>>();
-    rows->reserve(searchindexparts::countBits(byTerm) + searchindexparts::countBits(byDefinition));
+    std::vector<qint64> rows = results->take();
+    rows.reserve(searchindexparts::countBits(byTerm) + searchindexparts::countBits(byDefinition));
     const auto itself = [](uint32_t p) { return p; };
-    searchindexparts::appendSetBits(byTerm, *rowid, *rows, itself);
-    searchindexparts::appendSetBits(byDefinition, *rowid, *rows, itself);
-    *out = std::move(rows);
+    searchindexparts::appendSetBits(byTerm, *rowid, rows, itself);
+    searchindexparts::appendSetBits(byDefinition, *rowid, rows, itself);
+    *out = results->share(std::move(rows));
     return true;
 }
 

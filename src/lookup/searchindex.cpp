@@ -201,7 +201,7 @@ bool SearchIndex::run(sqlite3* db, lookup::Query query, const QVariantList& valu
 
     const std::vector<qint64>& rowid = *this->rowid;
     const size_t n = rowid.size();
-    std::vector<qint64> rows;
+    std::vector<qint64> rows = results->take();
     auto inSlugOrder = [&](auto keep) { searchindexparts::collectInSlugOrder(rowid, rows, keep); };
     // A column's own order holds its NULL and empty texts first: a pattern
     // that needs a character need not walk them.
@@ -316,7 +316,7 @@ bool SearchIndex::run(sqlite3* db, lookup::Query query, const QVariantList& valu
         });
         break;
     }
-    *out = std::make_shared<const std::vector<qint64>>(std::move(rows));
+    *out = results->share(std::move(rows));
     return true;
 }
 

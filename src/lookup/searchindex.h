@@ -3,6 +3,7 @@
 #include "linkmatch.h"
 #include "lookupsql.h"
 #include "pick.h"
+#include "resultbuffers.h"
 #include "sqlitelike.h"
 #include "trigramindex.h"
 
@@ -317,6 +318,8 @@ private:
     // bytes compared as memcmp, ties by rowid), so the slug-ordered lists are
     // a straight scan.
     std::shared_ptr<std::vector<qint64>> rowid = std::make_shared<std::vector<qint64>>();
+    // The arrays results are written into, kept between keystrokes.
+    std::shared_ptr<ResultBuffers> results = ResultBuffers::make();
     std::vector<uint32_t> offsets[textColumns]; // into text; null for NULL
     std::vector<uint32_t> masks[textColumns];   // charBit of every byte up to the first NUL
     std::vector<uint32_t> tema;                 // into temaValues; null for NULL
