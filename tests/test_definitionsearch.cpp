@@ -257,7 +257,8 @@ private Q_SLOTS:
     {
         std::shared_ptr<ResultBuffers> buffers = ResultBuffers::make(2);
         buffers->prepare(1000);
-        QCOMPARE(buffers->keptCount(), size_t(2));
+        buffers->prepare(500); // ready already
+        QCOMPARE(buffers->keptCount(), size_t(1));
         std::vector<qint64> first = buffers->take();
         QVERIFY(first.empty());
         QVERIFY(first.capacity() >= 1000);
@@ -266,8 +267,11 @@ private Q_SLOTS:
         ResultBuffers::Rows one = buffers->share(std::move(first));
         QCOMPARE(one->data(), storage);
         QCOMPARE(*one, std::vector<qint64>({3, 1, 2}));
-        ResultBuffers::Rows two = buffers->share(buffers->take());
         QCOMPARE(buffers->keptCount(), size_t(0));
+        std::vector<qint64> second = buffers->take();
+        QCOMPARE(second.capacity(), size_t(0));
+        second.assign(1000, 5);
+        ResultBuffers::Rows two = buffers->share(std::move(second));
         std::vector<qint64> third = buffers->take();
         QCOMPARE(third.capacity(), size_t(0));
         third.assign(5000, 7);
@@ -280,9 +284,10 @@ private Q_SLOTS:
         std::vector<qint64> largest = buffers->take();
         QVERIFY(largest.empty());
         QVERIFY(largest.capacity() >= 5000);
-        buffers->prepare(2000); // smaller ones give way to ready ones
+        buffers->prepare(2000); // made beside the smaller one, within the bound
         QCOMPARE(buffers->keptCount(), size_t(2));
-        QVERIFY(buffers->keptCapacity() >= 4000);
+        QVERIFY(buffers->keptCapacity() >= 3000);
+        QVERIFY(buffers->take().capacity() >= 2000);
 
         // A result may outlive the index that made it.
         ResultBuffers::Rows last = buffers->share(std::move(largest));

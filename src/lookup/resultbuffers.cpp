@@ -48,27 +48,23 @@ void ResultBuffers::giveBack(std::vector<qint64>* rows)
 
 void ResultBuffers::prepare(size_t rows)
 {
-    std::vector<std::vector<qint64>> made;
     {
         std::lock_guard<std::mutex> hold(lock);
-        const size_t room = circulating > out ? circulating - out : 0;
-        const size_t ready = size_t(std::count_if(
-            kept.begin(), kept.end(), [&](const auto& k) { return k.capacity() >= rows; }));
-        made.resize(room > ready ? room - ready : 0);
+        if (!kept.empty() && kept.back().capacity() >= rows) return;
     }
-    // Written once, so that the pages are the program's before a keystroke
+    // Written once, so that its pages are the program's before a keystroke
     // needs them.
-    for (std::vector<qint64>& m : made) {
-        m.resize(rows);
-        m.clear();
-    }
+    std::vector<qint64> made(rows);
+    made.clear();
+    std::vector<qint64> dropped; // freed outside the lock
     std::lock_guard<std::mutex> hold(lock);
-    for (std::vector<qint64>& m : made)
-        kept.push_back(std::move(m));
+    kept.push_back(std::move(made));
     std::sort(kept.begin(), kept.end(),
               [](const auto& a, const auto& b) { return a.capacity() < b.capacity(); });
-    while (!kept.empty() && kept.size() + out > circulating)
+    if (kept.size() + out > circulating) {
+        dropped = std::move(kept.front());
         kept.erase(kept.begin());
+    }
 }
 
 size_t ResultBuffers::keptCount() const

@@ -25,9 +25,10 @@ public:
     // The result, shared; its array comes back here when the last holder
     // lets go of it.
     Rows share(std::vector<qint64>&& rows);
-    // Makes the arrays that may circulate ready for results of up to rows
-    // rowids, their pages touched, so that the first large results find them
-    // (called on a thread that works behind the window).
+    // Makes one array ready for a result of up to rows rowids, its pages
+    // touched, so that the next large result finds it (called on a thread that
+    // works behind the window). The list lets go of its result before the
+    // next search, so one is what a keystroke needs.
     void prepare(size_t rows);
 
     // What is kept now (tests).
