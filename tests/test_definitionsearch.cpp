@@ -288,6 +288,8 @@ private Q_SLOTS:
         QCOMPARE(buffers->keptCount(), size_t(2));
         QVERIFY(buffers->keptCapacity() >= 3000);
         QVERIFY(buffers->take().capacity() >= 2000);
+        buffers->release();
+        QCOMPARE(buffers->keptCount(), size_t(0));
 
         // A result may outlive the index that made it.
         ResultBuffers::Rows last = buffers->share(std::move(largest));

@@ -456,10 +456,11 @@ const DefinitionIndex* SearchIndex::definitionsOf(sqlite3* db) const
     // The thread keeps the rowids alive by their own pointer, not the index:
     // the index's end calls the thread off and joins it.
     d.thread = std::thread([&d, rowids = rowid, results = results, path = QByteArray(file)] {
+        // The results' kept pages are not held through the read's peak; it
+        // trims every thread's heap anyway. Made ready again after it, here,
+        // not at the next keystroke.
+        results->release();
         std::unique_ptr<DefinitionIndex> read = readDefinitions(path, *rowids, d.cancel);
-        // Reading them trimmed the heap of every thread, the pages the
-        // results had used among them: made ready again here, not at the
-        // next keystroke.
         if (read) results->prepare(rowids->size());
         d.finish(std::move(read));
     });

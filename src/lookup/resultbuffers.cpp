@@ -67,6 +67,13 @@ void ResultBuffers::prepare(size_t rows)
     }
 }
 
+void ResultBuffers::release()
+{
+    std::vector<std::vector<qint64>> dropped;
+    std::lock_guard<std::mutex> hold(lock);
+    dropped.swap(kept);
+}
+
 size_t ResultBuffers::keptCount() const
 {
     std::lock_guard<std::mutex> hold(lock);

@@ -12,13 +12,14 @@
 // freed pages back to the system whenever anything trims the heap (the
 // definitions' words do, once read). Kept here, the pages stay with the
 // program: at most `circulating` arrays live at once, counting those held by
-// results, which is what the list needs (one shown, the next one written).
+// results. The list lets go of its result before the next search, so one
+// array is all a keystroke needs, and no more memory than the result shown.
 class ResultBuffers : public std::enable_shared_from_this<ResultBuffers>
 {
 public:
     using Rows = std::shared_ptr<const std::vector<qint64>>;
 
-    static std::shared_ptr<ResultBuffers> make(size_t circulating = 2);
+    static std::shared_ptr<ResultBuffers> make(size_t circulating = 1);
 
     // An empty array, with the room of a result let go of when there is one.
     std::vector<qint64> take();
@@ -27,9 +28,10 @@ public:
     Rows share(std::vector<qint64>&& rows);
     // Makes one array ready for a result of up to rows rowids, its pages
     // touched, so that the next large result finds it (called on a thread that
-    // works behind the window). The list lets go of its result before the
-    // next search, so one is what a keystroke needs.
+    // works behind the window).
     void prepare(size_t rows);
+    // Lets go of the arrays kept (while something else needs the memory).
+    void release();
 
     // What is kept now (tests).
     size_t keptCount() const;
