@@ -168,7 +168,11 @@ const QStringList typedTexts = {
     "iga", "gavi", "ÇÃOvi", "ção%a", "viga_", "%água%", "elha%ção", "a_água", "😀😀",
     // Pieces of two bytes, which the lists of pairs answer: alone, with a
     // wildcard beside them, two of them, none found, an accented letter's.
-    "ga", "Ga", "gA", "ab_", "_ab", "ab%ba", "ç%", "%ç", "ãü", "'a", "a ", "qw", "çÇ"};
+    "ga", "Ga", "gA", "ab_", "_ab", "ab%ba", "ç%", "%ç", "ãü", "'a", "a ", "qw", "çÇ",
+    // Pieces of two letters once folded but longer as typed, which their
+    // pairs narrow: an accented letter beside another letter or beside a
+    // wildcard, capitals.
+    "ág", "ÁG", "gá", "çã", "éa", "a_ág", "ág%ç", "%Ág_"};
 
 } // namespace
 

@@ -340,7 +340,8 @@ bool SearchIndex::lookUp(const Condition* conditions, int count, Space space,
     {
         Start, // a beginning, in the sorted texts
         Grams, // pieces of three bytes or more, in the trigram lists
-        Pairs  // pieces of two bytes, in the lists of pairs of the exact texts
+        Pairs  // pieces short once folded, by their runs of two bytes in the
+               // lists of pairs of the exact texts
     };
     Source sources[3];
     std::vector<uint32_t> keys[3];
@@ -373,12 +374,14 @@ bool SearchIndex::lookUp(const Condition* conditions, int count, Space space,
             sources[k] = Source::Grams;
             continue;
         }
-        // Nothing of three bytes: an exact pattern's pieces of two bytes
-        // are looked up whole among the pairs. Those lists are of the exact
-        // texts, so they say nothing of the folded ones.
+        // Nothing of three bytes once folded: an exact pattern's pieces of
+        // two bytes or more (one accented letter and another, "ág") are
+        // looked up by their runs of two among the pairs, rather than the
+        // whole column scanned. Those lists are of the exact texts, so they
+        // say nothing of the folded ones.
         if (c.folded) return false;
         for (const std::string_view piece : p.pieces)
-            if (piece.size() == 2) TrigramIndex::appendKeys(piece, &keys[k], 2);
+            TrigramIndex::appendKeys(piece, &keys[k], 2);
         if (keys[k].empty()) return false;
         sources[k] = Source::Pairs;
     }
@@ -406,8 +409,10 @@ bool SearchIndex::lookUp(const Condition* conditions, int count, Space space,
             // bytes are that letter in a regular one): a pattern asking only
             // for that piece takes its rows without reading them. The list of
             // term and slug names a row when either holds the pair, so there
-            // it answers alone only a statement asking the same of both.
-            bool sure = p.holdsPiece;
+            // it answers alone only a statement asking the same of both. A
+            // longer piece's texts hold each of its pairs, not always the
+            // piece: those are checked.
+            bool sure = p.holdsPiece && p.pieces.front().size() == 2;
             uint8_t bits = uint8_t(1u << c.column);
             if (sure && (c.column == Nome || c.column == Slug)) {
                 const Column other = c.column == Nome ? Slug : Nome;
