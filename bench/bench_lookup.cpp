@@ -128,6 +128,13 @@ struct Sample
     std::vector<Ran> statements; // what the event ran (the entries query's, or the quiz's two)
     int rows;
     QString typed; // the search box's text, when the event typed into it
+    // For a keystroke: the time until the key's handlers returned (the search,
+    // the list reset, the entry filled), the rest being layout and paint; the
+    // thread's CPU time and page faults over the whole sample.
+    double handledMs = 0, cpuMs = 0;
+    long faults = 0;
+    QString longestEvent = {}; // the longest event delivered by the loop meanwhile
+    double longestEventMs = 0;
 };
 
 struct Group
@@ -175,6 +182,42 @@ QString typedOf(const Sample& sample)
     v.remove(QLatin1Char('%'));
     return v;
 }
+
+// The application, timing each event it delivers from the event loop (not
+// those sent from inside another): the longest one since slowest was last
+// emptied tells where a slow sample's time went (a timer firing, a paint).
+class TimedApplication final : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    struct Longest
+    {
+        double ms = 0;
+        QString what;
+    };
+    Longest slowest;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (depth > 0) return QApplication::notify(receiver, event);
+        ++depth;
+        QElapsedTimer t;
+        t.start();
+        const int type = int(event->type());
+        const bool done = QApplication::notify(receiver, event);
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        --depth;
+        if (ms > slowest.ms)
+            slowest = {ms, QStringLiteral("%1 %2 event %3")
+                               .arg(QLatin1String(receiver->metaObject()->className()),
+                                    receiver->objectName())
+                               .arg(type)};
+        return done;
+    }
+
+private:
+    int depth = 0;
+};
 
 long peakMemoryMb()
 {
@@ -392,6 +435,14 @@ public:
                 for (const Sample& s : g.samples)
                     std::printf(" %.1f", s.ms);
                 std::printf("\n");
+                // Keystrokes: typed, whole, handlers, CPU, page faults.
+                if (g.name.endsWith(QLatin1String("keystroke")))
+                    for (const Sample& s : g.samples)
+                        std::printf("  %-22s %7.1f  handled %6.1f  CPU %6.1f  faults %5ld  "
+                                    "longest event %6.1f %s\n",
+                                    qPrintable(QLatin1Char('"') + s.typed + QLatin1Char('"')), s.ms,
+                                    s.handledMs, s.cpuMs, s.faults, s.longestEventMs,
+                                    qPrintable(s.longestEvent));
             }
         }
         std::fflush(stdout);
@@ -656,13 +707,29 @@ private:
 
     void key(Group* g, int code, const QString& text, Qt::KeyboardModifiers mods = {})
     {
+        rusage before;
+        getrusage(RUSAGE_THREAD, &before);
         QElapsedTimer t;
         t.start();
         QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(code), text, mods);
+        const double handled = double(t.nsecsElapsed()) / 1e6;
+        auto* timed = static_cast<TimedApplication*>(qApp);
+        timed->slowest = {};
         settle();
         if (!g) return;
         record(*g, t);
-        g->samples.back().typed = edit->text();
+        rusage after;
+        getrusage(RUSAGE_THREAD, &after);
+        auto ms = [](const timeval& a, const timeval& b) {
+            return double(b.tv_sec - a.tv_sec) * 1e3 + double(b.tv_usec - a.tv_usec) / 1e3;
+        };
+        Sample& s = g->samples.back();
+        s.typed = edit->text();
+        s.handledMs = handled;
+        s.cpuMs = ms(before.ru_utime, after.ru_utime) + ms(before.ru_stime, after.ru_stime);
+        s.faults = after.ru_minflt - before.ru_minflt;
+        s.longestEvent = timed->slowest.what;
+        s.longestEventMs = timed->slowest.ms;
     }
 
     // Types each word letter by letter, then empties the box (select all and
@@ -733,7 +800,7 @@ int main(int argc, char* argv[])
     sinceMain.start();
     allocator::settle(); // as the program's main does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true); // never the user's own settings
     QStringList args = app.arguments();
     QString shots;
