@@ -608,7 +608,8 @@ private Q_SLOTS:
 
     // Texts LIKE reads otherwise than as their bytes (a letter's bytes with
     // one more continuation byte, a lead byte alone, an overlong form), and
-    // one holding a NUL: found by their short pieces exactly as SQLite does.
+    // one holding a NUL: found by their short pieces exactly as SQLite does,
+    // also where such a term's slug is the one that holds the piece.
     void shortPiecesInTextsReadOtherwise()
     {
         Database other;
@@ -624,11 +625,13 @@ private Q_SLOTS:
             "  '', '', '3'),"
             " ('a4', 'á', '', 'á, es', 'Es', '', '', '4'),"
             " ('a5', CAST(x'650073' AS TEXT), '', CAST(x'7300C3A1' AS TEXT), '', '', '', '5'),"
-            " ('es', 'nada', '', '', CAST(x'C3A1FF' AS TEXT), '', '', '6');")));
+            " ('es', 'nada', '', '', CAST(x'C3A1FF' AS TEXT), '', '', '6'),"
+            " ('ga-x', CAST(x'C3A1A1' AS TEXT), '', '', '', '', '', '7');")));
         QVERIFY(SearchIndex::of(other.handle()));
         for (const QString& t :
              {QStringLiteral("á"), QStringLiteral("es"), QStringLiteral("ES"), QStringLiteral("s"),
-              QStringLiteral("\uFFFD"), QStringLiteral("e%s"), QStringLiteral("á_")})
+              QStringLiteral("\uFFFD"), QStringLiteral("e%s"), QStringLiteral("á_"),
+              QStringLiteral("ga"), QStringLiteral("ág")})
             for (const auto& [name, options] : optionSets)
                 compareWithSqlite(other, lookup::searchStatement(t, options));
     }
