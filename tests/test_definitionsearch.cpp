@@ -234,65 +234,81 @@ private Q_SLOTS:
 
     // Results are written into arrays the index keeps between them: a result
     // held while others come and go keeps its rows, and each new one holds
-    // its own rows only.
+    // its own rows only (a dictionary large enough for arrays worth keeping).
     void resultsKeepTheirRowsWhileArraysCirculate()
     {
-        const SearchIndex* index = SearchIndex::of(db.handle());
+        Database large;
+        QVERIFY(large.openMemory());
+        fillEntries(large, 6000, 20261217);
+        QVERIFY(SearchIndex::prepareDefinitions(large.handle()));
+        const SearchIndex* index = SearchIndex::of(large.handle());
         QVERIFY(index);
+        const char* const texts[] = {"a", "viga", "e", "a", "z", "viga telha", "a", "xyz"};
+        for (const char* t : texts) {
+            const lookup::Statement s = *lookup::definitionsStatement(QString::fromUtf8(t));
+            QCOMPARE(fromIndex(large, s), plainSql(large, QString::fromUtf8(t)));
+        }
         const lookup::Statement wide = *lookup::definitionsStatement(QStringLiteral("a"));
         SearchIndex::Rows held;
-        QVERIFY(index->run(db.handle(), wide.query, wide.values, &held));
+        QVERIFY(index->run(large.handle(), wide.query, wide.values, &held));
         const std::vector<qint64> copy = *held;
-        QVERIFY(copy.size() > 100);
-        for (const char* t : {"viga", "a", "z", "viga telha", "a", "xyz"}) {
+        QVERIFY(copy.size() > ResultBuffers::smallRows);
+        for (const char* t : texts) {
             const lookup::Statement s = *lookup::definitionsStatement(QString::fromUtf8(t));
-            QCOMPARE(fromIndex(db, s), plainSql(db, QString::fromUtf8(t)));
+            QCOMPARE(fromIndex(large, s), plainSql(large, QString::fromUtf8(t)));
         }
         QCOMPARE(*held, copy);
     }
 
     // At most the bound of arrays circulate, counting those results hold; the
-    // largest are the ones kept, and an array handed out is empty.
+    // largest are the ones kept, an array handed out is empty, and a result of
+    // a few rows does not hold a large array.
     void resultArraysCirculateWithinTheirBound()
     {
+        const size_t large = ResultBuffers::smallRows * 4;
         std::shared_ptr<ResultBuffers> buffers = ResultBuffers::make(2);
-        buffers->prepare(1000);
-        buffers->prepare(500); // ready already
+        buffers->prepare(large);
+        buffers->prepare(large / 2); // ready already
         QCOMPARE(buffers->keptCount(), size_t(1));
         std::vector<qint64> first = buffers->take();
         QVERIFY(first.empty());
-        QVERIFY(first.capacity() >= 1000);
-        first.assign({3, 1, 2});
+        QVERIFY(first.capacity() >= large);
+        first.assign(large / 2, 3);
+        first.back() = 4;
         const qint64* storage = first.data();
         ResultBuffers::Rows one = buffers->share(std::move(first));
         QCOMPARE(one->data(), storage);
-        QCOMPARE(*one, std::vector<qint64>({3, 1, 2}));
+        QCOMPARE(one->size(), large / 2);
+        QCOMPARE(one->back(), qint64(4));
         QCOMPARE(buffers->keptCount(), size_t(0));
+
+        // Two more out: three, over the bound.
         std::vector<qint64> second = buffers->take();
         QCOMPARE(second.capacity(), size_t(0));
-        second.assign(1000, 5);
+        second.assign(large, 5);
         ResultBuffers::Rows two = buffers->share(std::move(second));
-        std::vector<qint64> third = buffers->take();
-        QCOMPARE(third.capacity(), size_t(0));
-        third.assign(5000, 7);
-        ResultBuffers::Rows three = buffers->share(std::move(third));
-        one.reset(); // three out, the bound two: not kept
+        ResultBuffers::Rows three = buffers->share(std::vector<qint64>(large * 2, 7));
+        one.reset(); // not kept: three were out
         QCOMPARE(buffers->keptCount(), size_t(0));
         two.reset();
         three.reset();
         QCOMPARE(buffers->keptCount(), size_t(2));
         std::vector<qint64> largest = buffers->take();
         QVERIFY(largest.empty());
-        QVERIFY(largest.capacity() >= 5000);
-        buffers->prepare(2000); // made beside the smaller one, within the bound
+        QVERIFY(largest.capacity() >= large * 2);
+
+        // A few rows written into a kept array: copied, the array kept at once.
+        largest.assign({3, 1, 2});
+        const ResultBuffers::Rows few = buffers->share(std::move(largest));
+        QCOMPARE(*few, std::vector<qint64>({3, 1, 2}));
+        QVERIFY(few->capacity() <= ResultBuffers::smallRows);
         QCOMPARE(buffers->keptCount(), size_t(2));
-        QVERIFY(buffers->keptCapacity() >= 3000);
-        QVERIFY(buffers->take().capacity() >= 2000);
+        QVERIFY(buffers->take().capacity() >= large * 2);
+
         buffers->release();
         QCOMPARE(buffers->keptCount(), size_t(0));
-
         // A result may outlive the index that made it.
-        ResultBuffers::Rows last = buffers->share(std::move(largest));
+        ResultBuffers::Rows last = buffers->share(std::vector<qint64>(large, 1));
         buffers.reset();
         last.reset();
     }

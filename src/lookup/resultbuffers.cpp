@@ -19,6 +19,16 @@ std::vector<qint64> ResultBuffers::take()
 
 ResultBuffers::Rows ResultBuffers::share(std::vector<qint64>&& rows)
 {
+    // A few rows get an array of their own and the large one is kept at once:
+    // a small result may be held for long (the picture of the day's), and
+    // must not hold the array the next keystroke needs.
+    if (rows.capacity() > smallRows && rows.size() <= smallRows) {
+        std::vector<qint64> own(rows.begin(), rows.end());
+        keep(std::move(rows), false);
+        rows = std::move(own);
+    }
+    if (rows.capacity() <= smallRows)
+        return std::make_shared<const std::vector<qint64>>(std::move(rows));
     auto* owned = new std::vector<qint64>(std::move(rows));
     {
         std::lock_guard<std::mutex> hold(lock);
@@ -26,22 +36,25 @@ ResultBuffers::Rows ResultBuffers::share(std::vector<qint64>&& rows)
     }
     // The deleter keeps this alive: a result may outlive the index.
     return Rows(owned, [self = shared_from_this()](const std::vector<qint64>* rows) {
-        self->giveBack(const_cast<std::vector<qint64>*>(rows));
+        std::unique_ptr<std::vector<qint64>> back(const_cast<std::vector<qint64>*>(rows));
+        self->keep(std::move(*back), true);
     });
 }
 
-void ResultBuffers::giveBack(std::vector<qint64>* rows)
+void ResultBuffers::keep(std::vector<qint64>&& rows, bool wasOut)
 {
-    std::unique_ptr<std::vector<qint64>> owned(rows);
-    std::vector<qint64> dropped; // freed outside the lock
+    std::vector<std::vector<qint64>> dropped; // freed outside the lock
     std::lock_guard<std::mutex> hold(lock);
-    --out;
-    if (owned->capacity() == 0) return;
-    kept.push_back(std::move(*owned));
+    if (wasOut) --out;
+    if (rows.capacity() <= smallRows) {
+        dropped.push_back(std::move(rows));
+        return;
+    }
+    kept.push_back(std::move(rows));
     std::sort(kept.begin(), kept.end(),
               [](const auto& a, const auto& b) { return a.capacity() < b.capacity(); });
-    if (kept.size() + out > circulating) {
-        dropped = std::move(kept.front());
+    while (!kept.empty() && kept.size() + out > circulating) {
+        dropped.push_back(std::move(kept.front()));
         kept.erase(kept.begin());
     }
 }
@@ -56,15 +69,7 @@ void ResultBuffers::prepare(size_t rows)
     // needs them.
     std::vector<qint64> made(rows);
     made.clear();
-    std::vector<qint64> dropped; // freed outside the lock
-    std::lock_guard<std::mutex> hold(lock);
-    kept.push_back(std::move(made));
-    std::sort(kept.begin(), kept.end(),
-              [](const auto& a, const auto& b) { return a.capacity() < b.capacity(); });
-    if (kept.size() + out > circulating) {
-        dropped = std::move(kept.front());
-        kept.erase(kept.begin());
-    }
+    keep(std::move(made), false);
 }
 
 void ResultBuffers::release()

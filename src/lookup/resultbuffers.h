@@ -33,13 +33,18 @@ public:
     // Lets go of the arrays kept (while something else needs the memory).
     void release();
 
+    // Arrays of up to this many rows are not worth keeping.
+    static constexpr size_t smallRows = 4096;
+
     // What is kept now (tests).
     size_t keptCount() const;
     size_t keptCapacity() const;
 
 private:
     explicit ResultBuffers(size_t circulating) : circulating(circulating) {}
-    void giveBack(std::vector<qint64>* rows);
+    // Keeps an array within the bound (the smallest go first); wasOut when a
+    // result held it.
+    void keep(std::vector<qint64>&& rows, bool wasOut);
 
     const size_t circulating;
     mutable std::mutex lock;
