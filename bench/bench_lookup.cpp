@@ -396,11 +396,19 @@ public:
         // keystrokes (three characters or more between the wildcards) the
         // program's median beside the indexed copy's over the same
         // keystrokes, each statement run there once more.
-        std::printf("\nkeystrokes: %-26s %9s %9s %9s  %-24s %9s %9s %9s %6s\n", "kind", "median",
-                    "max", "max/med", "largest when", "selective", "program", "indexed", "ratio");
+        //
+        // The program's keystroke is the whole event (list, entry, paint),
+        // the copy's a bare statement; so beside them the program's own
+        // index answers the same statements as the copy does: the rows found
+        // in order, then each read by its rowid (the copy steps through every
+        // row of its result): "index" (rows known) and "+rows" (every row
+        // read too), each with its ratio to the copy.
+        std::printf("\nkeystrokes: %-26s %9s %9s %9s  %-24s %9s %9s %9s %6s %9s %6s %9s %6s\n",
+                    "kind", "median", "max", "max/med", "largest when", "selective", "program",
+                    "indexed", "ratio", "index", "ratio", "+rows", "ratio");
         for (const Group& g : groups) {
             if (!g.name.endsWith(QLatin1String("keystroke")) || g.samples.empty()) continue;
-            std::vector<double> ms, program, copy;
+            std::vector<double> ms, program, copy, own, ownRead;
             const Sample* largest = &g.samples.front();
             for (const Sample& sample : g.samples) {
                 ms.push_back(sample.ms);
@@ -417,16 +425,24 @@ public:
                     sum += runBare(st, indexed.handle(), indexedSql(st));
                 program.push_back(sample.ms);
                 copy.push_back(sum);
+                const IndexShare share = runIndexed(sample, index);
+                own.push_back(share.found);
+                ownRead.push_back(share.read);
             }
             const double med = median(ms);
             std::printf("keystrokes: %-26s %9.2f %9.2f %9.2f  %-24s", qPrintable(g.name), med,
                         largest->ms, med > 0 ? largest->ms / med : 0.0,
                         qPrintable(QLatin1Char('"') + typedOf(*largest) + QLatin1Char('"')));
             if (copy.empty())
-                std::printf(" %9s %9s %9s %6s\n", "-", "-", "-", "-");
-            else
-                std::printf(" %9zu %9.2f %9.2f %6.2f\n", copy.size(), median(program), median(copy),
-                            median(copy) > 0 ? median(program) / median(copy) : 0.0);
+                std::printf(" %9s %9s %9s %6s %9s %6s %9s %6s\n", "-", "-", "-", "-", "-", "-", "-",
+                            "-");
+            else {
+                const double c = median(copy);
+                auto ratio = [c](double v) { return c > 0 ? v / c : 0.0; };
+                std::printf(" %9zu %9.2f %9.2f %6.2f %9.3f %6.2f %9.3f %6.2f\n", copy.size(),
+                            median(program), c, ratio(median(program)), median(own),
+                            ratio(median(own)), median(ownRead), ratio(median(ownRead)));
+            }
         }
         // Every sample in the order taken, to tell which of an event's samples is slow.
         if (qEnvironmentVariableIsSet("BENCH_SAMPLES")) {
@@ -754,6 +770,43 @@ private:
         QTest::mouseClick(button, Qt::LeftButton);
         settle();
         if (g) record(*g, t);
+    }
+
+    // A sample's lookup statements answered by the program's index, as the
+    // list asks for them: the time until the rows are known in order, and
+    // until every row found has also been read by its rowid (the list itself
+    // reads only the rows it shows).
+    struct IndexShare
+    {
+        double found = -1, read = -1;
+    };
+    IndexShare runIndexed(const Sample& sample, const SearchIndex* index)
+    {
+        sqlite3* db = dm->database().handle();
+        IndexShare share;
+        QElapsedTimer t;
+        t.start();
+        std::vector<SearchIndex::Rows> found;
+        for (const Ran& st : sample.statements) {
+            SearchIndex::Rows rows;
+            if (!index || !st.query || !index->run(db, *st.query, st.values, &rows)) return share;
+            found.push_back(std::move(rows));
+        }
+        share.found = double(t.nsecsElapsed()) / 1e6;
+        Statement row(db, QStringLiteral("SELECT * FROM verbetes WHERE rowid = ?"));
+        // In one read transaction, as the copy's one statement reads its rows.
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        for (const SearchIndex::Rows& rows : found) {
+            for (qint64 id : *rows) {
+                row.bind({id});
+                while (row.step() == SQLITE_ROW) {
+                }
+                row.reset();
+            }
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        share.read = double(t.nsecsElapsed()) / 1e6;
+        return share;
     }
 
     double runBare(const Ran& s, sqlite3* db, const QString& sql)
