@@ -341,6 +341,9 @@ std::shared_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db, bool listsLa
     if (columnStart[SearchIndex::textColumns] > 0xFFFFFFF0u) return nullptr;
     // Sized once and written in place: every text, then its NUL.
     index->text.assign(columnStart[SearchIndex::textColumns], '\0');
+    std::array<uint32_t, 256> bitOf;
+    for (size_t b = 0; b < bitOf.size(); ++b)
+        bitOf[b] = SearchIndex::charBit(static_cast<unsigned char>(b));
     auto layOut = [&](int c) {
         // Masks from the texts in the order they arrived, which
         // reads them straight through; only the copy below jumps about.
@@ -351,7 +354,7 @@ std::shared_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db, bool listsLa
             uint32_t mask = 0;
             for (const char ch : v) {
                 if (ch == 0) break;
-                mask |= SearchIndex::charBit(static_cast<unsigned char>(ch));
+                mask |= bitOf[static_cast<unsigned char>(ch)];
             }
             maskOf[r] = mask;
         }
