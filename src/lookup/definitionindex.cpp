@@ -419,7 +419,8 @@ std::unique_ptr<DefinitionIndex> readDefinitions(const QByteArray& file,
                                                  const std::vector<long long>& rowids,
                                                  const std::atomic<bool>& cancel)
 {
-    // This thread's allocations come from an arena of its own, which cannot
+    // Unless the process keeps one heap for all threads (the program does),
+    // this thread's allocations come from an arena of its own, which cannot
     // reuse what the index's build freed on another: that is given back first,
     // and the build's own scratch after it, or the peak would hold both.
     releaseFreedMemory();
