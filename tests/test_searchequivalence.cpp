@@ -544,16 +544,22 @@ private Q_SLOTS:
     // The index built ahead on its own thread gives SQLite's answer, also when
     // another connection adds an entry while it may be running (before or
     // after its read, as the threads fall: either way the lookups see it).
+    // With rowids spread wide the table is read in two halves, each through a
+    // connection of its own: joined, they are the table as one read gives it.
     void buildAhead_data()
     {
         QTest::addColumn<bool>("changedMeanwhile");
-        QTest::newRow("file unchanged") << false;
-        QTest::newRow("entry added while it may run") << true;
+        QTest::addColumn<bool>("spread");
+        QTest::newRow("file unchanged") << false << false;
+        QTest::newRow("entry added while it may run") << true << false;
+        QTest::newRow("read in halves") << false << true;
+        QTest::newRow("read in halves, entry added") << true << true;
     }
 
     void buildAhead()
     {
         QFETCH(bool, changedMeanwhile);
+        QFETCH(bool, spread);
         QTemporaryDir dir;
         const QByteArray path = dir.filePath(QStringLiteral("d.data")).toUtf8();
         sqlite3* other = nullptr;
@@ -562,6 +568,16 @@ private Q_SLOTS:
         Database file;
         QVERIFY(file.open(QString::fromUtf8(path)));
         fillEntries(file, 500, 5);
+        if (spread) {
+            // Themes first met in the upper half, and a theme of its own
+            // there, so the halves number them differently.
+            QVERIFY(file.exec(QStringLiteral("UPDATE verbetes SET rowid = -rowid")));
+            QVERIFY(file.exec(QStringLiteral("UPDATE verbetes SET rowid = -rowid * 97")));
+            QVERIFY(file.exec(QStringLiteral(
+                "UPDATE verbetes SET tema = 'so no fim' WHERE rowid % 7 = 0 AND rowid > 30000")));
+            QVERIFY(file.exec(QStringLiteral(
+                "UPDATE verbetes SET tema = NULL WHERE rowid < 25000 AND tema = 'telhado'")));
+        }
         SearchIndex::buildAhead(file.handle());
         if (changedMeanwhile)
             QCOMPARE(sqlite3_exec(other,
@@ -572,6 +588,12 @@ private Q_SLOTS:
         SearchIndex::waitForBuild(file.handle());
         compareWithSqlite(file, {lookup::Query::WholeList, {}});
         compareWithSqlite(file, lookup::searchStatement(QStringLiteral("aaa"), {}));
+        compareWithSqlite(file, {lookup::Query::Synonyms, {QStringLiteral("%")}});
+        compareWithSqlite(file, {lookup::Query::English, {QStringLiteral("%")}});
+        for (const QString& tema : {QStringLiteral("so no fim"), QStringLiteral("telhado")})
+            compareWithSqlite(file, {lookup::Query::Theme, {tema}});
+        for (const QString& item : lookup::themeItems())
+            compareWithSqlite(file, lookup::themeStatement(item));
         sqlite3_close(other);
         // The lookup lists are made after the rest: the searches read the
         // same rows before (by reading the arrays whole) as after.

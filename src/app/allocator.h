@@ -17,6 +17,11 @@ namespace allocator {
 // page faults a keystroke. Up to 16 MB of freed heap is kept instead; at a
 // million entries the peak is the same, and showing the whole list or a
 // one-letter search no longer pays for those pages.
+// Every thread allocates from one heap: the index is built on several
+// threads and the definitions' words on another, and each thread's own
+// heap kept what it freed where no other could reuse it (at a million
+// entries, some 7 to 17 MB more at the peak, which comes while the words
+// are read).
 void settle();
 
 } // namespace allocator

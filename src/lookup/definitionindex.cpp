@@ -19,6 +19,14 @@
 
 namespace {
 
+// Freed memory given back to the system, wherever it lies in the heap.
+void releaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 // The bit of a small ASCII letter; 0 for any other byte. Folded words hold
 // no capitals, and a one-digit word is found through the words themselves
 // (digits are rare), which keeps the table at four bytes an entry.
@@ -41,7 +49,10 @@ void appendGap(std::vector<uint8_t>& data, size_t& at, uint32_t gap)
 // of a million entries hold half a million distinct words; nearly every
 // look-up misses the caches, and a place of 16 bytes keeps the table (a
 // million places) half the size the build's peak memory would otherwise
-// carry, at one more read, of the word's text, per look-up.
+// carry, at one more read, of the word's text, per look-up. Before the
+// second pass, whose lists are made beside it, the table is made to fit the
+// words found (three quarters full): places are found by the hash's high
+// bits scaled to the table's size, which need not be a power of two.
 class WordsBuilder
 {
 public:
@@ -51,7 +62,7 @@ public:
     struct Place
     {
         uint32_t id1;   // id + 1; 0 when the place is free
-        uint32_t tag;   // the hash's high half
+        uint32_t tag;   // the hash's low half
         uint32_t last1; // the last entry holding it, + 1; 0 for none yet
         uint32_t size;  // its list's bytes (first pass), then where it goes on
     };
@@ -61,16 +72,22 @@ public:
     // ahead (prefetch) stay where they are.
     void reserve(size_t more)
     {
-        while (4 * (starts.size() + more) > 3 * places.size())
-            grow();
+        if (complete || 4 * (starts.size() + more) <= 3 * places.size()) return;
+        rehash(std::max({size_t(1024), places.size() * 2, (starts.size() + more) * 4 / 3 + 1}));
     }
-    void prefetch(size_t hash) const { __builtin_prefetch(&places[hash & (places.size() - 1)]); }
+    // The table made to hold the words found at three quarters full; no word
+    // is added after.
+    void fit()
+    {
+        rehash(std::max<size_t>(1024, starts.size() * 4 / 3 + 1));
+        complete = true;
+    }
+    void prefetch(size_t hash) const { __builtin_prefetch(&places[slotOf(hash)]); }
     // The word's place, the word added when new; room reserved before.
     Place& placeOf(std::string_view word, size_t hash)
     {
-        const size_t mask = places.size() - 1;
         const uint32_t tag = tagOf(hash);
-        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        for (size_t at = slotOf(hash);; at = at + 1 == places.size() ? 0 : at + 1) {
             Place& p = places[at];
             if (p.id1 == 0) {
                 p.id1 = uint32_t(starts.size()) + 1;
@@ -92,8 +109,9 @@ public:
             if (p.id1) each(p.id1 - 1, p);
     }
     void release() { std::vector<Place>().swap(places); }
-    // FNV-1a over the word: short words, and the table's mask takes the low
-    // bits, which this mixes well enough at a fraction of a general hash's cost.
+    // FNV-1a over the word: short words, and the place comes from the high
+    // bits and the tag from the low ones, which the last step mixes well
+    // enough at a fraction of a general hash's cost.
     static size_t hashOf(std::string_view v)
     {
         uint64_t h = 1469598103934665603ull;
@@ -104,23 +122,27 @@ public:
 
 private:
     std::vector<Place> places;
-    static uint32_t tagOf(size_t hash) { return uint32_t(uint64_t(hash) >> 32); }
+    bool complete = false;
+    static uint32_t tagOf(size_t hash) { return uint32_t(hash); }
+    size_t slotOf(size_t hash) const
+    {
+        return size_t((static_cast<unsigned __int128>(hash) * places.size()) >> 64);
+    }
     std::string_view wordOf(uint32_t id) const
     {
         const size_t from = starts[id];
         const size_t to = id + 1 < starts.size() ? starts[id + 1] : text.size();
         return std::string_view(text.data() + from, to - from - 1);
     }
-    void grow()
+    void rehash(size_t size)
     {
-        std::vector<Place> old(std::max<size_t>(1024, places.size() * 2));
+        std::vector<Place> old(size);
         old.swap(places);
-        const size_t mask = places.size() - 1;
         for (const Place& p : old) {
             if (!p.id1) continue;
-            size_t at = hashOf(wordOf(p.id1 - 1)) & mask;
+            size_t at = slotOf(hashOf(wordOf(p.id1 - 1)));
             while (places[at].id1 != 0)
-                at = (at + 1) & mask;
+                at = at + 1 == places.size() ? 0 : at + 1;
             places[at] = p;
         }
     }
@@ -251,6 +273,8 @@ bool DefinitionIndex::build(sqlite3* db, const std::vector<long long>& rowidsInS
         // lists are made beside them.
         b.text.shrink_to_fit();
         b.starts.shrink_to_fit();
+        releaseFreedMemory();
+        b.fit();
         const size_t count = b.starts.size();
         w.entries.assign(count + 1, 0);
         b.forEach([&](uint32_t id, WordsBuilder::Place& p) { w.entries[id + 1] = p.size; });
@@ -260,6 +284,10 @@ bool DefinitionIndex::build(sqlite3* db, const std::vector<long long>& rowidsInS
             p.size = w.entries[id];
             p.last1 = 0;
         });
+        // The lists are the build's largest block, a mapping of their own:
+        // what the first pass freed (the table's and the texts' earlier,
+        // smaller sizes) goes back first, or the peak would hold both.
+        releaseFreedMemory();
         w.data.resize(w.entries[count]);
         const bool written =
             eachWord([&](uint32_t entry, const std::string&, WordsBuilder::Place& p) {
@@ -406,20 +434,14 @@ SearchIndex::~SearchIndex() = default;
 
 namespace {
 
-void releaseFreedMemory()
-{
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
-
 // The words of a file's definitions, read through a connection of its own
 // inside one read transaction.
 std::unique_ptr<DefinitionIndex> readDefinitions(const QByteArray& file,
                                                  const std::vector<long long>& rowids,
                                                  const std::atomic<bool>& cancel)
 {
-    // This thread's allocations come from an arena of its own, which cannot
+    // Unless the process keeps one heap for all threads (the program does),
+    // this thread's allocations come from an arena of its own, which cannot
     // reuse what the index's build freed on another: that is given back first,
     // and the build's own scratch after it, or the peak would hold both.
     releaseFreedMemory();

@@ -10,10 +10,13 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <deque>
+#include <limits>
 #include <mutex>
 #include <sqlite3.h>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 
 using searchindexparts::number;
 using searchindexparts::sameName;
@@ -93,7 +96,100 @@ bool holdsCapital(std::string_view v)
 
 } // namespace
 
-std::shared_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db, bool listsLater)
+// One stretch of the table, by rowid, read into scratch storage in rowid
+// order; values are kept with their full length (ORDER BY and = look past a
+// NUL, LIKE stops at it).
+struct SearchIndexBuilder::Scratch
+{
+    qint64 rowid;
+    uint32_t offset[SearchIndex::textColumns];
+    uint32_t length[SearchIndex::textColumns]; // null for NULL
+};
+
+struct SearchIndexBuilder::Part
+{
+    std::vector<Scratch> rows;
+    std::string text;
+    std::vector<uint32_t> tema;        // into temaNames; null for NULL
+    std::deque<std::string> temaNames; // in the order first met; never moved
+    std::vector<uint8_t> flags;
+    bool nulInside[SearchIndex::textColumns] = {};
+    bool ok = false;
+};
+
+// Reads the rows whose rowid lies in [from, to] into part. Room is reserved
+// up front so nothing is copied as it grows: address space only, the pages
+// are touched as the texts arrive.
+void SearchIndexBuilder::readPart(sqlite3* db, qint64 from, qint64 to, size_t rowsAhead,
+                                  size_t textAhead, Part& part)
+{
+    part.rows.reserve(rowsAhead);
+    part.text.reserve(textAhead);
+    part.tema.reserve(rowsAhead);
+    part.flags.reserve(rowsAhead);
+    Statement st(db,
+                 QStringLiteral("SELECT rowid, slug, nome, sinonimos, ingles, tema, imagem "
+                                "FROM main.verbetes WHERE rowid BETWEEN ? AND ? ORDER BY rowid"));
+    if (!st.isValid() || !st.bind({from, to})) return;
+    std::unordered_map<std::string_view, uint32_t> temaIds;
+    bool ok = true;
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) {
+        for (int c = 1; c <= 6; ++c) {
+            const int type = st.type(c);
+            if (type != SQLITE_TEXT && type != SQLITE_NULL) ok = false;
+        }
+        if (!ok) break;
+        Scratch row{};
+        row.rowid = st.integer(0);
+        for (int c = 0; c < SearchIndex::textColumns; ++c) {
+            const std::string_view v = st.textView(c + 1);
+            if (!v.data()) {
+                row.offset[c] = 0;
+                row.length[c] = SearchIndex::null;
+                continue;
+            }
+            row.offset[c] = uint32_t(part.text.size());
+            row.length[c] = uint32_t(v.size());
+            part.text.append(v);
+        }
+        const std::string_view value = st.textView(5);
+        if (value.data()) {
+            auto it = temaIds.find(value);
+            if (it == temaIds.end()) {
+                part.temaNames.emplace_back(value);
+                it = temaIds.emplace(part.temaNames.back(), uint32_t(part.temaNames.size() - 1))
+                         .first;
+            }
+            part.tema.push_back(it->second);
+        } else {
+            part.tema.push_back(SearchIndex::null);
+        }
+        auto notNull = [&](int c) { return row.length[c] != SearchIndex::null; };
+        auto notEmpty = [&](int c) { return notNull(c) && row.length[c] > 0; };
+        uint8_t flags = 0;
+        if (notEmpty(SearchIndex::Slug)) flags |= SearchIndex::SlugNotEmpty;
+        if (st.type(6) == SQLITE_TEXT && !st.textView(6).empty())
+            flags |= SearchIndex::ImagemNotEmpty;
+        if (notEmpty(SearchIndex::Nome)) flags |= SearchIndex::NomeNotEmpty;
+        if (notEmpty(SearchIndex::Ingles)) flags |= SearchIndex::InglesNotEmpty;
+        if (notEmpty(SearchIndex::Sinonimos)) flags |= SearchIndex::SinonimosNotEmpty;
+        if (notNull(SearchIndex::Nome)) flags |= SearchIndex::NomeNotNull;
+        if (notNull(SearchIndex::Ingles)) flags |= SearchIndex::InglesNotNull;
+        for (int c = 0; c < SearchIndex::textColumns; ++c)
+            if (notEmpty(c) &&
+                std::memchr(part.text.data() + row.offset[c], 0, row.length[c]) != nullptr)
+                part.nulInside[c] = true;
+        part.flags.push_back(flags);
+        part.rows.push_back(row);
+        if (part.text.size() > 0x7FFFFFFFu) // offsets are 32-bit
+            ok = false;
+    }
+    part.ok = ok && rc == SQLITE_DONE;
+}
+
+std::shared_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db, bool listsLater,
+                                                       const QByteArray& file)
 {
     QElapsedTimer clock;
     clock.start();
@@ -105,88 +201,83 @@ std::shared_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db, bool listsLa
             return nullptr;
     }
 
-    // First pass into scratch storage in rowid order; values are kept with
-    // their full length (ORDER BY and = look past a NUL, LIKE stops at it).
-    struct Scratch
-    {
-        qint64 rowid;
-        uint32_t offset[SearchIndex::textColumns];
-        uint32_t length[SearchIndex::textColumns]; // null for NULL
-    };
-    // Room reserved up front so nothing is copied as it grows: address space
-    // only, the pages are touched as the texts arrive.
-    std::vector<Scratch> rows;
-    rows.reserve(size_t(std::clamp<qint64>(
-        number(db, QStringLiteral("SELECT max(rowid) FROM main.verbetes")), 0, 4'000'000)));
-    std::string scratchText;
-    scratchText.reserve(size_t(std::clamp<qint64>(
+    const qint64 lowest = number(db, QStringLiteral("SELECT min(rowid) FROM main.verbetes"));
+    const qint64 highest = number(db, QStringLiteral("SELECT max(rowid) FROM main.verbetes"));
+    const size_t rowsAhead = size_t(std::clamp<qint64>(highest, 0, 4'000'000));
+    const size_t textAhead = size_t(std::clamp<qint64>(
         number(db, QStringLiteral(
                        "SELECT page_count * page_size FROM pragma_page_count, pragma_page_size")),
-        0, 0x7FFFFFFF)));
-    auto index = std::make_shared<SearchIndex>();
-    bool ok = true;
-    int rc;
-    {
-        Statement st(db, QStringLiteral("SELECT rowid, slug, nome, sinonimos, ingles, tema, imagem "
-                                        "FROM main.verbetes ORDER BY rowid"));
-        if (!st.isValid()) return nullptr;
-        while ((rc = st.step()) == SQLITE_ROW) {
-            for (int c = 1; c <= 6; ++c) {
-                const int type = st.type(c);
-                if (type != SQLITE_TEXT && type != SQLITE_NULL) ok = false;
-            }
-            if (!ok) break;
-            Scratch row{};
-            row.rowid = st.integer(0);
-            for (int c = 0; c < SearchIndex::textColumns; ++c) {
-                const std::string_view v = st.textView(c + 1);
-                if (!v.data()) {
-                    row.offset[c] = 0;
-                    row.length[c] = SearchIndex::null;
-                    continue;
-                }
-                row.offset[c] = uint32_t(scratchText.size());
-                row.length[c] = uint32_t(v.size());
-                scratchText.append(v);
-            }
-            const std::string_view value = st.textView(5);
-            if (value.data()) {
-                auto it = index->temaValues.find(value);
-                if (it == index->temaValues.end())
-                    it = index->temaValues.emplace(value, uint32_t(index->temaValues.size())).first;
-                index->tema.push_back(it->second);
-            } else {
-                index->tema.push_back(SearchIndex::null);
-            }
-            auto notNull = [&](int c) { return row.length[c] != SearchIndex::null; };
-            auto notEmpty = [&](int c) { return notNull(c) && row.length[c] > 0; };
-            uint8_t flags = 0;
-            if (notEmpty(SearchIndex::Slug)) flags |= SearchIndex::SlugNotEmpty;
-            if (st.type(6) == SQLITE_TEXT && !st.textView(6).empty())
-                flags |= SearchIndex::ImagemNotEmpty;
-            if (notEmpty(SearchIndex::Nome)) flags |= SearchIndex::NomeNotEmpty;
-            if (notEmpty(SearchIndex::Ingles)) flags |= SearchIndex::InglesNotEmpty;
-            if (notEmpty(SearchIndex::Sinonimos)) flags |= SearchIndex::SinonimosNotEmpty;
-            if (notNull(SearchIndex::Nome)) flags |= SearchIndex::NomeNotNull;
-            if (notNull(SearchIndex::Ingles)) flags |= SearchIndex::InglesNotNull;
-            for (int c = 0; c < SearchIndex::textColumns; ++c)
-                if (notEmpty(c) &&
-                    std::memchr(scratchText.data() + row.offset[c], 0, row.length[c]) != nullptr)
-                    index->nulInside[c] = true;
-            index->flags.push_back(flags);
-            rows.push_back(row);
-            if (scratchText.size() > 0x7FFFFFFFu) // offsets are 32-bit
-                ok = false;
-        }
+        0, 0x7FFFFFFF));
+    // The read is most of the build and the window waits for it: with a file
+    // another connection can open, the upper half of the rowids is read there,
+    // on a thread of its own, meanwhile. That connection begins its own read
+    // transaction; a change to the file in between shows as a new data
+    // version to the connection the index is for, which then drops it.
+    // (Unsigned: rowids may lie far apart on both sides of zero.)
+    const uint64_t span = uint64_t(highest) - uint64_t(lowest);
+    const bool split = !file.isEmpty() && highest > lowest && span > 4096;
+    const qint64 middle = qint64(uint64_t(lowest) + span / 2);
+    Part parts[2];
+    std::thread upper;
+    if (split) {
+        upper = std::thread([&] {
+            sqlite3* own = nullptr;
+            if (sqlite3_open_v2(file.constData(), &own, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                                nullptr) == SQLITE_OK &&
+                sqlite3_exec(own, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
+                readPart(own, middle + 1, std::numeric_limits<qint64>::max(), rowsAhead / 2,
+                         textAhead / 2, parts[1]);
+            sqlite3_close_v2(own);
+        });
     }
-    if (!ok || rc != SQLITE_DONE) return nullptr;
+    readPart(db, std::numeric_limits<qint64>::min(),
+             split ? middle : std::numeric_limits<qint64>::max(), rowsAhead, textAhead, parts[0]);
+    if (split) upper.join();
+    if (!parts[0].ok || (split && !parts[1].ok)) return nullptr;
+
+    // The halves joined in rowid order, as one read would have left them:
+    // the themes numbered in the order they first appear.
+    auto index = std::make_shared<SearchIndex>();
+    std::vector<Scratch> rows = std::move(parts[0].rows);
+    // The rows below first read their texts in the lower half's block, the
+    // others in the upper's: no text is copied to join them.
+    const size_t lowerRows = rows.size();
+    index->flags = std::move(parts[0].flags);
+    index->tema = std::move(parts[0].tema);
+    for (int c = 0; c < SearchIndex::textColumns; ++c)
+        index->nulInside[c] = parts[0].nulInside[c] || parts[1].nulInside[c];
+    for (int k = 0; k < 2; ++k) {
+        Part& part = parts[k];
+        std::vector<uint32_t> idOf(part.temaNames.size());
+        for (size_t t = 0; t < part.temaNames.size(); ++t) {
+            auto it = index->temaValues.find(std::string_view(part.temaNames[t]));
+            if (it == index->temaValues.end())
+                it = index->temaValues
+                         .emplace(std::move(part.temaNames[t]), uint32_t(index->temaValues.size()))
+                         .first;
+            idOf[t] = it->second;
+        }
+        if (k == 0) {
+            for (uint32_t& t : index->tema)
+                if (t != SearchIndex::null) t = idOf[t];
+            continue;
+        }
+        rows.insert(rows.end(), part.rows.begin(), part.rows.end());
+        std::vector<Scratch>().swap(part.rows);
+        for (const uint32_t t : part.tema)
+            index->tema.push_back(t == SearchIndex::null ? t : idOf[t]);
+        index->flags.insert(index->flags.end(), part.flags.begin(), part.flags.end());
+    }
 
     index->picksAnswered = picksAnswerable(db);
 
     const size_t n = rows.size();
-    auto view = [&](size_t r, int c) {
-        return std::string_view(scratchText.data() + rows[r].offset[c], rows[r].length[c]);
+    const char* const lowerText = parts[0].text.data();
+    const char* const upperText = parts[1].text.data();
+    auto textOf = [&](size_t r, int c) {
+        return (r < lowerRows ? lowerText : upperText) + rows[r].offset[c];
     };
+    auto view = [&](size_t r, int c) { return std::string_view(textOf(r, c), rows[r].length[c]); };
     // SQLite's ORDER BY with BINARY collation: NULL first, then memcmp with
     // the shorter text first on a common prefix (string_view's order), ties in
     // rowid order. Seven bytes at a time, big-endian, as one number.
@@ -207,16 +298,23 @@ std::shared_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db, bool listsLa
             order[i] = keys[i].item;
         return order;
     };
+    // The slugs' order here, the synonyms' and English texts' on another
+    // thread meanwhile: the window waits for the build.
+    std::vector<uint32_t> otherOrders[2];
+    std::thread others([&] {
+        otherOrders[0] = orderBy(SearchIndex::Sinonimos);
+        otherOrders[1] = orderBy(SearchIndex::Ingles);
+    });
     const std::vector<uint32_t> bySlug = orderBy(SearchIndex::Slug);
     std::vector<uint32_t> position(n); // rowid order -> slug order
     for (size_t i = 0; i < n; ++i)
         position[bySlug[i]] = uint32_t(i);
-    for (int c : {SearchIndex::Sinonimos, SearchIndex::Ingles}) {
-        std::vector<uint32_t> order = orderBy(c);
+    others.join();
+    for (std::vector<uint32_t>& order : otherOrders)
         for (uint32_t& r : order)
             r = position[r];
-        (c == SearchIndex::Sinonimos ? index->bySinonimos : index->byIngles) = std::move(order);
-    }
+    index->bySinonimos = std::move(otherOrders[0]);
+    index->byIngles = std::move(otherOrders[1]);
 
     // Final layout: every array in slug order, each column's texts together
     // so a scan reads memory straight through. Empty texts share offset 0.
@@ -231,15 +329,22 @@ std::shared_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db, bool listsLa
     *index->rowid = std::move(rowid);
     index->tema = std::move(tema);
     index->flags = std::move(flags);
-    size_t bytes = 1;
-    for (const Scratch& r : rows)
-        for (int c = 0; c < SearchIndex::textColumns; ++c)
-            if (r.length[c] != SearchIndex::null && r.length[c] > 0) bytes += r.length[c] + 1;
-    if (bytes > 0xFFFFFFF0u) return nullptr;
-    // Sized once and written in place: every text, then its NUL.
-    index->text.assign(bytes, '\0');
-    size_t used = 1;
+    // Each column's texts have their own stretch of the block, so two
+    // threads lay out two columns each.
+    size_t columnStart[SearchIndex::textColumns + 1] = {1};
     for (int c = 0; c < SearchIndex::textColumns; ++c) {
+        size_t bytes = 0;
+        for (const Scratch& r : rows)
+            if (r.length[c] != SearchIndex::null && r.length[c] > 0) bytes += r.length[c] + 1;
+        columnStart[c + 1] = columnStart[c] + bytes;
+    }
+    if (columnStart[SearchIndex::textColumns] > 0xFFFFFFF0u) return nullptr;
+    // Sized once and written in place: every text, then its NUL.
+    index->text.assign(columnStart[SearchIndex::textColumns], '\0');
+    std::array<uint32_t, 256> bitOf;
+    for (size_t b = 0; b < bitOf.size(); ++b)
+        bitOf[b] = SearchIndex::charBit(static_cast<unsigned char>(b));
+    auto layOut = [&](int c) {
         // Masks from the texts in the order they arrived, which
         // reads them straight through; only the copy below jumps about.
         std::vector<uint32_t> maskOf(n, 0);
@@ -249,19 +354,19 @@ std::shared_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db, bool listsLa
             uint32_t mask = 0;
             for (const char ch : v) {
                 if (ch == 0) break;
-                mask |= SearchIndex::charBit(static_cast<unsigned char>(ch));
+                mask |= bitOf[static_cast<unsigned char>(ch)];
             }
             maskOf[r] = mask;
         }
         index->offsets[c].resize(n);
         index->masks[c].resize(n);
         char* const start = index->text.data();
-        char* out = start + used;
+        char* out = start + columnStart[c];
         for (size_t i = 0; i < n; ++i) {
             // The rows and texts a few steps ahead are asked for early, so
             // their reads overlap instead of waiting one after the other.
             if (i + 32 < n) __builtin_prefetch(&rows[bySlug[i + 32]]);
-            if (i + 16 < n) __builtin_prefetch(scratchText.data() + rows[bySlug[i + 16]].offset[c]);
+            if (i + 16 < n) __builtin_prefetch(textOf(bySlug[i + 16], c));
             const uint32_t r = bySlug[i];
             const uint32_t length = rows[r].length[c];
             index->masks[c][i] = maskOf[r];
@@ -271,18 +376,25 @@ std::shared_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db, bool listsLa
                 index->offsets[c][i] = 0;
             } else {
                 index->offsets[c][i] = uint32_t(out - start);
-                std::memcpy(out, scratchText.data() + rows[r].offset[c], length);
+                std::memcpy(out, textOf(r, c), length);
                 out += length;
                 *out++ = '\0';
             }
         }
-        used = size_t(out - start);
-    }
+    };
+    std::thread layingOut([&] {
+        layOut(SearchIndex::Slug);
+        layOut(SearchIndex::Sinonimos);
+    });
+    layOut(SearchIndex::Nome);
+    layOut(SearchIndex::Ingles);
+    layingOut.join();
     // The rest comes from the index alone: made wherever it is built, the
     // early build on its own thread included. The table's copy goes first,
     // so the build never holds both.
     std::vector<Scratch>().swap(rows);
-    std::string().swap(scratchText);
+    for (Part& part : parts)
+        std::string().swap(part.text);
     QElapsedTimer part;
     part.start();
     index->buildFolded();

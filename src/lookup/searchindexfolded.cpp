@@ -14,6 +14,7 @@
 #include <bit>
 #include <cstring>
 #include <sqlite3.h>
+#include <thread>
 
 namespace {
 
@@ -27,44 +28,63 @@ std::string_view utf8View(const QByteArray& bytes)
 void SearchIndex::buildFolded()
 {
     const size_t n = rowid->size();
-    std::string folded;
-    foldedText.clear();
-    foldedText.reserve(text.size());
-    foldedText.push_back('\0');
+    std::array<uint32_t, 256> bitOf;
+    for (size_t b = 0; b < bitOf.size(); ++b)
+        bitOf[b] = charBit(static_cast<unsigned char>(b));
     for (int c = 0; c < textColumns; ++c) {
         foldedOffsets[c].assign(n, null);
         foldedMasks[c].assign(n, 0);
     }
-    for (size_t i = 0; i < n; ++i) {
-        // The term before the slug, which may then share its folded text.
-        for (const Column c : {Nome, Slug, Sinonimos, Ingles}) {
-            const uint32_t o = offsets[c][i];
-            if (o == null) continue;
-            // The text as LIKE reads it: up to its first NUL.
-            const char* exact = text.data() + o;
-            folded.clear();
-            textfold::appendFoldedUtf8(std::string_view(exact, std::strlen(exact)), &folded);
-            if (folded.empty()) {
-                foldedOffsets[c][i] = 0;
-                continue;
+    // Each block starts with the empty text at offset 0.
+    auto fold = [&](std::initializer_list<Column> columns, std::vector<char>& block) {
+        std::string folded;
+        block.push_back('\0');
+        for (size_t i = 0; i < n; ++i) {
+            for (const Column c : columns) {
+                const uint32_t o = offsets[c][i];
+                if (o == null) continue;
+                // The text as LIKE reads it: up to its first NUL.
+                const char* exact = text.data() + o;
+                folded.clear();
+                textfold::appendFoldedUtf8(std::string_view(exact, std::strlen(exact)), &folded);
+                if (folded.empty()) {
+                    foldedOffsets[c][i] = 0;
+                    continue;
+                }
+                const uint32_t nome = c == Slug ? foldedOffsets[Nome][i] : null;
+                uint32_t at;
+                if (nome != null && nome != 0 &&
+                    std::strcmp(block.data() + nome, folded.c_str()) == 0) {
+                    at = nome;
+                } else {
+                    at = uint32_t(block.size());
+                    block.insert(block.end(), folded.begin(), folded.end());
+                    block.push_back('\0');
+                }
+                foldedOffsets[c][i] = at;
+                uint32_t mask = 0;
+                for (const char ch : folded)
+                    mask |= bitOf[static_cast<unsigned char>(ch)];
+                foldedMasks[c][i] = mask;
             }
-            const uint32_t nome = foldedOffsets[Nome][i];
-            uint32_t at;
-            if (c == Slug && nome != null && nome != 0 &&
-                std::strcmp(foldedText.data() + nome, folded.c_str()) == 0) {
-                at = nome;
-            } else {
-                at = uint32_t(foldedText.size());
-                foldedText.insert(foldedText.end(), folded.begin(), folded.end());
-                foldedText.push_back('\0');
-            }
-            foldedOffsets[c][i] = at;
-            uint32_t mask = 0;
-            for (const char ch : folded)
-                mask |= charBit(static_cast<unsigned char>(ch));
-            foldedMasks[c][i] = mask;
         }
-    }
+    };
+    // The term before the slug, which may then share its folded text; the
+    // synonyms and English texts meanwhile on another thread, in a block of
+    // their own joined after.
+    foldedText.clear();
+    foldedText.reserve(text.size());
+    std::vector<char> others;
+    others.reserve(text.size() / 2);
+    std::thread otherColumns([&] { fold({Sinonimos, Ingles}, others); });
+    fold({Nome, Slug}, foldedText);
+    otherColumns.join();
+    const uint32_t shift = uint32_t(foldedText.size() - 1);
+    foldedText.insert(foldedText.end(), others.begin() + 1, others.end());
+    std::vector<char>().swap(others);
+    for (const Column c : {Sinonimos, Ingles})
+        for (uint32_t& o : foldedOffsets[c])
+            if (o != null && o != 0) o += shift;
     foldedText.shrink_to_fit();
 }
 

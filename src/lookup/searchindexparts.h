@@ -88,8 +88,17 @@ void collectInOrderOf(const std::vector<qint64>& rowid, const std::vector<uint32
 
 // Reads the entries table once and lays it out in slug order; null when the
 // table cannot be answered from memory. With listsLater, the lookup lists are
-// left to buildListsLater().
+// left to buildListsLater(). With the file db reads (opened read-only, in a
+// read transaction), half of the table is read through a connection of its
+// own to it, on another thread.
 struct SearchIndexBuilder
 {
-    static std::shared_ptr<SearchIndex> build(sqlite3* db, bool listsLater = false);
+    static std::shared_ptr<SearchIndex> build(sqlite3* db, bool listsLater = false,
+                                              const QByteArray& file = {});
+
+private:
+    struct Scratch;
+    struct Part;
+    static void readPart(sqlite3* db, qint64 from, qint64 to, size_t rowsAhead, size_t textAhead,
+                         Part& part);
 };

@@ -151,7 +151,7 @@ std::shared_ptr<SearchIndex> buildFrom(const QByteArray& file)
     if (sqlite3_open_v2(file.constData(), &own, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
                         nullptr) == SQLITE_OK &&
         sqlite3_exec(own, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
-        index = SearchIndexBuilder::build(own, true);
+        index = SearchIndexBuilder::build(own, true, file);
     sqlite3_close_v2(own);
     return index;
 }
