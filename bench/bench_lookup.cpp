@@ -911,10 +911,11 @@ int main(int argc, char* argv[])
         kinds[2].synonyms = true;
         kinds[3].synonyms = kinds[3].contains = true;
         kinds[4].english = true;
-        const QStringList texts = {QStringLiteral("c"),  QStringLiteral("co"),
-                                   QStringLiteral("es"), QStringLiteral("\u00e1"),
-                                   QStringLiteral("s"),  QStringLiteral("v"),
-                                   QStringLiteral("a_"), QStringLiteral("viga")};
+        const QStringList texts = {QStringLiteral("c"),   QStringLiteral("co"),
+                                   QStringLiteral("es"),  QStringLiteral("\u00e1"),
+                                   QStringLiteral("s"),   QStringLiteral("v"),
+                                   QStringLiteral("a_"),  QStringLiteral("con"),
+                                   QStringLiteral("esc"), QStringLiteral("viga")};
         const int rounds = qEnvironmentVariableIntValue("BENCH_ROUNDS") > 0
                                ? qEnvironmentVariableIntValue("BENCH_ROUNDS")
                                : 15;
