@@ -426,6 +426,7 @@ public:
                 program.push_back(sample.ms);
                 copy.push_back(sum);
                 const IndexShare share = runIndexed(sample, index);
+                if (share.found < 0) continue; // left to SQLite: nothing to set beside
                 own.push_back(share.found);
                 ownRead.push_back(share.read);
             }
@@ -793,7 +794,7 @@ private:
             found.push_back(std::move(rows));
         }
         share.found = double(t.nsecsElapsed()) / 1e6;
-        Statement row(db, QStringLiteral("SELECT * FROM verbetes WHERE rowid = ?"));
+        Statement row(db, lookup::entryByRowidSql());
         // In one read transaction, as the copy's one statement reads its rows.
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         for (const SearchIndex::Rows& rows : found) {

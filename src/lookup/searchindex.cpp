@@ -9,6 +9,7 @@
 #include "textsort.h"
 
 #include <QRandomGenerator>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <sqlite3.h>
@@ -92,6 +93,23 @@ uint32_t SearchIndex::charBit(unsigned char byte)
     if (byte >= 'A' && byte <= 'Z') return 1u << (byte - 'A');
     if (byte >= '0' && byte <= '9') return 1u << 26;
     return byte < 0x80 ? 1u << 27 : 1u << 28;
+}
+
+uint32_t SearchIndex::maskOf(std::string_view text)
+{
+    // Every text of the table goes through here when the index is built.
+    static const std::array<uint32_t, 256> bits = [] {
+        std::array<uint32_t, 256> table{};
+        for (size_t b = 0; b < table.size(); ++b)
+            table[b] = charBit(static_cast<unsigned char>(b));
+        return table;
+    }();
+    uint32_t mask = 0;
+    for (const char ch : text) {
+        if (ch == 0) break;
+        mask |= bits[static_cast<unsigned char>(ch)];
+    }
+    return mask;
 }
 
 SearchIndex::Pattern::Pattern(const QByteArray& pattern) : bytes(pattern)

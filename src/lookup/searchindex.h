@@ -267,6 +267,9 @@ private:
         bool holdsPiece = false;
     };
     static uint32_t charBit(unsigned char byte);
+    // The charBit of every byte of a text up to its first NUL, as the
+    // masks hold them.
+    static uint32_t maskOf(std::string_view text);
 
     bool like(const Pattern& p, Column c, size_t row) const
     {

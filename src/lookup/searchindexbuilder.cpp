@@ -341,22 +341,13 @@ std::shared_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db, bool listsLa
     if (columnStart[SearchIndex::textColumns] > 0xFFFFFFF0u) return nullptr;
     // Sized once and written in place: every text, then its NUL.
     index->text.assign(columnStart[SearchIndex::textColumns], '\0');
-    std::array<uint32_t, 256> bitOf;
-    for (size_t b = 0; b < bitOf.size(); ++b)
-        bitOf[b] = SearchIndex::charBit(static_cast<unsigned char>(b));
     auto layOut = [&](int c) {
         // Masks from the texts in the order they arrived, which
         // reads them straight through; only the copy below jumps about.
-        std::vector<uint32_t> maskOf(n, 0);
+        std::vector<uint32_t> arrived(n, 0);
         for (size_t r = 0; r < n; ++r) {
             if (rows[r].length[c] == SearchIndex::null || rows[r].length[c] == 0) continue;
-            const std::string_view v = view(r, c);
-            uint32_t mask = 0;
-            for (const char ch : v) {
-                if (ch == 0) break;
-                mask |= bitOf[static_cast<unsigned char>(ch)];
-            }
-            maskOf[r] = mask;
+            arrived[r] = SearchIndex::maskOf(view(r, c));
         }
         index->offsets[c].resize(n);
         index->masks[c].resize(n);
@@ -369,7 +360,7 @@ std::shared_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db, bool listsLa
             if (i + 16 < n) __builtin_prefetch(textOf(bySlug[i + 16], c));
             const uint32_t r = bySlug[i];
             const uint32_t length = rows[r].length[c];
-            index->masks[c][i] = maskOf[r];
+            index->masks[c][i] = arrived[r];
             if (length == SearchIndex::null) {
                 index->offsets[c][i] = SearchIndex::null;
             } else if (length == 0) {

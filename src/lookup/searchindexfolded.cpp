@@ -28,9 +28,6 @@ std::string_view utf8View(const QByteArray& bytes)
 void SearchIndex::buildFolded()
 {
     const size_t n = rowid->size();
-    std::array<uint32_t, 256> bitOf;
-    for (size_t b = 0; b < bitOf.size(); ++b)
-        bitOf[b] = charBit(static_cast<unsigned char>(b));
     for (int c = 0; c < textColumns; ++c) {
         foldedOffsets[c].assign(n, null);
         foldedMasks[c].assign(n, 0);
@@ -62,10 +59,7 @@ void SearchIndex::buildFolded()
                     block.push_back('\0');
                 }
                 foldedOffsets[c][i] = at;
-                uint32_t mask = 0;
-                for (const char ch : folded)
-                    mask |= bitOf[static_cast<unsigned char>(ch)];
-                foldedMasks[c][i] = mask;
+                foldedMasks[c][i] = maskOf(folded);
             }
         }
     };
