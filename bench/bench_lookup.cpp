@@ -912,11 +912,15 @@ int main(int argc, char* argv[])
         kinds[2].synonyms = true;
         kinds[3].synonyms = kinds[3].contains = true;
         kinds[4].english = true;
-        const QStringList texts = {QStringLiteral("c"),   QStringLiteral("co"),
+        QStringList texts = {QStringLiteral("c"),   QStringLiteral("co"),
                                    QStringLiteral("es"),  QStringLiteral("\u00e1"),
                                    QStringLiteral("s"),   QStringLiteral("v"),
                                    QStringLiteral("a_"),  QStringLiteral("con"),
                                    QStringLiteral("esc"), QStringLiteral("viga")};
+        // BENCH_TEXTS="esc,con" times only those, and not the definitions (for
+        // perf record).
+        if (qEnvironmentVariableIsSet("BENCH_TEXTS"))
+            texts = qEnvironmentVariable("BENCH_TEXTS").split(QLatin1Char(','));
         const int rounds = qEnvironmentVariableIntValue("BENCH_ROUNDS") > 0
                                ? qEnvironmentVariableIntValue("BENCH_ROUNDS")
                                : 15;
@@ -951,7 +955,8 @@ int main(int argc, char* argv[])
                             *std::max_element(cpu.begin(), cpu.end()));
             }
         }
-        // The search in definitions, its words read first.
+        // The search in definitions, its words read first (not with BENCH_TEXTS).
+        if (qEnvironmentVariableIsSet("BENCH_TEXTS")) return 0;
         if (!SearchIndex::prepareDefinitions(db.handle())) return 1;
         const QStringList definitionTexts = {
             QStringLiteral("v"),        QStringLiteral("vi"),         QStringLiteral("vig"),

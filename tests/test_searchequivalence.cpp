@@ -658,6 +658,33 @@ private Q_SLOTS:
                 compareWithSqlite(other, lookup::searchStatement(t, options));
     }
 
+    // A candidate named by one column's list need not hold that column's
+    // condition (the lists are of folded texts: "É sc" reads as "esc" there)
+    // and may still hold another's; one-letter searches read the masks alone,
+    // so NULL, empty and filled texts must each answer as SQLite says.
+    void candidatesHoldingAnotherCondition()
+    {
+        Database other;
+        QVERIFY(other.openMemory());
+        QVERIFY(other.execScript(QStringLiteral(
+            "CREATE TABLE verbetes (slug TEXT, nome TEXT, significado TEXT, sinonimos TEXT,"
+            " ingles TEXT, tema TEXT, imagem TEXT, copyright TEXT);"
+            "INSERT INTO verbetes VALUES"
+            " ('b1', 'Escada', '', 'É sc, mesa', 'E', '', '', '1'),"
+            " ('b2', 'É sc', '', 'escova', NULL, '', '', '2'),"
+            " ('b3', 'nada', '', 'É sc', '', '', '', '3'),"
+            " ('escada-b4', 'É sc', '', NULL, 'step', '', '', '4'),"
+            " ('b5', 'e', '', '', 'ÉS', '', '', '5'),"
+            " ('b6', NULL, '', 'E', 'sec', '', '', '6'),"
+            " ('b7', '', '', 'fresco', 'desc', '', '', '7');")));
+        QVERIFY(SearchIndex::of(other.handle()));
+        for (const QString& t : {QStringLiteral("esc"), QStringLiteral("ESC"),
+                                 QStringLiteral("e"), QStringLiteral("E"), QStringLiteral("s"),
+                                 QStringLiteral("é")})
+            for (const auto& [name, options] : optionSets)
+                compareWithSqlite(other, lookup::searchStatement(t, options));
+    }
+
     // Where memory cannot give SQLite's answer the statements run in SQLite.
     void declinesWhatItCannotPromise_data()
     {

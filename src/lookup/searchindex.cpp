@@ -239,6 +239,24 @@ bool SearchIndex::run(sqlite3* db, lookup::Query query, const QVariantList& valu
                     high = mid;
             }
         }
+        if (p.maskDecides) {
+            // One letter: every filled text is read through its mask alone.
+            // The places lie in another order than the rows, so each mask
+            // and rowid would be a wait for memory; they are asked for some
+            // places ahead, in one pass, rather than the whole table read
+            // in its own order first.
+            constexpr size_t ahead = 16;
+            const std::vector<uint32_t>& mask = masks[c];
+            for (size_t k = from; k < order.size(); ++k) {
+                if (k + ahead < order.size()) {
+                    __builtin_prefetch(&mask[order[k + ahead]]);
+                    __builtin_prefetch(&rowid[order[k + ahead]]);
+                }
+                const uint32_t i = order[k];
+                if ((mask[i] & p.needs) == p.needs) rows.push_back(rowid[i]);
+            }
+            return;
+        }
         searchindexparts::collectInOrderOf(rowid, order, from, rows, keep);
     };
 
@@ -408,7 +426,10 @@ bool SearchIndex::lookUp(const Condition* conditions, int count, Space space,
     std::vector<uint64_t> hit((n + 63) / 64);
     auto set = [&](uint32_t item) { hit[item >> 6] |= uint64_t(1) << (item & 63); };
     auto isSet = [&](uint32_t item) { return (hit[item >> 6] >> (item & 63)) & 1; };
-    std::vector<uint32_t> maybe; // to check with the rule itself
+    // To check with the rule itself: per condition, the items its own list
+    // named (most hold that condition, so it is read first), and the
+    // irregular items, which any condition may hold.
+    std::vector<uint32_t> maybe[3], irregularMaybe;
     // An item of a column's own space in the statement's (the synonyms'
     // places become positions when the statement is in slug order).
     auto inSpace = [&](Column c, uint32_t item) {
@@ -419,7 +440,7 @@ bool SearchIndex::lookUp(const Condition* conditions, int count, Space space,
         const Condition& c = conditions[k];
         const Pattern& p = *c.pattern;
         for (const uint32_t item : irregularItems[c.column])
-            maybe.push_back(inSpace(c.column, item));
+            irregularMaybe.push_back(inSpace(c.column, item));
         if (answered[k]) continue;
         if (sources[k] == Source::Pairs) {
             // A pair's list names exactly the texts holding it (an ASCII byte
@@ -449,13 +470,13 @@ bool SearchIndex::lookUp(const Condition* conditions, int count, Space space,
                 if (sure && !(irregular[rowOf(spaceOf(c.column), item)] & bits))
                     set(inSpace(c.column, item));
                 else
-                    maybe.push_back(inSpace(c.column, item));
+                    maybe[k].push_back(inSpace(c.column, item));
             }
             continue;
         }
         if (sources[k] == Source::Grams) {
             for (const uint32_t item : gramsOf(c.column).candidates(std::move(keys[k])))
-                maybe.push_back(inSpace(c.column, item));
+                maybe[k].push_back(inSpace(c.column, item));
             continue;
         }
         // Found by its beginning: a regular text whose pattern is that
@@ -466,7 +487,7 @@ bool SearchIndex::lookUp(const Condition* conditions, int count, Space space,
             if (sure && !(irregular[row] & bit))
                 set(row);
             else
-                maybe.push_back(row);
+                maybe[k].push_back(row);
         };
         const int which = c.column == Nome ? 1 : 0;
         if (!c.folded && c.column == Slug && slugOrderIsPlain) {
@@ -487,7 +508,46 @@ bool SearchIndex::lookUp(const Condition* conditions, int count, Space space,
         for (size_t j = first; j < last; ++j)
             take(order[j]);
     }
-    for (const uint32_t item : maybe)
+    // Each check reads a row's mask and offset and then its text, at places
+    // no cache foresees (the candidates lie all over the table), so one
+    // check after another would wait for memory at every read. The reads are
+    // asked for some candidates ahead instead: the words first, the text
+    // once its offset is there, so that the waits overlap. Only the
+    // condition whose list named the candidate is read ahead: it is the one
+    // that holds but for a few.
+    // (Written out in the loop: a function doing nothing but prefetch reads
+    // as one without effect to the compiler, and its calls go.)
+    auto check = [&](const std::vector<uint32_t>& items, int first) {
+        const Condition& c = conditions[first];
+        const std::vector<uint32_t>& offset = (c.folded ? foldedOffsets : offsets)[c.column];
+        const std::vector<uint32_t>& mask = (c.folded ? foldedMasks : masks)[c.column];
+        const char* const base = (c.folded ? foldedText : text).data();
+        constexpr size_t ahead = 8;
+        const size_t m = items.size();
+        for (size_t j = 0; j < m + 2 * ahead; ++j) {
+            if (j < m) {
+                const uint32_t row = rowOf(space, items[j]);
+                __builtin_prefetch(&offset[row]);
+                __builtin_prefetch(&mask[row]);
+            }
+            if (j >= ahead && j - ahead < m) {
+                const uint32_t o = offset[rowOf(space, items[j - ahead])];
+                if (o != null) __builtin_prefetch(base + o);
+            }
+            if (j >= 2 * ahead) {
+                const uint32_t item = items[j - 2 * ahead];
+                if (isSet(item)) continue;
+                const size_t row = rowOf(space, item);
+                if ((c.folded ? foldedLike(*c.pattern, c.column, row)
+                              : like(*c.pattern, c.column, row)) ||
+                    holds(conditions, count, row))
+                    set(item);
+            }
+        }
+    };
+    for (int k = 0; k < count; ++k)
+        check(maybe[k], k);
+    for (const uint32_t item : irregularMaybe)
         if (!isSet(item) && holds(conditions, count, rowOf(space, item))) set(item);
     searchindexparts::appendSetBits(hit, *rowid, rows,
                                     [&](uint32_t item) { return rowOf(space, item); });

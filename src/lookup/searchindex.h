@@ -271,14 +271,17 @@ private:
     // masks hold them.
     static uint32_t maskOf(std::string_view text);
 
+    // The mask first: a NULL or empty text's is 0, so a pattern the mask
+    // decides (which needs a letter) reads nothing else, and a scan for one
+    // letter walks a single array.
     bool like(const Pattern& p, Column c, size_t row) const
     {
+        if ((masks[c][row] & p.needs) != p.needs) return false;
+        if (p.maskDecides) return true;
         const uint32_t o = offsets[c][row];
-        if (o == null || (masks[c][row] & p.needs) != p.needs ||
-            (p.first >= 0 && int(sqlitelike::foldAscii(uint8_t(text[o]))) != p.first))
+        if (o == null || (p.first >= 0 && int(sqlitelike::foldAscii(uint8_t(text[o]))) != p.first))
             return false;
-        return p.anything || p.maskDecides ||
-               sqlitelike::match(p.bytes.constData(), text.data() + o);
+        return p.anything || sqlitelike::match(p.bytes.constData(), text.data() + o);
     }
 
     // The lookup of a statement's conditions (column LIKE pattern, joined by
@@ -356,12 +359,13 @@ private:
     std::vector<char> foldedText;
     bool foldedLike(const Pattern& p, Column c, size_t row) const
     {
+        if ((foldedMasks[c][row] & p.needs) != p.needs) return false;
+        if (p.maskDecides) return true;
         const uint32_t o = foldedOffsets[c][row];
-        if (o == null || (foldedMasks[c][row] & p.needs) != p.needs ||
+        if (o == null ||
             (p.first >= 0 && int(sqlitelike::foldAscii(uint8_t(foldedText[o]))) != p.first))
             return false;
-        return p.anything || p.maskDecides ||
-               sqlitelike::match(p.bytes.constData(), foldedText.data() + o);
+        return p.anything || sqlitelike::match(p.bytes.constData(), foldedText.data() + o);
     }
     std::string_view exactText(Column c, size_t row) const
     {
