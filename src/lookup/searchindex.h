@@ -326,6 +326,10 @@ private:
     std::vector<uint32_t> offsets[textColumns]; // into text; null for NULL
     std::vector<uint32_t> masks[textColumns];   // charBit of every byte up to the first NUL
     std::vector<uint32_t> tema;                 // into temaValues; null for NULL
+    // The same a byte a row when there are fewer themes than fewNull (then
+    // tema is empty), fewNull for NULL.
+    static constexpr uint8_t fewNull = 0xFF;
+    std::vector<uint8_t> temaFew;
     std::vector<uint8_t> flags;
     // Equality with a bound value reads a text up to its NUL; a column whose
     // values hold one inside leaves those statements to SQLite.
@@ -354,10 +358,21 @@ private:
     std::vector<uint32_t> foldedOffsets[textColumns];
     std::vector<uint32_t> foldedMasks[textColumns];
     std::vector<char> foldedText;
+    // When every folded slug shares the folded term's text, the slug keeps
+    // no arrays of its own: its offsets and masks are the term's, read
+    // through these (the arrays of each column otherwise), and its sorted
+    // order is the term's too. At a million entries that is 11 MB less.
+    bool foldedSlugIsTerm = false;
+    const uint32_t* foldedOffsetAt[textColumns] = {};
+    const uint32_t* foldedMaskAt[textColumns] = {};
+    const std::vector<uint32_t>& foldedPrefixOrderOf(Column c) const
+    {
+        return foldedPrefixOrder[c == Nome || foldedSlugIsTerm ? 1 : 0];
+    }
     bool foldedLike(const Pattern& p, Column c, size_t row) const
     {
-        const uint32_t o = foldedOffsets[c][row];
-        if (o == null || (foldedMasks[c][row] & p.needs) != p.needs ||
+        const uint32_t o = foldedOffsetAt[c][row];
+        if (o == null || (foldedMaskAt[c][row] & p.needs) != p.needs ||
             (p.first >= 0 && int(sqlitelike::foldAscii(uint8_t(foldedText[o]))) != p.first))
             return false;
         return p.anything || p.maskDecides ||
@@ -370,7 +385,7 @@ private:
     }
     std::string_view foldedOf(Column c, size_t row) const
     {
-        const uint32_t o = foldedOffsets[c][row];
+        const uint32_t o = foldedOffsetAt[c][row];
         return o == null ? std::string_view() : std::string_view(foldedText.data() + o);
     }
 

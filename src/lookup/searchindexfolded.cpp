@@ -80,6 +80,17 @@ void SearchIndex::buildFolded()
         for (uint32_t& o : foldedOffsets[c])
             if (o != null && o != 0) o += shift;
     foldedText.shrink_to_fit();
+    foldedSlugIsTerm = foldedOffsets[Slug] == foldedOffsets[Nome];
+    if (foldedSlugIsTerm) {
+        // Shared texts have the same masks too.
+        std::vector<uint32_t>().swap(foldedOffsets[Slug]);
+        std::vector<uint32_t>().swap(foldedMasks[Slug]);
+    }
+    for (int c = 0; c < textColumns; ++c) {
+        const int from = c == Slug && foldedSlugIsTerm ? Nome : c;
+        foldedOffsetAt[c] = foldedOffsets[from].data();
+        foldedMaskAt[c] = foldedMasks[from].data();
+    }
 }
 
 size_t SearchIndex::foldedMemoryBytes() const
@@ -155,11 +166,11 @@ QStringList SearchIndex::suggestAmong(const QString& typed, lookup::SuggestFrom 
     for (size_t at = 0; at < n; ++at) {
         const size_t k = among ? places[at] : at;
         const uint32_t row = order ? (*order)[k] : uint32_t(k);
-        const uint32_t o = foldedOffsets[column][row];
+        const uint32_t o = foldedOffsetAt[column][row];
         if (o == null || o == 0) continue;
         // Each character class of the typed text missing here costs an edit
         // (at most two are allowed: clearing that many bits tells).
-        uint32_t missing = needs & ~foldedMasks[column][row];
+        uint32_t missing = needs & ~foldedMaskAt[column][row];
         for (int allowed = limit; missing && allowed > 0; --allowed)
             missing &= missing - 1;
         if (missing) continue;
@@ -217,7 +228,7 @@ bool SearchIndex::suggestCandidates(const std::string& q, lookup::SuggestFrom fr
         // every prefix of the typed text is more than limit away, and takes a
         // whole branch once all of the typed text is within limit of its
         // beginning (a text's distance is the least over its beginnings).
-        const std::vector<uint32_t>& order = foldedPrefixOrder[1];
+        const std::vector<uint32_t>& order = foldedPrefixOrderOf(Nome);
         auto textAt = [&](size_t j) { return foldedOf(Nome, order[j]); };
         std::vector<uint32_t>& out = *places;
         auto walk = [&](auto& self, size_t lo, size_t hi, size_t depth,
