@@ -358,6 +358,13 @@ private:
     std::vector<uint32_t> foldedOffsets[textColumns];
     std::vector<uint32_t> foldedMasks[textColumns];
     std::vector<char> foldedText;
+    // Offsets from foldedFrom on are into foldedText, those below it into
+    // text (see buildFolded).
+    uint32_t foldedFrom = 0;
+    const char* foldedAt(uint32_t o) const
+    {
+        return o < foldedFrom ? text.data() + o : foldedText.data() + (o - foldedFrom);
+    }
     // When every folded slug shares the folded term's text, the slug keeps
     // no arrays of its own: its offsets and masks are the term's, read
     // through these (the arrays of each column otherwise), and its sorted
@@ -373,10 +380,9 @@ private:
     {
         const uint32_t o = foldedOffsetAt[c][row];
         if (o == null || (foldedMaskAt[c][row] & p.needs) != p.needs ||
-            (p.first >= 0 && int(sqlitelike::foldAscii(uint8_t(foldedText[o]))) != p.first))
+            (p.first >= 0 && int(sqlitelike::foldAscii(uint8_t(*foldedAt(o)))) != p.first))
             return false;
-        return p.anything || p.maskDecides ||
-               sqlitelike::match(p.bytes.constData(), foldedText.data() + o);
+        return p.anything || p.maskDecides || sqlitelike::match(p.bytes.constData(), foldedAt(o));
     }
     std::string_view exactText(Column c, size_t row) const
     {
@@ -386,7 +392,7 @@ private:
     std::string_view foldedOf(Column c, size_t row) const
     {
         const uint32_t o = foldedOffsetAt[c][row];
-        return o == null ? std::string_view() : std::string_view(foldedText.data() + o);
+        return o == null ? std::string_view() : std::string_view(foldedAt(o));
     }
 
     // The lookup's indexes (searchindex.cpp, built by buildLookup).

@@ -32,18 +32,24 @@ void SearchIndex::buildFolded()
         foldedOffsets[c].assign(n, null);
         foldedMasks[c].assign(n, 0);
     }
-    // Each block starts with the empty text at offset 0.
-    auto fold = [&](std::initializer_list<Column> columns, std::vector<char>& block) {
+    // Offsets below text.size() name the exact texts: a folded text that
+    // reads as an exact one of its row (a one-word term's is its slug, a
+    // small English word is itself) is read there instead of copied, which
+    // at a million entries keeps 8 MB of folded terms out of the block.
+    // Empty folded texts take offset 0, the exact block's empty text; the
+    // folded block's own texts follow it in the same numbering.
+    foldedFrom = uint32_t(text.size());
+    auto fold = [&](std::initializer_list<Column> columns, std::vector<char>& block,
+                    uint32_t blockFrom) {
         std::string folded;
-        block.push_back('\0');
         for (size_t i = 0; i < n; ++i) {
             for (const Column c : columns) {
                 const uint32_t o = offsets[c][i];
                 if (o == null) continue;
                 // The text as LIKE reads it: up to its first NUL.
-                const char* exact = text.data() + o;
+                const std::string_view exact(text.data() + o);
                 folded.clear();
-                textfold::appendFoldedUtf8(std::string_view(exact, std::strlen(exact)), &folded);
+                textfold::appendFoldedUtf8(exact, &folded);
                 if (folded.empty()) {
                     foldedOffsets[c][i] = 0;
                     continue;
@@ -51,10 +57,16 @@ void SearchIndex::buildFolded()
                 const uint32_t nome = c == Slug ? foldedOffsets[Nome][i] : null;
                 uint32_t at;
                 if (nome != null && nome != 0 &&
-                    std::strcmp(block.data() + nome, folded.c_str()) == 0) {
+                    folded == std::string_view(nome < foldedFrom
+                                                   ? text.data() + nome
+                                                   : block.data() + (nome - blockFrom))) {
                     at = nome;
+                } else if (folded == exact) {
+                    at = o;
+                } else if (c == Nome && offsets[Slug][i] != null && folded == exactText(Slug, i)) {
+                    at = offsets[Slug][i];
                 } else {
-                    at = uint32_t(block.size());
+                    at = blockFrom + uint32_t(block.size());
                     block.insert(block.end(), folded.begin(), folded.end());
                     block.push_back('\0');
                 }
@@ -67,18 +79,18 @@ void SearchIndex::buildFolded()
     // synonyms and English texts meanwhile on another thread, in a block of
     // their own joined after.
     foldedText.clear();
-    foldedText.reserve(text.size());
+    foldedText.reserve(text.size() / 2);
     std::vector<char> others;
-    others.reserve(text.size() / 2);
-    std::thread otherColumns([&] { fold({Sinonimos, Ingles}, others); });
-    fold({Nome, Slug}, foldedText);
+    others.reserve(text.size() / 4);
+    std::thread otherColumns([&] { fold({Sinonimos, Ingles}, others, foldedFrom); });
+    fold({Nome, Slug}, foldedText, foldedFrom);
     otherColumns.join();
-    const uint32_t shift = uint32_t(foldedText.size() - 1);
-    foldedText.insert(foldedText.end(), others.begin() + 1, others.end());
+    const uint32_t shift = uint32_t(foldedText.size());
+    foldedText.insert(foldedText.end(), others.begin(), others.end());
     std::vector<char>().swap(others);
     for (const Column c : {Sinonimos, Ingles})
         for (uint32_t& o : foldedOffsets[c])
-            if (o != null && o != 0) o += shift;
+            if (o != null && o >= foldedFrom) o += shift;
     foldedText.shrink_to_fit();
     foldedSlugIsTerm = foldedOffsets[Slug] == foldedOffsets[Nome];
     if (foldedSlugIsTerm) {
@@ -174,7 +186,7 @@ QStringList SearchIndex::suggestAmong(const QString& typed, lookup::SuggestFrom 
         for (int allowed = limit; missing && allowed > 0; --allowed)
             missing &= missing - 1;
         if (missing) continue;
-        const std::string_view all(foldedText.data() + o);
+        const std::string_view all(foldedAt(o));
         if (!pieces) {
             consider(row, -1, all);
             continue;
