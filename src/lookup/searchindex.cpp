@@ -177,7 +177,8 @@ size_t SearchIndex::memoryBytes() const
     for (const auto& [value, id] : temaValues)
         bytes += value.capacity() + sizeof(id) + 32;
     for (const auto& [need, list] : candidateRows)
-        bytes += list.rows.capacity() * sizeof(uint32_t) + 32;
+        bytes += list.bits.capacity() * sizeof(uint64_t) +
+                 list.before.capacity() * sizeof(uint32_t) + 32;
     return bytes + foldedMemoryBytes() + lookupMemoryBytes() + linkMemoryBytes();
 }
 

@@ -9,7 +9,9 @@
 
 #include <QString>
 #include <QVariantList>
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -237,7 +239,8 @@ private:
     static bool drawOf(const lookup::Pick& pick, Draw* draw);
     // Rows (positions) carrying all the not-empty flags of need; null when
     // that is every row. Made at the first statement that asks, then kept.
-    const std::vector<uint32_t>* candidates(uint8_t need) const;
+    struct Candidates;
+    const Candidates* candidates(uint8_t need) const;
 
     friend struct SearchIndexBuilder;
     // Lays out the folded texts from the exact ones; done right after a build.
@@ -337,10 +340,25 @@ private:
     // nome and ingles compare as text with a bound text (TEXT or no affinity),
     // and no column is named "" (which `""` would then name).
     bool picksAnswered = false;
+    // A bit per row rather than a list of them: a quiz kind's rows are most
+    // of the table, and a list was 4 bytes a row for each kind asked.
     struct Candidates
     {
         bool everyRow = false;
-        std::vector<uint32_t> rows;
+        size_t count = 0;
+        std::vector<uint64_t> bits;
+        std::vector<uint32_t> before; // rows set in the words before each
+        // The j-th row set, ascending (j < count).
+        uint32_t at(size_t j) const
+        {
+            const size_t w = size_t(std::upper_bound(before.begin(), before.end(), uint32_t(j)) -
+                                    before.begin()) -
+                             1;
+            uint64_t word = bits[w];
+            for (size_t k = j - before[w]; k > 0; --k)
+                word &= word - 1;
+            return uint32_t(w * 64 + size_t(std::countr_zero(word)));
+        }
     };
     mutable std::unordered_map<uint8_t, Candidates> candidateRows;
     std::vector<uint32_t> bySinonimos, byIngles; // rows in that column's order
