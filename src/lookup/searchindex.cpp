@@ -168,15 +168,17 @@ bool SearchIndex::answers(lookup::Query query, const QVariantList& values)
 
 size_t SearchIndex::memoryBytes() const
 {
-    size_t bytes =
-        rowid->capacity() * sizeof(qint64) + tema.capacity() * sizeof(uint32_t) + flags.capacity() +
-        (bySinonimos.capacity() + byIngles.capacity()) * sizeof(uint32_t) + text.capacity();
+    size_t bytes = rowid->capacity() * sizeof(qint64) + tema.capacity() * sizeof(uint32_t) +
+                   temaFew.capacity() + flags.capacity() +
+                   (bySinonimos.capacity() + byIngles.capacity()) * sizeof(uint32_t) +
+                   text.capacity();
     for (int c = 0; c < textColumns; ++c)
         bytes += (offsets[c].capacity() + masks[c].capacity()) * sizeof(uint32_t);
     for (const auto& [value, id] : temaValues)
         bytes += value.capacity() + sizeof(id) + 32;
     for (const auto& [need, list] : candidateRows)
-        bytes += list.rows.capacity() * sizeof(uint32_t) + 32;
+        bytes += list.bits.capacity() * sizeof(uint64_t) +
+                 list.before.capacity() * sizeof(uint32_t) + 32;
     return bytes + foldedMemoryBytes() + lookupMemoryBytes() + linkMemoryBytes();
 }
 
@@ -282,7 +284,10 @@ bool SearchIndex::run(sqlite3* db, lookup::Query query, const QVariantList& valu
             temaValues.find(std::string_view(bound[0].constData(), size_t(bound[0].size())));
         if (it != temaValues.end()) {
             const uint32_t id = it->second;
-            inSlugOrder([&](size_t i) { return tema[i] == id; });
+            if (tema.empty())
+                inSlugOrder([&](size_t i) { return temaFew[i] == id; });
+            else
+                inSlugOrder([&](size_t i) { return tema[i] == id; });
         }
         break;
     }
@@ -478,7 +483,7 @@ bool SearchIndex::lookUp(const Condition* conditions, int count, Space space,
             continue;
         }
         const std::vector<uint32_t>& order =
-            c.folded ? foldedPrefixOrder[which] : prefixOrder[which];
+            c.folded ? foldedPrefixOrderOf(c.column) : prefixOrder[which];
         auto textAt = [&](size_t j) {
             return c.folded ? foldedOf(c.column, order[j]) : exactText(c.column, order[j]);
         };
