@@ -912,11 +912,10 @@ int main(int argc, char* argv[])
         kinds[2].synonyms = true;
         kinds[3].synonyms = kinds[3].contains = true;
         kinds[4].english = true;
-        QStringList texts = {QStringLiteral("c"),   QStringLiteral("co"),
-                                   QStringLiteral("es"),  QStringLiteral("\u00e1"),
-                                   QStringLiteral("s"),   QStringLiteral("v"),
-                                   QStringLiteral("a_"),  QStringLiteral("con"),
-                                   QStringLiteral("esc"), QStringLiteral("viga")};
+        QStringList texts = {QStringLiteral("c"),      QStringLiteral("co"),  QStringLiteral("es"),
+                             QStringLiteral("\u00e1"), QStringLiteral("s"),   QStringLiteral("v"),
+                             QStringLiteral("a_"),     QStringLiteral("con"), QStringLiteral("esc"),
+                             QStringLiteral("viga")};
         // BENCH_TEXTS="esc,con" times only those, and not the definitions (for
         // perf record).
         if (qEnvironmentVariableIsSet("BENCH_TEXTS"))

@@ -102,6 +102,25 @@ void fillEntries(Database& db, int count, quint32 seed)
     QVERIFY2(testsupport::writeRandomDictionary(db, mix, &error), qPrintable(error));
 }
 
+// Every slug made from its term, as the dictionary's own are: the folded slug
+// is then the folded term, which the index keeps once for both.
+void fillEntriesWithTermSlugs(Database& db, int count, quint32 seed)
+{
+    testsupport::DictionaryMix mix;
+    mix.entries = count;
+    mix.seed = seed;
+    mix.pieces = pieces;
+    mix.term.maxWords = 2;
+    mix.term.maxPieces = 4;
+    mix.synonyms = {};
+    mix.synonyms.emptyPercent = 30;
+    mix.synonyms.pairPercent = 44;
+    mix.english = {};
+    mix.english.emptyPercent = 30;
+    QString error;
+    QVERIFY2(testsupport::writeRandomDictionary(db, mix, &error), qPrintable(error));
+}
+
 QString orderColumn(const QString& sql)
 {
     if (sql.endsWith(QLatin1String("ORDER BY sinonimos"))) return QStringLiteral("sinonimos");
@@ -160,6 +179,7 @@ class TestFoldedSearch : public QObject
     Q_OBJECT
     platform::ScriptedPlatform scripted;
     Database db;
+    Database termSlugs;
 
 private Q_SLOTS:
     void initTestCase()
@@ -167,6 +187,9 @@ private Q_SLOTS:
         QVERIFY(db.openMemory());
         fillEntries(db, 2000, 20251215);
         QVERIFY(SearchIndex::of(db.handle()));
+        QVERIFY(termSlugs.openMemory());
+        fillEntriesWithTermSlugs(termSlugs, 2000, 20261216);
+        QVERIFY(SearchIndex::of(termSlugs.handle()));
     }
 
     void folding_data()
@@ -302,19 +325,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("options");
+        QTest::addColumn<bool>("slugsOfTerms");
         const QStringList typed = {"a",   "A",       "agua",    "ÁGUA", "d agua", "dagua", "da",
                                    "ﬁ",   "fi",      "e\u0301", "ê",    "cao",    "%",     "_",
                                    "a_a", "telhado", "ss",      "ß",    "u",      "ü",     "xii",
                                    "1o",  "😀",       "€",       "i"};
-        for (const QString& t : typed)
-            for (int o = 0; o < optionSets.size(); ++o)
-                QTest::addRow("\"%s\", %s", qPrintable(t), optionSets.at(o).first) << t << o;
+        for (const bool slugsOfTerms : {false, true})
+            for (const QString& t : typed)
+                for (int o = 0; o < optionSets.size(); ++o)
+                    QTest::addRow("\"%s\", %s%s", qPrintable(t), optionSets.at(o).first,
+                                  slugsOfTerms ? ", slugs of the terms" : "")
+                        << t << o << slugsOfTerms;
     }
 
     void foldedStatementsAsSqlite()
     {
         QFETCH(QString, typed);
         QFETCH(int, options);
+        QFETCH(bool, slugsOfTerms);
+        Database& db = slugsOfTerms ? termSlugs : this->db;
         const std::optional<lookup::Statement> folded =
             lookup::foldedSearchStatement(typed, optionSets.at(options).second);
         QVERIFY(folded);

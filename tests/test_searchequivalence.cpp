@@ -678,9 +678,8 @@ private Q_SLOTS:
             " ('b6', NULL, '', 'E', 'sec', '', '', '6'),"
             " ('b7', '', '', 'fresco', 'desc', '', '', '7');")));
         QVERIFY(SearchIndex::of(other.handle()));
-        for (const QString& t : {QStringLiteral("esc"), QStringLiteral("ESC"),
-                                 QStringLiteral("e"), QStringLiteral("E"), QStringLiteral("s"),
-                                 QStringLiteral("é")})
+        for (const QString& t : {QStringLiteral("esc"), QStringLiteral("ESC"), QStringLiteral("e"),
+                                 QStringLiteral("E"), QStringLiteral("s"), QStringLiteral("é")})
             for (const auto& [name, options] : optionSets)
                 compareWithSqlite(other, lookup::searchStatement(t, options));
     }

@@ -3,9 +3,11 @@
 // table by RANDOM() as the engine does.
 
 #include "searchindex.h"
+#include "searchindexparts.h"
 #include "sqlite/statement.h"
 
 #include <algorithm>
+#include <bit>
 #include <random>
 #include <string_view>
 #include <unordered_set>
@@ -84,31 +86,26 @@ void SearchIndex::seedRandom(quint64 seed)
     engine().seed(seed);
 }
 
-const std::vector<uint32_t>* SearchIndex::candidates(uint8_t need) const
+const SearchIndex::Candidates* SearchIndex::candidates(uint8_t need) const
 {
     auto it = candidateRows.find(need);
     if (it == candidateRows.end()) {
-        // Counted first, then written without a branch: one allocation of
-        // the exact size, no copies as it grows (this is most of the cost of
-        // a quiz's first question on a large dictionary).
         Candidates c;
-        const size_t n = flags.size();
-        size_t count = 0;
-        for (const uint8_t f : flags)
-            count += (f & need) == need;
-        c.everyRow = count == n;
-        if (!c.everyRow) {
-            c.rows.resize(count + 1); // the last write below lands on the spare slot
-            size_t k = 0;
-            for (size_t i = 0; i < n; ++i) {
-                c.rows[k] = uint32_t(i);
-                k += (flags[i] & need) == need;
-            }
-            c.rows.resize(count);
+        c.bits = searchindexparts::bitsWhere(flags.size(),
+                                             [&](size_t i) { return (flags[i] & need) == need; });
+        c.before.resize(c.bits.size());
+        for (size_t w = 0; w < c.bits.size(); ++w) {
+            c.before[w] = uint32_t(c.count);
+            c.count += size_t(std::popcount(c.bits[w]));
+        }
+        c.everyRow = c.count == flags.size();
+        if (c.everyRow) {
+            std::vector<uint64_t>().swap(c.bits);
+            std::vector<uint32_t>().swap(c.before);
         }
         it = candidateRows.emplace(need, std::move(c)).first;
     }
-    return it->second.everyRow ? nullptr : &it->second.rows;
+    return it->second.everyRow ? nullptr : &it->second;
 }
 
 bool SearchIndex::run(sqlite3* db, const lookup::Pick& pick, std::vector<qint64>* out) const
@@ -137,9 +134,9 @@ bool SearchIndex::run(sqlite3* db, const lookup::Pick& pick, std::vector<qint64>
                 !ingleses.count(std::string_view(text.data() + offsets[Ingles][i])));
     };
 
-    const std::vector<uint32_t>* list = candidates(draw.need & notEmptyFlags);
-    const size_t m = list ? list->size() : flags.size();
-    auto at = [&](size_t j) { return list ? (*list)[j] : uint32_t(j); };
+    const Candidates* list = candidates(draw.need & notEmptyFlags);
+    const size_t m = list ? list->count : flags.size();
+    auto at = [&](size_t j) { return list ? list->at(j) : uint32_t(j); };
     const size_t want = draw.count;
     std::vector<uint32_t> chosen;
     if (m > 0 && want > 0) {
@@ -156,8 +153,16 @@ bool SearchIndex::run(sqlite3* db, const lookup::Pick& pick, std::vector<qint64>
             // Most candidates are excluded, or fewer than asked are eligible:
             // list every eligible one and shuffle the front of the list.
             std::vector<uint32_t> all;
-            for (size_t j = 0; j < m; ++j)
-                if (eligible(at(j))) all.push_back(at(j));
+            if (list) {
+                for (size_t w = 0; w < list->bits.size(); ++w)
+                    for (uint64_t b = list->bits[w]; b; b &= b - 1) {
+                        const uint32_t i = uint32_t(w * 64 + size_t(std::countr_zero(b)));
+                        if (eligible(i)) all.push_back(i);
+                    }
+            } else {
+                for (size_t j = 0; j < m; ++j)
+                    if (eligible(uint32_t(j))) all.push_back(uint32_t(j));
+            }
             const size_t k = std::min(want, all.size());
             for (size_t j = 0; j < k; ++j)
                 std::swap(all[j], all[uniform(j, all.size() - 1)]);

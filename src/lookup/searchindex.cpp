@@ -168,15 +168,17 @@ bool SearchIndex::answers(lookup::Query query, const QVariantList& values)
 
 size_t SearchIndex::memoryBytes() const
 {
-    size_t bytes =
-        rowid->capacity() * sizeof(qint64) + tema.capacity() * sizeof(uint32_t) + flags.capacity() +
-        (bySinonimos.capacity() + byIngles.capacity()) * sizeof(uint32_t) + text.capacity();
+    size_t bytes = rowid->capacity() * sizeof(qint64) + tema.capacity() * sizeof(uint32_t) +
+                   temaFew.capacity() + flags.capacity() +
+                   (bySinonimos.capacity() + byIngles.capacity()) * sizeof(uint32_t) +
+                   text.capacity();
     for (int c = 0; c < textColumns; ++c)
         bytes += (offsets[c].capacity() + masks[c].capacity()) * sizeof(uint32_t);
     for (const auto& [value, id] : temaValues)
         bytes += value.capacity() + sizeof(id) + 32;
     for (const auto& [need, list] : candidateRows)
-        bytes += list.rows.capacity() * sizeof(uint32_t) + 32;
+        bytes += list.bits.capacity() * sizeof(uint64_t) +
+                 list.before.capacity() * sizeof(uint32_t) + 32;
     return bytes + foldedMemoryBytes() + lookupMemoryBytes() + linkMemoryBytes();
 }
 
@@ -300,7 +302,10 @@ bool SearchIndex::run(sqlite3* db, lookup::Query query, const QVariantList& valu
             temaValues.find(std::string_view(bound[0].constData(), size_t(bound[0].size())));
         if (it != temaValues.end()) {
             const uint32_t id = it->second;
-            inSlugOrder([&](size_t i) { return tema[i] == id; });
+            if (tema.empty())
+                inSlugOrder([&](size_t i) { return temaFew[i] == id; });
+            else
+                inSlugOrder([&](size_t i) { return tema[i] == id; });
         }
         break;
     }
@@ -499,7 +504,7 @@ bool SearchIndex::lookUp(const Condition* conditions, int count, Space space,
             continue;
         }
         const std::vector<uint32_t>& order =
-            c.folded ? foldedPrefixOrder[which] : prefixOrder[which];
+            c.folded ? foldedPrefixOrderOf(c.column) : prefixOrder[which];
         auto textAt = [&](size_t j) {
             return c.folded ? foldedOf(c.column, order[j]) : exactText(c.column, order[j]);
         };
@@ -514,14 +519,17 @@ bool SearchIndex::lookUp(const Condition* conditions, int count, Space space,
     // asked for some candidates ahead instead: the words first, the text
     // once its offset is there, so that the waits overlap. Only the
     // condition whose list named the candidate is read ahead: it is the one
-    // that holds but for a few.
+    // that holds but for a few. A row holding a condition is always in that
+    // condition's list (or among the irregular ones), so the other
+    // conditions are asked only to stay right whatever a list holds; it
+    // costs a look at the few candidates that fail their own.
     // (Written out in the loop: a function doing nothing but prefetch reads
     // as one without effect to the compiler, and its calls go.)
     auto check = [&](const std::vector<uint32_t>& items, int first) {
         const Condition& c = conditions[first];
-        const std::vector<uint32_t>& offset = (c.folded ? foldedOffsets : offsets)[c.column];
-        const std::vector<uint32_t>& mask = (c.folded ? foldedMasks : masks)[c.column];
-        const char* const base = (c.folded ? foldedText : text).data();
+        const uint32_t* const offset =
+            c.folded ? foldedOffsetAt[c.column] : offsets[c.column].data();
+        const uint32_t* const mask = c.folded ? foldedMaskAt[c.column] : masks[c.column].data();
         constexpr size_t ahead = 8;
         const size_t m = items.size();
         for (size_t j = 0; j < m + 2 * ahead; ++j) {
@@ -532,7 +540,7 @@ bool SearchIndex::lookUp(const Condition* conditions, int count, Space space,
             }
             if (j >= ahead && j - ahead < m) {
                 const uint32_t o = offset[rowOf(space, items[j - ahead])];
-                if (o != null) __builtin_prefetch(base + o);
+                if (o != null) __builtin_prefetch(c.folded ? foldedAt(o) : text.data() + o);
             }
             if (j >= 2 * ahead) {
                 const uint32_t item = items[j - 2 * ahead];

@@ -9,7 +9,9 @@
 
 #include <QString>
 #include <QVariantList>
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -237,7 +239,8 @@ private:
     static bool drawOf(const lookup::Pick& pick, Draw* draw);
     // Rows (positions) carrying all the not-empty flags of need; null when
     // that is every row. Made at the first statement that asks, then kept.
-    const std::vector<uint32_t>* candidates(uint8_t need) const;
+    struct Candidates;
+    const Candidates* candidates(uint8_t need) const;
 
     friend struct SearchIndexBuilder;
     // Lays out the folded texts from the exact ones; done right after a build.
@@ -329,6 +332,10 @@ private:
     std::vector<uint32_t> offsets[textColumns]; // into text; null for NULL
     std::vector<uint32_t> masks[textColumns];   // charBit of every byte up to the first NUL
     std::vector<uint32_t> tema;                 // into temaValues; null for NULL
+    // The same a byte a row when there are fewer themes than fewNull (then
+    // tema is empty), fewNull for NULL.
+    static constexpr uint8_t fewNull = 0xFF;
+    std::vector<uint8_t> temaFew;
     std::vector<uint8_t> flags;
     // Equality with a bound value reads a text up to its NUL; a column whose
     // values hold one inside leaves those statements to SQLite.
@@ -336,10 +343,25 @@ private:
     // nome and ingles compare as text with a bound text (TEXT or no affinity),
     // and no column is named "" (which `""` would then name).
     bool picksAnswered = false;
+    // A bit per row rather than a list of them: a quiz kind's rows are most
+    // of the table, and a list was 4 bytes a row for each kind asked.
     struct Candidates
     {
         bool everyRow = false;
-        std::vector<uint32_t> rows;
+        size_t count = 0;
+        std::vector<uint64_t> bits;
+        std::vector<uint32_t> before; // rows set in the words before each
+        // The j-th row set, ascending (j < count).
+        uint32_t at(size_t j) const
+        {
+            const size_t w = size_t(std::upper_bound(before.begin(), before.end(), uint32_t(j)) -
+                                    before.begin()) -
+                             1;
+            uint64_t word = bits[w];
+            for (size_t k = j - before[w]; k > 0; --k)
+                word &= word - 1;
+            return uint32_t(w * 64 + size_t(std::countr_zero(word)));
+        }
     };
     mutable std::unordered_map<uint8_t, Candidates> candidateRows;
     std::vector<uint32_t> bySinonimos, byIngles; // rows in that column's order
@@ -357,15 +379,33 @@ private:
     std::vector<uint32_t> foldedOffsets[textColumns];
     std::vector<uint32_t> foldedMasks[textColumns];
     std::vector<char> foldedText;
+    // Offsets from foldedFrom on are into foldedText, those below it into
+    // text (see buildFolded).
+    uint32_t foldedFrom = 0;
+    const char* foldedAt(uint32_t o) const
+    {
+        return o < foldedFrom ? text.data() + o : foldedText.data() + (o - foldedFrom);
+    }
+    // When every folded slug shares the folded term's text, the slug keeps
+    // no arrays of its own: its offsets and masks are the term's, read
+    // through these (the arrays of each column otherwise), and its sorted
+    // order is the term's too. At a million entries that is 11 MB less.
+    bool foldedSlugIsTerm = false;
+    const uint32_t* foldedOffsetAt[textColumns] = {};
+    const uint32_t* foldedMaskAt[textColumns] = {};
+    const std::vector<uint32_t>& foldedPrefixOrderOf(Column c) const
+    {
+        return foldedPrefixOrder[c == Nome || foldedSlugIsTerm ? 1 : 0];
+    }
     bool foldedLike(const Pattern& p, Column c, size_t row) const
     {
-        if ((foldedMasks[c][row] & p.needs) != p.needs) return false;
+        if ((foldedMaskAt[c][row] & p.needs) != p.needs) return false;
         if (p.maskDecides) return true;
-        const uint32_t o = foldedOffsets[c][row];
+        const uint32_t o = foldedOffsetAt[c][row];
         if (o == null ||
-            (p.first >= 0 && int(sqlitelike::foldAscii(uint8_t(foldedText[o]))) != p.first))
+            (p.first >= 0 && int(sqlitelike::foldAscii(uint8_t(*foldedAt(o)))) != p.first))
             return false;
-        return p.anything || sqlitelike::match(p.bytes.constData(), foldedText.data() + o);
+        return p.anything || sqlitelike::match(p.bytes.constData(), foldedAt(o));
     }
     std::string_view exactText(Column c, size_t row) const
     {
@@ -374,8 +414,8 @@ private:
     }
     std::string_view foldedOf(Column c, size_t row) const
     {
-        const uint32_t o = foldedOffsets[c][row];
-        return o == null ? std::string_view() : std::string_view(foldedText.data() + o);
+        const uint32_t o = foldedOffsetAt[c][row];
+        return o == null ? std::string_view() : std::string_view(foldedAt(o));
     }
 
     // The lookup's indexes (searchindex.cpp, built by buildLookup).

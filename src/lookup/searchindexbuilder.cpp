@@ -319,16 +319,28 @@ std::shared_ptr<SearchIndex> SearchIndexBuilder::build(sqlite3* db, bool listsLa
     // Final layout: every array in slug order, each column's texts together
     // so a scan reads memory straight through. Empty texts share offset 0.
     std::vector<qint64> rowid(n);
-    std::vector<uint32_t> tema(n);
     std::vector<uint8_t> flags(n);
     for (size_t i = 0; i < n; ++i) {
         rowid[i] = rows[bySlug[i]].rowid;
-        tema[i] = index->tema[bySlug[i]];
         flags[i] = index->flags[bySlug[i]];
     }
     *index->rowid = std::move(rowid);
-    index->tema = std::move(tema);
     index->flags = std::move(flags);
+    // A dictionary has a handful of themes: a byte a row then names them.
+    if (index->temaValues.size() < SearchIndex::fewNull) {
+        std::vector<uint8_t> few(n);
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t t = index->tema[bySlug[i]];
+            few[i] = t == SearchIndex::null ? SearchIndex::fewNull : uint8_t(t);
+        }
+        index->temaFew = std::move(few);
+        std::vector<uint32_t>().swap(index->tema);
+    } else {
+        std::vector<uint32_t> tema(n);
+        for (size_t i = 0; i < n; ++i)
+            tema[i] = index->tema[bySlug[i]];
+        index->tema = std::move(tema);
+    }
     // Each column's texts have their own stretch of the block, so two
     // threads lay out two columns each.
     size_t columnStart[SearchIndex::textColumns + 1] = {1};
@@ -437,7 +449,8 @@ void SearchIndex::buildLookup()
         const int which = c == Nome ? 1 : 0;
         auto exact = [&](uint32_t i) { return exactText(c, i); };
         auto foldedText = [&](uint32_t i) { return foldedOf(c, i); };
-        foldedPrefixOrder[which] = textsort::sorted(present(foldedText), foldedText, false);
+        if (c == Nome || !foldedSlugIsTerm)
+            foldedPrefixOrder[which] = textsort::sorted(present(foldedText), foldedText, false);
         if (c == Slug) {
             // Slugs are mostly small letters already: their order is then the rows' own.
             uint32_t from = 0;
@@ -459,7 +472,7 @@ void SearchIndex::buildLookup()
 
     grams[0].build(uint32_t(n), [&](uint32_t i, std::vector<std::string_view>& views) {
         views.push_back(foldedOf(Nome, i));
-        if (foldedOffsets[Slug][i] != foldedOffsets[Nome][i]) views.push_back(foldedOf(Slug, i));
+        if (foldedOffsetAt[Slug][i] != foldedOffsetAt[Nome][i]) views.push_back(foldedOf(Slug, i));
     });
     grams[1].build(uint32_t(n), [&](uint32_t k, std::vector<std::string_view>& views) {
         views.push_back(foldedOf(Sinonimos, bySinonimos[k]));

@@ -32,18 +32,24 @@ void SearchIndex::buildFolded()
         foldedOffsets[c].assign(n, null);
         foldedMasks[c].assign(n, 0);
     }
-    // Each block starts with the empty text at offset 0.
-    auto fold = [&](std::initializer_list<Column> columns, std::vector<char>& block) {
+    // Offsets below text.size() name the exact texts: a folded text that
+    // reads as an exact one of its row (a one-word term's is its slug, a
+    // small English word is itself) is read there instead of copied, which
+    // at a million entries keeps 8 MB of folded terms out of the block.
+    // Empty folded texts take offset 0, the exact block's empty text; the
+    // folded block's own texts follow it in the same numbering.
+    foldedFrom = uint32_t(text.size());
+    auto fold = [&](std::initializer_list<Column> columns, std::vector<char>& block,
+                    uint32_t blockFrom) {
         std::string folded;
-        block.push_back('\0');
         for (size_t i = 0; i < n; ++i) {
             for (const Column c : columns) {
                 const uint32_t o = offsets[c][i];
                 if (o == null) continue;
                 // The text as LIKE reads it: up to its first NUL.
-                const char* exact = text.data() + o;
+                const std::string_view exact(text.data() + o);
                 folded.clear();
-                textfold::appendFoldedUtf8(std::string_view(exact, std::strlen(exact)), &folded);
+                textfold::appendFoldedUtf8(exact, &folded);
                 if (folded.empty()) {
                     foldedOffsets[c][i] = 0;
                     continue;
@@ -51,10 +57,16 @@ void SearchIndex::buildFolded()
                 const uint32_t nome = c == Slug ? foldedOffsets[Nome][i] : null;
                 uint32_t at;
                 if (nome != null && nome != 0 &&
-                    std::strcmp(block.data() + nome, folded.c_str()) == 0) {
+                    folded == std::string_view(nome < foldedFrom
+                                                   ? text.data() + nome
+                                                   : block.data() + (nome - blockFrom))) {
                     at = nome;
+                } else if (folded == exact) {
+                    at = o;
+                } else if (c == Nome && offsets[Slug][i] != null && folded == exactText(Slug, i)) {
+                    at = offsets[Slug][i];
                 } else {
-                    at = uint32_t(block.size());
+                    at = blockFrom + uint32_t(block.size());
                     block.insert(block.end(), folded.begin(), folded.end());
                     block.push_back('\0');
                 }
@@ -67,19 +79,30 @@ void SearchIndex::buildFolded()
     // synonyms and English texts meanwhile on another thread, in a block of
     // their own joined after.
     foldedText.clear();
-    foldedText.reserve(text.size());
+    foldedText.reserve(text.size() / 2);
     std::vector<char> others;
-    others.reserve(text.size() / 2);
-    std::thread otherColumns([&] { fold({Sinonimos, Ingles}, others); });
-    fold({Nome, Slug}, foldedText);
+    others.reserve(text.size() / 4);
+    std::thread otherColumns([&] { fold({Sinonimos, Ingles}, others, foldedFrom); });
+    fold({Nome, Slug}, foldedText, foldedFrom);
     otherColumns.join();
-    const uint32_t shift = uint32_t(foldedText.size() - 1);
-    foldedText.insert(foldedText.end(), others.begin() + 1, others.end());
+    const uint32_t shift = uint32_t(foldedText.size());
+    foldedText.insert(foldedText.end(), others.begin(), others.end());
     std::vector<char>().swap(others);
     for (const Column c : {Sinonimos, Ingles})
         for (uint32_t& o : foldedOffsets[c])
-            if (o != null && o != 0) o += shift;
+            if (o != null && o >= foldedFrom) o += shift;
     foldedText.shrink_to_fit();
+    foldedSlugIsTerm = foldedOffsets[Slug] == foldedOffsets[Nome];
+    if (foldedSlugIsTerm) {
+        // Shared texts have the same masks too.
+        std::vector<uint32_t>().swap(foldedOffsets[Slug]);
+        std::vector<uint32_t>().swap(foldedMasks[Slug]);
+    }
+    for (int c = 0; c < textColumns; ++c) {
+        const int from = c == Slug && foldedSlugIsTerm ? Nome : c;
+        foldedOffsetAt[c] = foldedOffsets[from].data();
+        foldedMaskAt[c] = foldedMasks[from].data();
+    }
 }
 
 size_t SearchIndex::foldedMemoryBytes() const
@@ -155,15 +178,15 @@ QStringList SearchIndex::suggestAmong(const QString& typed, lookup::SuggestFrom 
     for (size_t at = 0; at < n; ++at) {
         const size_t k = among ? places[at] : at;
         const uint32_t row = order ? (*order)[k] : uint32_t(k);
-        const uint32_t o = foldedOffsets[column][row];
+        const uint32_t o = foldedOffsetAt[column][row];
         if (o == null || o == 0) continue;
         // Each character class of the typed text missing here costs an edit
         // (at most two are allowed: clearing that many bits tells).
-        uint32_t missing = needs & ~foldedMasks[column][row];
+        uint32_t missing = needs & ~foldedMaskAt[column][row];
         for (int allowed = limit; missing && allowed > 0; --allowed)
             missing &= missing - 1;
         if (missing) continue;
-        const std::string_view all(foldedText.data() + o);
+        const std::string_view all(foldedAt(o));
         if (!pieces) {
             consider(row, -1, all);
             continue;
@@ -217,7 +240,7 @@ bool SearchIndex::suggestCandidates(const std::string& q, lookup::SuggestFrom fr
         // every prefix of the typed text is more than limit away, and takes a
         // whole branch once all of the typed text is within limit of its
         // beginning (a text's distance is the least over its beginnings).
-        const std::vector<uint32_t>& order = foldedPrefixOrder[1];
+        const std::vector<uint32_t>& order = foldedPrefixOrderOf(Nome);
         auto textAt = [&](size_t j) { return foldedOf(Nome, order[j]); };
         std::vector<uint32_t>& out = *places;
         auto walk = [&](auto& self, size_t lo, size_t hi, size_t depth,
