@@ -174,6 +174,23 @@ const QStringList typedTexts = {
     // wildcard, capitals.
     "ág", "ÁG", "gá", "çã", "éa", "a_ág", "ág%ç", "%Ág_"};
 
+// A table of the given rows (SQL values), each text searched with every
+// set of options, the index against SQLite.
+void compareOnRows(const char* rows, const QStringList& typed)
+{
+    Database other;
+    QVERIFY(other.openMemory());
+    QVERIFY(other.execScript(
+        QStringLiteral("CREATE TABLE verbetes (slug TEXT, nome TEXT, significado TEXT, "
+                       "sinonimos TEXT, ingles TEXT, tema TEXT, imagem TEXT, copyright TEXT);"
+                       "INSERT INTO verbetes VALUES") +
+        QString::fromUtf8(rows) + QLatin1Char(';')));
+    QVERIFY(SearchIndex::of(other.handle()));
+    for (const QString& t : typed)
+        for (const auto& [name, options] : optionSets)
+            compareWithSqlite(other, lookup::searchStatement(t, options));
+}
+
 } // namespace
 
 class TestSearchEquivalence : public QObject
@@ -634,12 +651,7 @@ private Q_SLOTS:
     // also where such a term's slug is the one that holds the piece.
     void shortPiecesInTextsReadOtherwise()
     {
-        Database other;
-        QVERIFY(other.openMemory());
-        QVERIFY(other.execScript(QStringLiteral(
-            "CREATE TABLE verbetes (slug TEXT, nome TEXT, significado TEXT, sinonimos TEXT,"
-            " ingles TEXT, tema TEXT, imagem TEXT, copyright TEXT);"
-            "INSERT INTO verbetes VALUES"
+        compareOnRows(
             " ('a1', CAST(x'C3A1A1' AS TEXT), '', CAST(x'C3A1A1' AS TEXT),"
             "  CAST(x'C3A1A1' AS TEXT), '', '', '1'),"
             " ('a2', CAST(x'6573C3' AS TEXT), '', CAST(x'C36573' AS TEXT), 'es', '', '', '2'),"
@@ -648,14 +660,10 @@ private Q_SLOTS:
             " ('a4', 'á', '', 'á, es', 'Es', '', '', '4'),"
             " ('a5', CAST(x'650073' AS TEXT), '', CAST(x'7300C3A1' AS TEXT), '', '', '', '5'),"
             " ('es', 'nada', '', '', CAST(x'C3A1FF' AS TEXT), '', '', '6'),"
-            " ('ga-x', CAST(x'C3A1A1' AS TEXT), '', '', '', '', '', '7');")));
-        QVERIFY(SearchIndex::of(other.handle()));
-        for (const QString& t :
-             {QStringLiteral("á"), QStringLiteral("es"), QStringLiteral("ES"), QStringLiteral("s"),
-              QStringLiteral("\uFFFD"), QStringLiteral("e%s"), QStringLiteral("á_"),
-              QStringLiteral("ga"), QStringLiteral("ág")})
-            for (const auto& [name, options] : optionSets)
-                compareWithSqlite(other, lookup::searchStatement(t, options));
+            " ('ga-x', CAST(x'C3A1A1' AS TEXT), '', '', '', '', '', '7')",
+            {QStringLiteral("á"), QStringLiteral("es"), QStringLiteral("ES"), QStringLiteral("s"),
+             QStringLiteral("\uFFFD"), QStringLiteral("e%s"), QStringLiteral("á_"),
+             QStringLiteral("ga"), QStringLiteral("ág")});
     }
 
     // A candidate named by one column's list need not hold that column's
@@ -664,24 +672,15 @@ private Q_SLOTS:
     // so NULL, empty and filled texts must each answer as SQLite says.
     void candidatesHoldingAnotherCondition()
     {
-        Database other;
-        QVERIFY(other.openMemory());
-        QVERIFY(other.execScript(QStringLiteral(
-            "CREATE TABLE verbetes (slug TEXT, nome TEXT, significado TEXT, sinonimos TEXT,"
-            " ingles TEXT, tema TEXT, imagem TEXT, copyright TEXT);"
-            "INSERT INTO verbetes VALUES"
-            " ('b1', 'Escada', '', 'É sc, mesa', 'E', '', '', '1'),"
-            " ('b2', 'É sc', '', 'escova', NULL, '', '', '2'),"
-            " ('b3', 'nada', '', 'É sc', '', '', '', '3'),"
-            " ('escada-b4', 'É sc', '', NULL, 'step', '', '', '4'),"
-            " ('b5', 'e', '', '', 'ÉS', '', '', '5'),"
-            " ('b6', NULL, '', 'E', 'sec', '', '', '6'),"
-            " ('b7', '', '', 'fresco', 'desc', '', '', '7');")));
-        QVERIFY(SearchIndex::of(other.handle()));
-        for (const QString& t : {QStringLiteral("esc"), QStringLiteral("ESC"), QStringLiteral("e"),
-                                 QStringLiteral("E"), QStringLiteral("s"), QStringLiteral("é")})
-            for (const auto& [name, options] : optionSets)
-                compareWithSqlite(other, lookup::searchStatement(t, options));
+        compareOnRows(" ('b1', 'Escada', '', 'É sc, mesa', 'E', '', '', '1'),"
+                      " ('b2', 'É sc', '', 'escova', NULL, '', '', '2'),"
+                      " ('b3', 'nada', '', 'É sc', '', '', '', '3'),"
+                      " ('escada-b4', 'É sc', '', NULL, 'step', '', '', '4'),"
+                      " ('b5', 'e', '', '', 'ÉS', '', '', '5'),"
+                      " ('b6', NULL, '', 'E', 'sec', '', '', '6'),"
+                      " ('b7', '', '', 'fresco', 'desc', '', '', '7')",
+                      {QStringLiteral("esc"), QStringLiteral("ESC"), QStringLiteral("e"),
+                       QStringLiteral("E"), QStringLiteral("s"), QStringLiteral("é")});
     }
 
     // Where memory cannot give SQLite's answer the statements run in SQLite.
