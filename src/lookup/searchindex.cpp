@@ -262,9 +262,32 @@ bool SearchIndex::run(sqlite3* db, lookup::Query query, const QVariantList& valu
         searchindexparts::collectInOrderOf(rowid, order, from, rows, keep);
     };
 
+    // One letter in every condition of a statement in slug order (its scan
+    // keeps a row when any condition holds): the masks alone decide, read
+    // without a branch, so that the pass over the table is a straight run.
+    auto masksDecide = [&](std::initializer_list<Condition> conditions) {
+        const uint32_t* mask[3] = {};
+        uint32_t need[3] = {};
+        size_t k = 0;
+        for (const Condition& c : conditions) {
+            if (!c.pattern->maskDecides || k == 3) return false;
+            mask[k] = c.folded ? foldedMaskAt[c.column] : masks[c.column].data();
+            need[k++] = c.pattern->needs;
+        }
+        auto holdsAt = [&](size_t j, size_t i) { return (mask[j][i] & need[j]) == need[j]; };
+        if (k == 1)
+            inSlugOrder([&](size_t i) { return holdsAt(0, i); });
+        else if (k == 2)
+            inSlugOrder([&](size_t i) { return holdsAt(0, i) | holdsAt(1, i); });
+        else
+            inSlugOrder([&](size_t i) { return holdsAt(0, i) | holdsAt(1, i) | holdsAt(2, i); });
+        return true;
+    };
     // Through the indexes where the patterns select; otherwise a scan.
     auto lookUpOr = [&](std::initializer_list<Condition> conditions, Space space, auto scan) {
-        if (!lookUp(conditions.begin(), int(conditions.size()), space, rows)) scan();
+        if (lookUp(conditions.begin(), int(conditions.size()), space, rows)) return;
+        if (space == Space::Slug && masksDecide(conditions)) return;
+        scan();
     };
     switch (kind) {
     case Kind::NameOrSlug:
