@@ -274,7 +274,10 @@ bool SearchIndex::run(sqlite3* db, lookup::Query query, const QVariantList& valu
             mask[k] = c.folded ? foldedMaskAt[c.column] : masks[c.column].data();
             need[k++] = c.pattern->needs;
         }
-        auto holdsAt = [&](size_t j, size_t i) { return (mask[j][i] & need[j]) == need[j]; };
+        // A number, not a bool, so that the conditions join with '|' (no branch).
+        auto holdsAt = [&](size_t j, size_t i) {
+            return unsigned((mask[j][i] & need[j]) == need[j]);
+        };
         if (k == 1)
             inSlugOrder([&](size_t i) { return holdsAt(0, i); });
         else if (k == 2)
